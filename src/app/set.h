@@ -1,0 +1,171 @@
+#pragma once
+// The application object. It owns every window, widget and the whole state, and every event
+// handler is one of its operations. The operations are defined in the file of the subsystem they
+// belong to (circuit/erasing.cpp defines set::line_syou, and so on).
+//
+// Names. Fields and operations keep the program's historic short names (`butA`, `line_z`,
+// `zikkou1`, `line_syou`...). The circuit model and editor state live in the plain struct `model`
+// (circuit/model.h), so the run flag is `model.zikkou1` and the lamp counter `model.Rh`, apart
+// from the operations `zikkou1()` and `Rh()`. The Save button, which shares its name with the
+// operation `but1`, is the field `but1_button`.
+
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "circuit/model.h"
+#include "platform/button.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
+#include "platform/main_window.h"
+
+class QPlainTextEdit;
+class QCheckBox;
+
+namespace lcs {
+
+// Colours that carry meaning; handlers compare button backgrounds against these exact texts.
+inline const QString kHighlight = "#AAAA00";
+inline const QString kIdle = "#000066";
+inline const QString kCanvasBackground = "#444444";
+inline const QString kLineIdle = "#00bfff";
+inline const QString kLineOne = "#dc143c";
+inline const QString kRubberBand = "#00ff00";
+inline const QString kLineButtonOff = "#d3d3d3";
+inline const QString kLampDark = "#888888";
+inline const QString kLampLit = "#AAAA00";
+
+class set final {
+ public:
+  // Performs the start-up sequence up to, not including, the event loop. When a data file that
+  // start-up needs is missing or malformed, an error box says which and why, and startup_ok()
+  // is false: the caller then ends the program with a non-zero status.
+  explicit set(Dialogs& dialogs);
+  ~set();
+  set(const set&) = delete;
+  set& operator=(const set&) = delete;
+
+  bool startup_ok() const { return startup_ok_; }
+
+  // ---- Toolbar and palette commands (app/modes.cpp, sim/run_mode.cpp, files/save_open.cpp,
+  // text/language_chooser.cpp).
+  void but(const std::array<QString, 8>& colours);
+  void seisaku();
+  void syoukyo();
+  void yazirusi();
+  void web();
+  void zikkou();
+  void fairu();
+  void open();
+  void language();
+
+  // ---- Canvas handlers (circuit/placing.cpp, circuit/lines.cpp, circuit/erasing.cpp).
+  void can1_click(int x, int y);
+  void can1_clicknow(int x, int y);
+  void can1_clickend(int x, int y);
+  void line_seisaku(int x, int y);
+  void line_set1(int e, int x, int y);
+
+  // ---- Gate and lamp clicks (circuit/connecting.cpp, circuit/erasing.cpp).
+  void but1(GateList& list, int n, int x, int y);
+  void Rh(int m, int x, int y);
+  void open_set(GateList& list, int n, int x, int y, int flag);
+
+  // ---- Erasing, rendering, evaluation, run mode.
+  void line_syou(int n);
+  void canvas(int mode);
+  void zikkou1();
+  void Nzikkou();
+  void line_zikkou(Button* pressed);
+
+  // ---- Files.
+  void hozon_t();
+  void open_f();
+
+  // ---- Language chooser and first-run (text/).
+  void lan2(QWidget* chooser, Button* b);
+  void lan(QWidget* chooser, const QString& name);
+  void start();
+  void check(QWidget* terms);
+
+  // ---- State. Public so that tests and the tool can read it, as the handlers do.
+  CircuitModel model;
+
+  QPointer<MainWindow> win;
+  CanvasWidget* can1 = nullptr;
+  QPixmap imga, imgb, imgc, imgd, imge, imgf, imgg;
+  QPixmap im1, im2, im3, im4, im5, im6;
+  Button *buta = nullptr, *butb = nullptr, *butc = nullptr, *butd = nullptr, *bute = nullptr,
+         *butf = nullptr, *butg = nullptr, *buth = nullptr;
+  Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr,
+         *but5 = nullptr, *but6 = nullptr, *but7 = nullptr, *but8 = nullptr;
+  QStringList softText;
+  std::vector<int> set1;
+  int start1 = 0;
+
+  // Windows opened by the chooser and the first-run flow (independent top-level windows).
+  std::vector<QPointer<QWidget>> choosers;
+  std::vector<QPointer<QWidget>> terms_windows;
+
+  // ---- Helpers shared by the subsystems.
+  // Text entry n, or a built-in English fallback for entries that older language files lack.
+  QString text(int n) const;
+  bool is_highlighted(const Button* b) const { return b && b->background() == kHighlight; }
+  bool is_idle(const Button* b) const { return b && b->background() == kIdle; }
+  std::array<Button*, 8> palette() const { return {buta, butb, butc, butd, bute, butf, butg, buth}; }
+  Button* palette_button(GateKind k) const { return palette()[index_of(k)]; }
+  const QPixmap& placed_image(GateKind k) const;
+  static QString placed_colour(GateKind k);
+
+  // Widgets named by the model's handles.
+  Button* button(ButtonHandle h) const;
+  ButtonHandle add_button(Button* b);
+  void destroy_button(ButtonHandle h);
+  // The identifier a circuit file stores for a live button.
+  QString button_id(ButtonHandle h) const;
+
+  // Drawing (circuit/rendering.cpp).
+  void paint_line(int k, const QString& colour);
+  void paint_all_lines(const QString& colour);
+  void draw_rails();
+  void add_segment_item(int x1, int y1, int x2, int y2, const QString& colour);
+
+  // Gate, lamp and line buttons (circuit/placing.cpp, circuit/lines.cpp).
+  ButtonHandle make_gate_button(GateKind k, int n, int x, int y);
+  ButtonHandle make_lamp_button(int x, int y);
+  ButtonHandle make_line_button(int label, int centre_y);
+
+  // The mode reset with mode button m (nullptr for none) (app/modes.cpp).
+  void mode_reset(Button* m);
+  void hide_palette();
+
+  Dialogs& dialogs() { return dialogs_; }
+
+  // Reads data/system/language.txt and the language file it names (text/text_table.cpp). On
+  // failure returns nullopt, with the file at fault in *file and the reason in *err.
+  static std::optional<QStringList> load_text_table(std::filesystem::path* file, std::string* err);
+  // Reads the language file of `name` by the same rule; nullopt when it is missing.
+  static std::optional<QStringList> read_language_file(const QString& name);
+  // Opens the terms window with this title (text/first_run.cpp).
+  void open_terms_window(const QString& title);
+
+ private:
+  bool run_startup();
+  void create_palette();
+  void create_toolbar();
+
+  Dialogs& dialogs_;
+  bool startup_ok_ = false;
+  std::unordered_map<ButtonHandle, Button*> buttons_;
+  ButtonHandle next_button_ = 1;
+};
+
+}  // namespace lcs

@@ -1,0 +1,196 @@
+// Start-up: the main window, canvas, rails, bindings, text table, images, palette, toolbar and the
+// first-run checks, in that order.
+
+#include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+
+#include "app/set.h"
+#include "circuit/line_geometry.h"
+#include "text/text_file.h"
+
+namespace lcs {
+
+namespace {
+
+const std::filesystem::path kIconPath = "data/system/icon.ico";
+const std::filesystem::path kStartPath = "data/system/start.txt";
+
+struct ImageSpec {
+  QPixmap set::*field;
+  const char* path;
+};
+
+const ImageSpec kImages[] = {
+    {&set::imga, "data/symbol/Anot.png"},      {&set::imgb, "data/symbol/Aor.png"},
+    {&set::imgc, "data/symbol/Anor.png"},      {&set::imgd, "data/symbol/Axor.png"},
+    {&set::imge, "data/symbol/Aand.png"},      {&set::imgf, "data/symbol/Anand.png"},
+    {&set::imgg, "data/symbol/Aline.png"},     {&set::im1, "data/symbol/Anot_mini.png"},
+    {&set::im2, "data/symbol/Aor_mini.png"},   {&set::im3, "data/symbol/Anor_mini.png"},
+    {&set::im4, "data/symbol/Axor_mini.png"},  {&set::im5, "data/symbol/Aand_mini.png"},
+    {&set::im6, "data/symbol/Anand_mini.png"},
+};
+
+}  // namespace
+
+set::set(Dialogs& dialogs) : dialogs_(dialogs) {
+  startup_ok_ = run_startup();
+  if (!startup_ok_ && win) win->hide();
+}
+
+set::~set() {
+  for (auto& c : choosers)
+    if (c) delete c.data();
+  for (auto& t : terms_windows)
+    if (t) delete t.data();
+  delete win.data();
+}
+
+bool set::run_startup() {
+  auto fail = [&](const std::filesystem::path& file, const QString& why) {
+    dialogs_.show_error("Logic circuit simulator",
+                        QString("The program cannot start.\n\n%1: %2\n\nRestore this file in the "
+                                "data folder and start the program again.")
+                            .arg(QString::fromStdString(file.generic_string()), why));
+    return false;
+  };
+
+  // 1. Main window with title, size and default icon.
+  win = new MainWindow;
+  win->setWindowTitle("Logic circuit simulator");
+  win->resize(1300, 660);
+  {
+    QImageReader reader(QString::fromStdString(kIconPath.string()));
+    if (!is_existing_file(kIconPath)) return fail(kIconPath, "the file is missing.");
+    QImage icon = reader.read();
+    if (icon.isNull()) return fail(kIconPath, "the file is not a readable icon.");
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+  }
+
+  // 2. Canvas at (-2, -2).
+  can1 = new CanvasWidget(win, 1400, 760, kCanvasBackground);
+  can1->move(-2, -2);
+
+  // 3. Input rail, then left rail.
+  draw_rails();
+
+  // 4. Canvas bindings.
+  can1->on_left_press = [this](int x, int y) { can1_click(x, y); };
+  can1->on_left_drag = [this](int x, int y) { can1_clicknow(x, y); };
+  can1->on_left_release = [this](int x, int y) { can1_clickend(x, y); };
+  can1->on_right_press = [this](int x, int y) { line_seisaku(x, y); };
+
+  // 5. Initial values.
+  model.reset();
+  softText.clear();
+  set1.clear();
+  start1 = 0;
+
+  // 6. The UI text table.
+  {
+    std::string err;
+    std::filesystem::path file;
+    auto table = load_text_table(&file, &err);
+    if (!table) return fail(file, QString::fromStdString(err));
+    softText = *table;
+  }
+
+  // 7. The thirteen images.
+  for (const ImageSpec& spec : kImages) {
+    std::filesystem::path p = spec.path;
+    if (!is_existing_file(p)) return fail(p, "the image is missing.");
+    QPixmap pix(QString::fromStdString(p.string()));
+    if (pix.isNull()) return fail(p, "the file is not a readable PNG image.");
+    this->*spec.field = pix;
+  }
+
+  // 8. Palette, created but not placed.
+  create_palette();
+
+  // 9. Toolbar.
+  create_toolbar();
+  win->show();
+
+  // 10. First-run flags.
+  {
+    auto text = read_whole_file(kStartPath);
+    if (!text) return fail(kStartPath, "the file is missing or cannot be read.");
+    std::string err;
+    auto flags = parse_flags(*text, &err);
+    if (!flags) return fail(kStartPath, QString::fromStdString(err) + ".");
+    set1 = flags->values;
+  }
+
+  // 11. Terms branch.
+  if (set1[1] == 0 && set1[0] == 1) {
+    dialogs_.show_info("check", "Make initial settings");
+    open_terms_window(text(22));
+  }
+  // 12. Language branch.
+  if (set1[0] == 0) {
+    dialogs_.show_info("Check", "Make initial settings");
+    start();
+  }
+  return true;
+}
+
+void set::create_palette() {
+  const std::array<Button**, 8> fields = {&buta, &butb, &butc, &butd, &bute, &butf, &butg, &buth};
+  const std::array<const QPixmap*, 7> images = {&imga, &imgb, &imgc, &imgd, &imge, &imgf, &imgg};
+  for (int i = 0; i < 8; ++i) {
+    Button* b = new Button(win);
+    b->hide();  // created, not placed
+    b->set_background(kIdle);
+    if (i < 7) {
+      b->set_foreground("#AA0000");
+      b->set_image(*images[i]);
+    } else {
+      b->set_foreground("#FFFFFF");
+      b->set_font_size(21);
+      b->set_width_chars(3);
+      b->set_label(QString::fromUtf8("💡"));
+    }
+    b->set_command([this, i] {
+      std::array<QString, 8> colours;
+      colours.fill(kIdle);
+      colours[i] = kHighlight;
+      but(colours);
+    });
+    *fields[i] = b;
+  }
+}
+
+void set::create_toolbar() {
+  struct Spec {
+    Button* set::*field;
+    int entry;  // text entry, or -1 for the Arrow glyph
+    int width;
+    const char* background;
+    int x;
+    void (set::*command)();
+  };
+  const Spec specs[] = {
+      {&set::but1_button, 15, 7, "#000066", 0, &set::fairu},
+      {&set::but2, 16, 7, "#000066", 73, &set::open},
+      {&set::but3, 17, 7, "#000066", 146, &set::seisaku},
+      {&set::but4, 18, 7, "#000066", 219, &set::syoukyo},
+      {&set::but5, -1, 0, "#000066", 292, &set::yazirusi},
+      {&set::but6, 19, 7, "#000066", 317, &set::zikkou},
+      {&set::but7, 20, 8, "#558800", 391, &set::language},
+      {&set::but8, 23, 8, "#558800", 473, &set::web},
+  };
+  for (const Spec& s : specs) {
+    Button* b = new Button(win);
+    b->set_background(s.background);
+    b->set_foreground("#FFFFFF");
+    b->set_font_size(12);
+    b->set_width_chars(s.width);
+    b->set_label(s.entry >= 0 ? softText.value(s.entry) : QString::fromUtf8("↖"));
+    b->place_top_left(s.x, 0);
+    auto command = s.command;
+    b->set_command([this, command] { (this->*command)(); });
+    this->*s.field = b;
+  }
+}
+
+}  // namespace lcs

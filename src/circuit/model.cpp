@@ -1,0 +1,105 @@
+#include "circuit/model.h"
+
+#include <set>
+
+namespace lcs {
+
+const char* gate_kind_name(GateKind k) {
+  static const char* const names[] = {"NOT", "OR", "NOR", "XOR", "AND", "NAND"};
+  return names[index_of(k)];
+}
+
+GateList& CircuitModel::gates(GateKind k) {
+  switch (k) {
+    case GateKind::Not: return butA;
+    case GateKind::Or: return butB;
+    case GateKind::Nor: return butC;
+    case GateKind::Xor: return butD;
+    case GateKind::And: return butE;
+    case GateKind::Nand: return butF;
+  }
+  return butA;
+}
+
+const GateList& CircuitModel::gates(GateKind k) const {
+  return const_cast<CircuitModel*>(this)->gates(k);
+}
+
+int& CircuitModel::counter(GateKind k) {
+  switch (k) {
+    case GateKind::Not: return not1;
+    case GateKind::Or: return or1;
+    case GateKind::Nor: return nor1;
+    case GateKind::Xor: return xor1;
+    case GateKind::And: return and1;
+    case GateKind::Nand: return nand1;
+  }
+  return not1;
+}
+
+std::optional<GateKind> CircuitModel::kind_of(const GateList& list) const {
+  for (GateKind k : kAllGateKinds)
+    if (&gates(k) == &list) return k;
+  return std::nullopt;
+}
+
+void CircuitModel::reset() { *this = CircuitModel{}; }
+
+std::vector<Segment> segments_of(const Line& l) {
+  std::vector<Segment> out;
+  out.reserve(l.size() / 4);
+  for (size_t i = 0; i + 4 <= l.size(); i += 4) out.push_back({l[i], l[i + 1], l[i + 2], l[i + 3]});
+  return out;
+}
+
+bool check_invariants(const CircuitModel& m, std::string* err) {
+  auto fail = [&](std::string why) {
+    if (err) *err = std::move(why);
+    return false;
+  };
+  const size_t n = m.line.size();
+  if (m.line_z.size() != n || m.line_B.size() != n)
+    return fail("line, line_z and line_B differ in length");
+  if (m.line_N2 == 0 && static_cast<size_t>(m.line_N) != n)
+    return fail("line_N " + std::to_string(m.line_N) + " differs from " + std::to_string(n) +
+                " lines");
+  auto valid = [&](int k) { return k == 0 || (k >= 1 && static_cast<size_t>(k) <= n); };
+  std::set<int> outputs;
+  for (GateKind k : kAllGateKinds) {
+    for (size_t i = 0; i < m.gates(k).size(); ++i) {
+      const GateRecord& g = m.gates(k)[i];
+      std::string where = std::string(gate_kind_name(k)) + " gate " + std::to_string(i);
+      if (!valid(g.in1) || !valid(g.in2) || !valid(g.out))
+        return fail(where + " names a line that does not exist");
+      if (k == GateKind::Not && g.in2 != 0) return fail(where + " has a second input");
+      if (g.button == kNoButton && (g.in1 || g.in2 || g.out))
+        return fail(where + " is erased but still connected");
+      if (g.out != 0) {
+        if (!outputs.insert(g.out).second)
+          return fail("line " + std::to_string(g.out) + " is the output of two gates");
+        if (!m.line_B[g.out - 1].empty())
+          return fail("line " + std::to_string(g.out) + " is both an input line and a gate output");
+      }
+    }
+  }
+  for (size_t i = 0; i < m.butH.size(); ++i) {
+    const LampRecord& l = m.butH[i];
+    if (!valid(l.line)) return fail("lamp " + std::to_string(i) + " names a line that does not exist");
+    if (l.button == kNoButton && l.line != 0)
+      return fail("lamp " + std::to_string(i) + " is erased but still connected");
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const LineButtonRecord& b = m.line_B[i];
+    if (!b.empty() && b.label != static_cast<int>(i) + 1)
+      return fail("line button of line " + std::to_string(i + 1) + " is labelled " +
+                  std::to_string(b.label));
+  }
+  auto count = [](const GateList& l) { return static_cast<int>(l.size()) - 1; };
+  if (m.not1 != count(m.butA) || m.or1 != count(m.butB) || m.nor1 != count(m.butC) ||
+      m.xor1 != count(m.butD) || m.and1 != count(m.butE) || m.nand1 != count(m.butF) ||
+      m.Rh != static_cast<int>(m.butH.size()) - 1)
+    return fail("a counter differs from its record list");
+  return true;
+}
+
+}  // namespace lcs

@@ -1,0 +1,36 @@
+// Painting lines on the canvas: every drawing adds items on top (paint-over); only the rubber band
+// is ever deleted.
+
+#include "app/set.h"
+#include "circuit/line_geometry.h"
+
+namespace lcs {
+
+void set::add_segment_item(int x1, int y1, int x2, int y2, const QString& colour) {
+  can1->store().add(x1, y1, x2, y2, colour.toStdString());
+}
+
+void set::paint_line(int k, const QString& colour) {
+  if (k < 1 || static_cast<size_t>(k) > model.line.size()) return;
+  const std::string c = colour.toStdString();
+  const Line& l = model.line[k - 1];
+  for (size_t i = 0; i + 4 <= l.size(); i += 4) can1->store().add(l[i], l[i + 1], l[i + 2], l[i + 3], c);
+}
+
+void set::paint_all_lines(const QString& colour) {
+  for (size_t k = 1; k <= model.line.size(); ++k) paint_line(static_cast<int>(k), colour);
+}
+
+void set::draw_rails() {
+  add_segment_item(kInputRailX, kRailTop, kInputRailX, kRailBottom, "#AA0000");
+  add_segment_item(kLeftRailX, kRailTop, kLeftRailX, kRailBottom, "green");
+}
+
+void set::canvas(int mode) {
+  if (mode == 1 || mode == 3) {
+    if (model.canid) can1->store().remove(*model.canid);
+  }
+  if (mode == 2 || mode == 3) paint_all_lines(kLineIdle);
+}
+
+}  // namespace lcs

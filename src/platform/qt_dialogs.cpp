@@ -1,0 +1,67 @@
+#include "platform/qt_dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace lcs {
+
+namespace {
+QString filter_string(const QList<FileFilter>& filters) {
+  QStringList parts;
+  for (const FileFilter& f : filters) parts << QString("%1 (%2)").arg(f.name, f.pattern);
+  return parts.join(";;");
+}
+}  // namespace
+
+bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                  parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+int QtDialogs::ask_yes_no_cancel(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Question, title, text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  int r = box.exec();
+  if (r == QMessageBox::Yes) return 1;
+  if (r == QMessageBox::No) return 0;
+  return -1;
+}
+
+void QtDialogs::show_info(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+void QtDialogs::show_error(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+std::optional<QString> QtDialogs::save_file_name(const QString& title, const QString& initial_name,
+                                                 const QString& default_extension,
+                                                 const QList<FileFilter>& filters) {
+  QFileDialog dialog(parent_, title, QDir::currentPath(), filter_string(filters));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(default_extension);
+  dialog.selectFile(initial_name);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
+std::optional<QString> QtDialogs::open_file_name(const QList<FileFilter>& filters) {
+  QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), filter_string(filters));
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+bool QtDialogs::open_url(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }
+
+}  // namespace lcs
