@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a short while (default 60 s each).
+# Usage: scripts/fuzz.sh [seconds-per-target]
+# A crash leaves its input in build-fuzz/crashes/; turn it into a test fixture.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+seconds=${1:-60}
+if [ ! -f build-fuzz/build.ninja ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DLCS_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build build-fuzz
+
+seed() {  # target -> seed folder, filled from the test fixtures and data files
+  local dir=build-fuzz/corpus/$1
+  mkdir -p "$dir"
+  shift
+  for f in "$@"; do
+    [ -f "$f" ] && cp -f "$f" "$dir/$(echo "$f" | tr '/ ' '__')"
+  done
+  echo "$dir"
+}
+
+mkdir -p build-fuzz/crashes
+status=0
+run() {
+  local target=$1 corpus=$2
+  echo "== $target: ${seconds}s"
+  if ! build-fuzz/fuzz/$target "$corpus" -max_total_time="$seconds" -max_len=65536 \
+      -artifact_prefix=build-fuzz/crashes/$target- -print_final_stats=1 2>build-fuzz/$target.log; then
+    echo "$target FAILED; see build-fuzz/$target.log and build-fuzz/crashes/" >&2
+    tail -40 build-fuzz/$target.log >&2
+    status=1
+  fi
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/$target.log || true
+}
+
+shopt -s nullglob globstar
+run circuit_file_fuzzer "$(seed circuit_file_fuzzer tests/fixtures/**/*.txt)"
+run text_file_fuzzer "$(seed text_file_fuzzer data/language/*.txt data/system/*.txt)"
+if [ -x build-fuzz/fuzz/bench_import_fuzzer ]; then
+  run bench_import_fuzzer "$(seed bench_import_fuzzer tests/fixtures/**/*.bench ../shared/circuits/iscas85/c17.bench)"
+fi
+exit $status
