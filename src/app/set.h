@@ -143,6 +143,12 @@ class set final {
   ButtonHandle make_lamp_button(int x, int y);
   ButtonHandle make_line_button(int label, int centre_y);
 
+  // Erasing (circuit/erasing.cpp): the erase scan that opens a canvas press in erase mode, and the
+  // erase halves of a gate click and a lamp click (each asks first).
+  void erase_scan(int x, int y);
+  void erase_gate(GateList& list, int n);
+  void erase_lamp(int m);
+
   // The mode reset with mode button m (nullptr for none) (app/modes.cpp).
   void mode_reset(Button* m);
   void hide_palette();

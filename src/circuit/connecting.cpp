@@ -1,10 +1,141 @@
 // Connecting the open line to gate inputs and lamps, and starting lines at gate outputs.
 
 #include "app/set.h"
+#include "circuit/line_geometry.h"
 
 namespace lcs {
 
-void set::but1(GateList&, int, int, int) {}
-void set::Rh(int, int, int) {}
+namespace {
+
+// The open line's integers, or nullptr when line_N names no line (a guard against odd state).
+Line* open_line(CircuitModel& m) {
+  if (m.line_N < 1 || static_cast<size_t>(m.line_N) > m.line.size()) return nullptr;
+  return &m.line[m.line_N - 1];
+}
+
+// An open line that holds no complete segment cannot take a connector.
+bool has_segment(const Line* l) { return l && l->size() >= 4; }
+
+// A branch ends with every click on a gate or lamp: line_N gets the highest line number back.
+void branch_restore(CircuitModel& m) {
+  if (m.line_N2 != 0) {
+    m.line_N = m.line_N2;
+    m.line_N2 = 0;
+  }
+}
+
+// The connector from the open end into a gate input at (tx, ty): a vertical stroke to the input's
+// height, then a horizontal one into it. A last vertical stroke of a longer line is replaced by
+// one from its start, so the line does not double back.
+void append_gate_connector(set& s, Line& l, int tx, int ty) {
+  CircuitModel& m = s.model;
+  const size_t n = l.size();
+  int vx, vy;
+  if (n >= 6 && l[n - 2] == l[n - 4]) {
+    vx = l[n - 4];
+    vy = l[n - 3];
+    l.resize(n - 4);
+    if (m.canid) s.can1->store().remove(*m.canid);
+  } else {
+    vx = l[n - 2];
+    vy = l[n - 1];
+  }
+  l.insert(l.end(), {vx, vy, vx, ty});
+  m.line_x = vx;
+  m.line_y = ty;
+  m.nowx = tx;
+  m.nowy = ty;
+  l.insert(l.end(), {vx, ty, tx, ty});
+  s.canvas(3);
+}
+
+}  // namespace
+
+void set::but1(GateList& list, int n, int x, int y) {
+  if (n < 0 || static_cast<size_t>(n) >= list.size()) return;
+  if (list[n].button == kNoButton) return;  // an erased gate has no button to click
+  if (!is_idle(but4)) {
+    if (is_highlighted(but4)) erase_gate(list, n);
+    return;
+  }
+
+  GateRecord& g = list[n];
+  if (model.canN != 0 && model.line_x && model.line_y) {
+    // Ending the open line on this gate.
+    bool answer = true;
+    if (g.out == model.line_N) answer = dialogs().ask_yes_no(text(2), text(3));
+    if (x - kReachMargin > *model.line_x && answer) {
+      int* input = nullptr;
+      int target = 0;
+      if (model.kind_of(list) == GateKind::Not) {
+        if (g.in1 == 0) {
+          input = &g.in1;
+          target = y;
+        }
+      } else if (model.nowx && model.kaku == 0) {
+        if (g.in1 != 0 && g.in2 == 0) {
+          input = &g.in2;
+          target = y - kInputDy;
+        } else if (g.in1 == 0) {
+          input = &g.in1;
+          target = y + kInputDy;
+        }
+      }
+      if (input) {
+        Line* l = open_line(model);
+        if (!has_segment(l)) return;  // nothing drawn yet: the click changes nothing at all
+        *input = model.line_N;
+        append_gate_connector(*this, *l, x - kTerminalDx, target);
+        model.canN = 0;
+        model.kaku = 1;
+      }
+    } else {
+      dialogs().show_error(text(0), text(4));
+    }
+  } else if (model.canN == 0 && is_highlighted(butg)) {
+    // Starting a line at this gate's output.
+    if (dialogs().ask_yes_no(text(2), text(5))) {
+      if (g.out == 0) {
+        g.out = ++model.line_N;
+        model.line_z.push_back(0);
+        model.line_x = x + kTerminalDx;
+        model.line_y = y;
+        model.canN = 1;
+        model.line.emplace_back();
+        model.kaku = 1;
+        model.line_N2 = 0;
+        model.line_B.emplace_back();
+      } else {
+        dialogs().show_error(text(0), text(6));
+      }
+    }
+  }
+  branch_restore(model);
+}
+
+void set::Rh(int m, int x, int y) {
+  if (m < 0 || static_cast<size_t>(m) >= model.butH.size()) return;
+  if (model.butH[m].button == kNoButton) return;  // an erased lamp has no button to click
+
+  LampRecord& lamp = model.butH[m];
+  if (model.canN != 0 && model.line_x && model.line_y && x > *model.line_x && lamp.line == 0) {
+    Line* l = open_line(model);
+    if (!has_segment(l)) return;  // nothing drawn yet: no connection, no restore, no erase
+    // Straight down (or up) from the end of the last segment, then across into the lamp; the last
+    // stroke is kept as it is.
+    const int x2 = (*l)[l->size() - 2], y2 = (*l)[l->size() - 1];
+    l->insert(l->end(), {x2, y2, x2, y});
+    model.line_x = x2;
+    model.line_y = y;
+    model.nowx = x;
+    model.nowy = y;
+    l->insert(l->end(), {x2, y, x, y});
+    canvas(3);
+    model.canN = 0;
+    lamp.line = model.line_N;
+  }
+  branch_restore(model);
+  if (is_highlighted(but4)) erase_lamp(m);
+}
 
 }  // namespace lcs

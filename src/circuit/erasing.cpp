@@ -2,9 +2,76 @@
 // tombstones, so every number stays valid.
 
 #include "app/set.h"
+#include "circuit/line_geometry.h"
 
 namespace lcs {
 
-void set::line_syou(int) {}
+void set::line_syou(int n) {
+  if (n < 1 || static_cast<size_t>(n) > model.line.size()) return;
+
+  // Paint the line over in the background, then forget its segments but keep its place.
+  paint_line(n, kCanvasBackground);
+  model.line[n - 1].clear();
+
+  // Disconnect it everywhere, tombstones included.
+  for (GateKind k : kAllGateKinds) {
+    for (GateRecord& g : model.gates(k)) {
+      if (g.in1 == n) g.in1 = 0;
+      if (g.in2 == n) g.in2 = 0;
+      if (g.out == n) g.out = 0;
+    }
+  }
+  for (LampRecord& l : model.butH)
+    if (l.line == n) l.line = 0;
+
+  if (static_cast<size_t>(n) <= model.line_B.size() && !model.line_B[n - 1].empty()) {
+    destroy_button(model.line_B[n - 1].button);
+    model.line_B[n - 1] = LineButtonRecord{};
+  }
+
+  // Whatever the erased line shared with other lines or the rails shows again; the rails on top.
+  paint_all_lines(kLineIdle);
+  draw_rails();
+}
+
+void set::erase_scan(int px, int py) {
+  for (size_t k = 0; k < model.line.size(); ++k) {
+    const int e = static_cast<int>(k) + 1;
+    // The line as the scan found it: erasing it goes on over its former segments, so a press that
+    // hits two of its segments asks twice.
+    const Line segments = model.line[k];
+    for (size_t i = 0; i + 4 <= segments.size(); i += 4) {
+      const Segment s{segments[i], segments[i + 1], segments[i + 2], segments[i + 3]};
+      if (!segment_hit(s, px, py)) continue;
+      paint_line(e, kHighlight);
+      const bool yes = dialogs().ask_yes_no(text(11), text(12) + QString::number(e) + text(13));
+      paint_line(e, kLineIdle);
+      if (!yes) return;
+      line_syou(e);
+    }
+  }
+}
+
+void set::erase_gate(GateList& list, int n) {
+  if (n < 0 || static_cast<size_t>(n) >= list.size()) return;
+  if (!dialogs().ask_yes_no(text(2), text(7))) return;
+  GateRecord& g = list[n];
+  destroy_button(g.button);
+  g.button = kNoButton;
+  // Only the line leaving the gate goes; the lines into it stay where they are.
+  if (g.out != 0) line_syou(g.out);
+  g.in1 = 0;
+  g.in2 = 0;
+  g.out = 0;
+}
+
+void set::erase_lamp(int m) {
+  if (m < 0 || static_cast<size_t>(m) >= model.butH.size()) return;
+  if (!dialogs().ask_yes_no(text(2), text(7))) return;
+  LampRecord& l = model.butH[m];
+  destroy_button(l.button);
+  l.button = kNoButton;
+  l.line = 0;
+}
 
 }  // namespace lcs

@@ -1,14 +1,101 @@
 // Drawing lines and branches: right press, drag with the rubber band, release.
 
+#include <cstdlib>
+
 #include "app/set.h"
 #include "circuit/line_geometry.h"
 
 namespace lcs {
 
-void set::can1_clicknow(int, int) {}
-void set::can1_clickend(int, int) {}
-void set::line_seisaku(int, int) {}
-void set::line_set1(int, int, int) {}
+namespace {
+
+// The open line's integers, or nullptr when line_N names no line (never the case when the
+// program made the state itself; a guard against odd state).
+Line* open_line(CircuitModel& m) {
+  if (m.line_N < 1 || static_cast<size_t>(m.line_N) > m.line.size()) return nullptr;
+  return &m.line[m.line_N - 1];
+}
+
+}  // namespace
+
+void set::line_seisaku(int px, int py) {
+  if (!is_highlighted(butg)) return;
+  if (model.canN != 0) return;
+
+  // A press on a line offers a branch from the point pressed; only the first line hit is offered.
+  if (auto hit = first_line_hit(model, px, py)) {
+    const int e = hit->line;
+    paint_line(e, kHighlight);
+    const bool yes = dialogs().ask_yes_no(text(2), text(12) + QString::number(e) + text(14));
+    paint_line(e, kLineIdle);
+    if (yes) {
+      const Segment& s = hit->segment;
+      // Onto the segment: keep the coordinate along it, take the other from the segment.
+      if (s.x1 == s.x2)
+        line_set1(e, s.x1, py);
+      else
+        line_set1(e, px, s.y1);
+    }
+  }
+  if (model.canN != 0) return;
+
+  // A new input line on the rail at the height of the press, whatever its x.
+  model.line_N2 = 0;
+  const int k = ++model.line_N;
+  ButtonHandle h = make_line_button(k, py - 2);
+  model.line_B.push_back(LineButtonRecord{h, k, kLineButtonX, py - 2});
+  model.line_z.push_back(0);
+  model.line.emplace_back();
+  model.line_x = kInputRailX;
+  model.line_y = py;
+  model.canN = 1;
+  model.kaku = 1;
+}
+
+void set::line_set1(int e, int x, int y) {
+  model.line_N2 = model.line_N;
+  model.line_N = e;
+  model.line_x = x;
+  model.line_y = y;
+  model.canN = 1;
+  model.kaku = 1;
+}
+
+void set::can1_clicknow(int px, int py) {
+  if (model.canN == 0) return;
+  model.kaku = 0;
+  if (!is_highlighted(butg)) return;
+  if (!model.line_x || !model.line_y) return;
+
+  // The first motion after a committed segment turns it from rubber-band green to line colour.
+  if (model.line_x == model.nowx && model.line_y == model.nowy) canvas(3);
+  if (model.nowx) canvas(1);
+
+  const int lx = *model.line_x, ly = *model.line_y;
+  const int dx = std::abs(px - lx), dy = std::abs(py - ly);
+  if (dx == dy) return;  // on a diagonal: no preview, the far end keeps its value
+  const int fx = dx > dy ? px : lx;
+  const int fy = dx > dy ? ly : py;
+  model.canid = can1->store().add(lx, ly, fx, fy, kRubberBand.toStdString(), true);
+  model.nowx = fx;
+  model.nowy = fy;
+}
+
+void set::can1_clickend(int, int) {
+  if (model.canN == 0 || !model.nowx || !model.nowy || !is_highlighted(butg)) return;
+  if (model.kaku != 0) return;  // no drag since the line was opened or continued
+  if (!model.line_x || !model.line_y) return;
+  // The far end may be left over from an earlier drag or connection (a drag that only ran along
+  // diagonals, or one made with another tool). Only a segment that stays horizontal or vertical
+  // is added; any other far end adds nothing and the open end stays put.
+  if (*model.nowx != *model.line_x && *model.nowy != *model.line_y) return;
+  Line* l = open_line(model);
+  if (!l) return;
+  l->insert(l->end(), {*model.line_x, *model.line_y, *model.nowx, *model.nowy});
+  model.line_x = model.nowx;
+  model.line_y = model.nowy;
+}
+
 ButtonHandle set::make_line_button(int label, int centre_y) {
   Button* b = new Button(win);
   b->set_font_size(7);

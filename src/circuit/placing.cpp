@@ -4,7 +4,41 @@
 
 namespace lcs {
 
-void set::can1_click(int, int) {}
+namespace {
+
+// The gate number of a new gate: the kind's counter, increased. The record is appended, so it
+// lands at that index as long as the counter tracks the list (it always does when the program
+// made both).
+void place_gate(set& s, GateKind k, int x, int y) {
+  int& counter = s.model.counter(k);
+  const int n = ++counter;
+  ButtonHandle h = s.make_gate_button(k, n, x, y);
+  GateList& list = s.model.gates(k);
+  list.push_back(GateRecord{h, 0, 0, 0, x, y});
+  // The command carries the number held in the button's text.
+  const int number = s.button(h) ? s.button(h)->label().toInt() : n;
+  GateList* l = &list;
+  if (Button* b = s.button(h)) b->set_command([&s, l, number, x, y] { s.but1(*l, number, x, y); });
+}
+
+void place_lamp(set& s, int x, int y) {
+  const int m = ++s.model.Rh;
+  ButtonHandle h = s.make_lamp_button(x, y);
+  s.model.butH.push_back(LampRecord{h, 0, x, y});
+  if (Button* b = s.button(h)) b->set_command([&s, m, x, y] { s.Rh(m, x, y); });
+}
+
+}  // namespace
+
+void set::can1_click(int x, int y) {
+  // Erase mode is any background of the Erase button but the idle one, and needs no open line.
+  if (but4 && !is_idle(but4) && model.canN == 0) erase_scan(x, y);
+
+  // Each highlighted kind places one; the line tool places nothing here.
+  for (GateKind k : kAllGateKinds)
+    if (is_highlighted(palette_button(k))) place_gate(*this, k, x, y);
+  if (is_highlighted(buth)) place_lamp(*this, x, y);
+}
 
 ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
   Button* b = new Button(win);
