@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class ScriptedDialogs final : public Dialogs {
   void set_url_result(bool ok) { url_ok_ = ok; }
   // When true, a yes/no question with no queued answer is answered Yes instead of failing.
   bool default_yes = false;
+  // Called with each yes/no question before it is answered, while the asker waits (to look at
+  // what the screen shows during a question).
+  std::function<void(const ShownBox&)> on_question;
 
   std::vector<ShownBox> shown;
   std::vector<QList<FileFilter>> filters_seen;
@@ -49,6 +53,7 @@ class ScriptedDialogs final : public Dialogs {
 
   bool ask_yes_no(const QString& title, const QString& text) override {
     shown.push_back({"yes_no", title.toStdString(), text.toStdString()});
+    if (on_question) on_question(shown.back());
     return next_yes_no(title, text) == 1;
   }
   int ask_yes_no_cancel(const QString& title, const QString& text) override {
