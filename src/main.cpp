@@ -1,11 +1,31 @@
 #include <QApplication>
+#include <QFile>
+#include <cstdlib>
+#include <filesystem>
 
+#include "app/data_folder.h"
 #include "app/set.h"
 #include "platform/qt_dialogs.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   lcs::QtDialogs dialogs;
+
+  // An installed program works in the user's own data folder; a build's run folder stays as it
+  // is. Decided before the application object reads anything from `data`.
+  const std::filesystem::path exe_dir =
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  lcs::WorkingDirChoice where =
+      lcs::choose_working_directory(exe_dir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!where.ok) {
+    dialogs.show_error("Logic circuit simulator",
+                       QString("The program cannot start.\n\nIts per-user data folder could not "
+                               "be prepared: %1\n\nCheck that your home folder is writable and "
+                               "start the program again.")
+                           .arg(QString::fromStdString(where.error)));
+    return 1;
+  }
+
   lcs::set app(dialogs);
   if (!app.startup_ok()) return 1;
   dialogs.set_parent(app.win);

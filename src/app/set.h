@@ -162,6 +162,19 @@ class set final {
   static std::optional<QStringList> read_language_file(const QString& name);
   // Opens the terms window with this title (text/first_run.cpp).
   void open_terms_window(const QString& title);
+  // data/language/<name>.txt (text/text_table.cpp).
+  static std::filesystem::path language_file_path(const QString& name);
+  // Writes set1 to data/system/start.txt; an error box when that fails (text/first_run.cpp).
+  void write_flags();
+
+  // Keyboard and accessibility, installed at the end of start-up (app/keyboard.cpp,
+  // app/accessibility.cpp). Shortcuts of the main window: in run mode the keys 1 to 9 toggle
+  // input lines 1 to 9 (number_key), Ctrl+S saves and Ctrl+O opens.
+  void install_shortcuts();
+  // Key k: a press on the line button of input line k, in run mode and when that button exists.
+  void number_key(int k);
+  // Tooltips and accessible names of the palette and toolbar buttons, from text entries 28..43.
+  void name_buttons();
 
  private:
   bool run_startup();

@@ -36,6 +36,10 @@ const ImageSpec kImages[] = {
 set::set(Dialogs& dialogs) : dialogs_(dialogs) {
   startup_ok_ = run_startup();
   if (!startup_ok_ && win) win->hide();
+  if (startup_ok_) {
+    install_shortcuts();
+    name_buttons();
+  }
 }
 
 set::~set() {

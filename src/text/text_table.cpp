@@ -10,15 +10,35 @@ namespace {
 const std::filesystem::path kLanguagePath = "data/system/language.txt";
 constexpr int kRequiredEntries = 25;
 
-// Entries added after the first language files were written. A language file that stops at 25
-// lines still shows these, in English.
+// Entries added after the first 25. A language file that stops earlier still shows these, in
+// English.
 const char* const kFallbacks[] = {
     /* 25 */ "The circuit could not be saved. The previous file is unchanged.",
+    /* 26 */ "Unsaved changes",
+    /* 27 */ "The circuit has changed since it was last saved. Save it before closing?",
+    // 28..43: tooltips and accessible names of the palette and toolbar buttons.
+    /* 28 */ "NOT gate",
+    /* 29 */ "OR gate",
+    /* 30 */ "NOR gate",
+    /* 31 */ "XOR gate",
+    /* 32 */ "AND gate",
+    /* 33 */ "NAND gate",
+    /* 34 */ "Line tool: draw lines from the input rail or from a gate output",
+    /* 35 */ "Lamp",
+    /* 36 */ "Save the circuit to a file",
+    /* 37 */ "Open a circuit file",
+    /* 38 */ "Create: place gates, lamps and lines",
+    /* 39 */ "Erase gates, lamps and lines",
+    /* 40 */ "Arrow: leave the current mode",
+    /* 41 */ "Run or pause the circuit; in run mode keys 1 to 9 toggle the inputs",
+    /* 42 */ "Choose the language (takes effect at the next start)",
+    /* 43 */ "Open the maker's web page",
+    /* 26 */
+    "The list of languages, data/system/language_set.txt, is missing or cannot be read.",
+    /* 27 */
+    "The terms of use, data/system/terms of service.txt, are missing or cannot be read.",
+    /* 28 */ "The settings in the data/system folder could not be saved.",
 };
-
-std::filesystem::path language_file(const std::string& name) {
-  return std::filesystem::path("data/language") / (name + ".txt");
-}
 
 QStringList to_table(const std::string& text) {
   QStringList table;
@@ -28,6 +48,10 @@ QStringList to_table(const std::string& text) {
 
 }  // namespace
 
+std::filesystem::path set::language_file_path(const QString& name) {
+  return std::filesystem::path("data/language") / (name.toStdString() + ".txt");
+}
+
 std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std::string* err) {
   *file = kLanguagePath;
   auto name = read_whole_file(kLanguagePath);
@@ -35,17 +59,18 @@ std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std
     *err = "the file is missing or cannot be read.";
     return std::nullopt;
   }
-  std::filesystem::path lang = language_file(*name);
+  std::filesystem::path lang = language_file_path(QString::fromStdString(*name));
   *file = lang;
   auto text = read_whole_file(lang);
   if (!text) {
-    *err = "the language file named in " + kLanguagePath.generic_string() +
-           " is missing or cannot be read.";
+    *err = "this language file, named in " + kLanguagePath.generic_string() +
+           ", is missing or cannot be read.";
     return std::nullopt;
   }
   QStringList table = to_table(*text);
   if (table.size() < kRequiredEntries) {
-    *err = "the language file has " + std::to_string(table.size()) + " lines; it needs at least " +
+    *err = "the language file has " + std::to_string(table.size()) +
+           (table.size() == 1 ? " line" : " lines") + "; it needs at least " +
            std::to_string(kRequiredEntries) + ".";
     return std::nullopt;
   }
@@ -53,7 +78,7 @@ std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std
 }
 
 std::optional<QStringList> set::read_language_file(const QString& name) {
-  auto text = read_whole_file(language_file(name.toStdString()));
+  auto text = read_whole_file(language_file_path(name));
   if (!text) return std::nullopt;
   return to_table(*text);
 }

@@ -1,0 +1,43 @@
+// Tooltips and accessible names. The gate buttons show only images and the Arrow button only a
+// glyph, so without these a screen reader has nothing to say about them and a mouse user has no
+// hint of what they do. The texts are entries of the UI text table (English fallbacks in
+// text/text_table.cpp for language files that predate them).
+
+#include <QKeySequence>
+
+#include "app/set.h"
+
+namespace lcs {
+
+namespace {
+
+// Text entries: 28..35 the palette buttons buta..buth, 36..43 the toolbar buttons but1..but8.
+constexpr int kFirstPaletteEntry = 28;
+constexpr int kFirstToolbarEntry = 36;
+
+void name_button(Button* b, const QString& name, const QKeySequence& shortcut = {}) {
+  if (!b) return;
+  QString tip = name;
+  if (!shortcut.isEmpty())
+    tip += QString(" (%1)").arg(shortcut.toString(QKeySequence::NativeText));
+  b->setToolTip(tip);
+  b->setAccessibleName(name);
+  b->setAccessibleDescription(tip);
+}
+
+}  // namespace
+
+void set::name_buttons() {
+  const std::array<Button*, 8> palette_buttons = palette();
+  for (int i = 0; i < 8; ++i) name_button(palette_buttons[i], text(kFirstPaletteEntry + i));
+
+  const std::array<Button*, 8> toolbar = {but1_button, but2, but3, but4, but5, but6, but7, but8};
+  for (int i = 0; i < 8; ++i) {
+    QKeySequence shortcut;
+    if (toolbar[i] == but1_button) shortcut = QKeySequence(Qt::CTRL | Qt::Key_S);
+    if (toolbar[i] == but2) shortcut = QKeySequence(Qt::CTRL | Qt::Key_O);
+    name_button(toolbar[i], text(kFirstToolbarEntry + i), shortcut);
+  }
+}
+
+}  // namespace lcs
