@@ -1,11 +1,114 @@
-// The language chooser.
+// The language chooser: one button per offered language. Choosing one stores it for the next
+// start, announces it in that language, records the language flag and, during first-run setup,
+// goes on to the terms window.
+
+#include <QWidget>
 
 #include "app/set.h"
+#include "text/text_file.h"
 
 namespace lcs {
 
-void set::language() {}
-void set::lan2(QWidget*, Button*) {}
-void set::lan(QWidget*, const QString&) {}
+namespace {
+
+// Text entries of the chooser's messages.
+constexpr int kListMissing = 44;
+constexpr int kNotSaved = 46;
+
+const std::filesystem::path kLanguageListPath = "data/system/language_set.txt";
+const std::filesystem::path kCurrentLanguagePath = "data/system/language.txt";
+const QString kFallbackLanguage = "English";
+
+constexpr int kChooserWidth = 500;
+constexpr int kChooserHeight = 400;
+constexpr int kColumns = 3;
+constexpr int kColumnPitch = 160;
+constexpr int kRowPitch = 55;
+constexpr int kMargin = 10;
+constexpr int kButtonChars = 10;
+constexpr int kButtonPoints = 20;
+
+// A language name is a file name inside data/language; a name that reaches elsewhere (a path
+// separator, or a NUL that would cut the path) names no language file.
+bool is_plain_name(const QString& name) {
+  return !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+void set::language() {
+  auto list = read_whole_file(kLanguageListPath);
+  if (!list) {
+    dialogs_.show_error(text(0), text(kListMissing));
+    return;
+  }
+
+  QWidget* chooser = new QWidget(nullptr);  // independent top-level window
+  chooser->setAttribute(Qt::WA_DeleteOnClose);
+  chooser->setWindowTitle(text(20));
+  chooser->resize(kChooserWidth, kChooserHeight);
+
+  int column = 0, row = 0;
+  for (const std::string& piece : split_lines(*list)) {
+    Button* b = new Button(chooser);
+    b->set_foreground("#FFFFFF");
+    b->set_background(kIdle);
+    b->set_font_size(kButtonPoints);
+    b->set_width_chars(kButtonChars);
+    b->set_label(QString::fromStdString(piece));
+    // Ten characters of a wide default font overrun the 160-pixel columns; keep a gap so that
+    // neighbouring names stay apart.
+    if (b->width() > kColumnPitch - kMargin) b->setFixedWidth(kColumnPitch - kMargin);
+    b->place_top_left(kColumnPitch * column + kMargin, kRowPitch * row + kMargin);
+    lan2(chooser, b);
+    if (++column == kColumns) {
+      column = 0;
+      ++row;
+    }
+  }
+
+  std::erase_if(choosers, [](const QPointer<QWidget>& w) { return w.isNull(); });
+  choosers.emplace_back(chooser);
+  chooser->show();
+}
+
+void set::lan2(QWidget* chooser, Button* b) {
+  QPointer<QWidget> window(chooser);
+  // The label is read at the click, not now.
+  b->set_command([this, window, b] { lan(window, b->label()); });
+}
+
+void set::lan(QWidget* chooser, const QString& name) {
+  // 1. The chooser goes away (deferred deletion, so the clicked button outlives this call).
+  if (chooser) chooser->close();
+
+  // 2-3. Store the name when its file exists; otherwise announce in English and keep the old one.
+  QString in_use = name;
+  if (is_plain_name(name) && is_existing_file(language_file_path(name))) {
+    std::string err;
+    if (!write_file_atomically(kCurrentLanguagePath, name.toStdString(), &err)) {
+      dialogs_.show_error(text(0), text(kNotSaved) + "\n\n" + QString::fromStdString(err));
+      return;
+    }
+  } else {
+    in_use = kFallbackLanguage;
+  }
+
+  // 4. The announcement comes from the chosen table; an entry that table lacks (or the whole
+  // table, if even English is gone) comes from the running one.
+  std::optional<QStringList> chosen = read_language_file(in_use);
+  auto entry = [&](int n) { return chosen && n < chosen->size() ? chosen->at(n) : text(n); };
+
+  // 5. The box in the chosen language.
+  dialogs_.show_info(entry(2), entry(21));
+
+  // 6. The language flag, written whatever step 3 found.
+  if (set1.size() < 2) set1.resize(2, 0);
+  set1[0] = 1;
+  write_flags();
+
+  // 7. First-run setup goes on to the terms.
+  if (start1 == 1 && set1[1] == 0) open_terms_window(entry(22));
+}
 
 }  // namespace lcs

@@ -33,11 +33,12 @@ const char* const kFallbacks[] = {
     /* 41 */ "Run or pause the circuit; in run mode keys 1 to 9 toggle the inputs",
     /* 42 */ "Choose the language (takes effect at the next start)",
     /* 43 */ "Open the maker's web page",
-    /* 26 */
+    // 44..46: the language chooser and first-run setup.
+    /* 44 */
     "The list of languages, data/system/language_set.txt, is missing or cannot be read.",
-    /* 27 */
+    /* 45 */
     "The terms of use, data/system/terms of service.txt, are missing or cannot be read.",
-    /* 28 */ "The settings in the data/system folder could not be saved.",
+    /* 46 */ "The settings in the data/system folder could not be saved.",
 };
 
 QStringList to_table(const std::string& text) {
