@@ -1,15 +1,411 @@
 #include "files/circuit_file.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+
+#include "text/text_file.h"
+
 namespace lcs {
 
-CircuitFileReadResult parse_circuit_file(const std::string&) {
-  CircuitFileReadResult r;
-  r.problems.push_back({0, "reading circuit files is not built yet"});
-  return r;
+namespace {
+
+// Marker rows in file order; marker i enters reader state i + 1.
+constexpr std::array<const char*, 12> kMarkers = {
+    "<begin>",       "<*Line_code*>",  "<*butA_code*>", "<*butB_code*>",
+    "<*butC_code*>", "<*butD_code*>",  "<*butE_code*>", "<*butF_code*>",
+    "<*butH_code*>", "<*lineB_code*>", "<*line_N*>",    "<end>"};
+
+// Reader states 0 .. 11. State s expects kMarkers[s]; states 1 .. 11 were entered by
+// kMarkers[s - 1].
+constexpr int kStateLines = 2;
+constexpr int kStateFirstGate = 3;  // NOT; OR is 4, ... NAND is 8
+constexpr int kStateLamps = 9;
+constexpr int kStateLineButtons = 10;
+constexpr int kStateCount = 11;
+
+const char* section_name(int state) {
+  static const char* const names[] = {
+      "before \"<begin>\"",      "between \"<begin>\" and \"<*Line_code*>\"",
+      "the lines section",       "the NOT gate section",
+      "the OR gate section",     "the NOR gate section",
+      "the XOR gate section",    "the AND gate section",
+      "the NAND gate section",   "the lamp section",
+      "the line button section", "the line count section"};
+  return names[state];
 }
 
-std::string write_circuit_file(const CircuitModel&, const std::function<std::string(ButtonHandle)>&) {
-  return {};
+std::vector<std::string> split_fields(const std::string& row) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (true) {
+    size_t comma = row.find(',', start);
+    if (comma == std::string::npos) {
+      out.push_back(row.substr(start));
+      return out;
+    }
+    out.push_back(row.substr(start, comma - start));
+    start = comma + 1;
+  }
+}
+
+std::string shown(const std::string& s) {
+  constexpr size_t kShown = 40;
+  if (s.size() <= kShown) return "\"" + s + "\"";
+  return "\"" + s.substr(0, kShown) + "...\"";
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::vector<std::string>& rows) : rows_(rows) {}
+
+  CircuitFileReadResult run() {
+    int state = 0;
+    size_t i = 0;
+    for (; i < rows_.size(); ++i) {
+      const std::string& row = rows_[i];
+      row_ = static_cast<int>(i) + 1;
+      if (row == kMarkers[0]) result_.has_begin = true;
+      if (row == kMarkers[state]) {
+        if (state == kStateCount) {
+          result_.has_end = true;
+          break;  // rows after "<end>" are never looked at
+        }
+        ++state;
+        continue;
+      }
+      if (state > 0 && row == kMarkers[state - 1]) continue;  // a repeated marker
+      handle(state, row);
+    }
+    if (!result_.has_end) {
+      if (state == 0) {
+        problem(0, "no row is exactly \"<begin>\"; this is not a circuit file");
+      } else if (state >= kStateLines && state < kStateCount) {
+        problem(static_cast<int>(rows_.size()), std::string("the file ends in ") +
+                                                    section_name(state) + ", before the marker " +
+                                                    shown(kMarkers[state]));
+      }
+    }
+    if (state == kStateCount) finish();
+    sort_problems();
+    result_.ok = result_.problems.empty();
+    if (result_.ok) {
+      std::string err;
+      if (!check_invariants(m(), &err)) {
+        // Every rule of the model is checked row by row above; this is a last guard.
+        problem(0, "the circuit breaks a rule of the model: " + err);
+        result_.ok = false;
+      }
+    }
+    if (!result_.ok) result_.model = CircuitModel{};
+    return result_;
+  }
+
+ private:
+  CircuitModel& m() { return result_.model; }
+
+  void problem(int row, std::string message) {
+    if (result_.problems.size() > kMaxFileProblems) return;
+    if (result_.problems.size() == kMaxFileProblems) {
+      result_.problems.push_back({0, "further problems are not listed"});
+      return;
+    }
+    result_.problems.push_back({row, std::move(message)});
+  }
+
+  void handle(int state, const std::string& row) {
+    if (state < kStateLines) return;  // ignored
+    if (state == kStateLines) return line_row(row);
+    if (state < kStateLamps) return gate_row(kAllGateKinds[state - kStateFirstGate], row);
+    if (state == kStateLamps) return lamp_row(row);
+    if (state == kStateLineButtons) return line_button_row(row);
+    return count_row(row);
+  }
+
+  // Splits a record row and checks that it has at least `needed` fields; empty rows are refused.
+  std::optional<std::vector<std::string>> record_fields(const std::string& row, size_t needed,
+                                                        const char* what) {
+    if (row.empty()) {
+      problem(row_, std::string("empty row in ") + what + "; expected a record or \"not\"");
+      return std::nullopt;
+    }
+    std::vector<std::string> f = split_fields(row);
+    if (f.size() < needed) {
+      problem(row_, "expected " + std::to_string(needed) + " fields, found " +
+                        std::to_string(f.size()) + " in " + shown(row));
+      return std::nullopt;
+    }
+    return f;
+  }
+
+  std::optional<int> integer_field(const std::vector<std::string>& f, size_t index,
+                                   const char* name) {
+    auto v = parse_int(f[index]);
+    if (!v)
+      problem(row_, "field " + std::to_string(index + 1) + " (" + name +
+                        ") is not a whole number: " + shown(f[index]));
+    return v;
+  }
+
+  // A line number field must name a line row of this file (or be 0).
+  bool line_number_ok(int k, const char* name) {
+    if (k >= 0 && static_cast<size_t>(k) <= m().line.size()) return true;
+    problem(row_, std::string(name) + " " + std::to_string(k) + " names no line; the file has " +
+                      std::to_string(m().line.size()) + " line rows");
+    return false;
+  }
+
+  void line_row(const std::string& row) {
+    if (row == "not") return;
+    Line l;
+    if (!row.empty()) {
+      std::vector<std::string> f = split_fields(row);
+      l.reserve(f.size());
+      for (size_t k = 0; k < f.size(); ++k) {
+        auto v = parse_int(f[k]);
+        if (!v) {
+          problem(row_, "field " + std::to_string(k + 1) + " of line " +
+                            std::to_string(m().line.size() + 1) +
+                            " is not a whole number: " + shown(f[k]));
+          break;
+        }
+        l.push_back(*v);
+      }
+    }
+    m().line.push_back(std::move(l));
+    m().line_z.push_back(0);
+  }
+
+  void gate_row(GateKind kind, const std::string& row) {
+    if (row == "not") return;
+    GateList& list = m().gates(kind);
+    const int n = static_cast<int>(list.size());
+    m().counter(kind) = n;
+    list.push_back(GateRecord{});
+    auto f = record_fields(row, 6, "a gate section");
+    if (!f) return;
+    auto in1 = integer_field(*f, 1, "in1");
+    auto in2 = integer_field(*f, 2, "in2");
+    auto out = integer_field(*f, 3, "out");
+    auto x = integer_field(*f, 4, "x");
+    auto y = integer_field(*f, 5, "y");
+    if (!in1 || !in2 || !out || !x || !y) return;
+    GateRecord& g = list.back();
+    g.x = *x;
+    g.y = *y;
+    if ((*f)[0] == "None") return;  // a tombstone: no button, nothing connected
+    bool ok =
+        line_number_ok(*in1, "in1") & line_number_ok(*in2, "in2") & line_number_ok(*out, "out");
+    if (kind == GateKind::Not && *in2 != 0) {
+      problem(row_, "a NOT gate has one input, but in2 is " + std::to_string(*in2));
+      ok = false;
+    }
+    if (*out != 0) {
+      auto [it, fresh] = output_rows_.emplace(*out, row_);
+      if (!fresh) {
+        problem(row_, "line " + std::to_string(*out) +
+                          " is already the output of the gate in row " +
+                          std::to_string(it->second));
+        ok = false;
+      }
+    }
+    if (!ok) return;
+    g.button = kPendingButton;
+    g.in1 = *in1;
+    g.in2 = *in2;
+    g.out = *out;
+  }
+
+  void lamp_row(const std::string& row) {
+    if (row == "not") return;
+    const int n = static_cast<int>(m().butH.size());
+    m().Rh = n;
+    m().butH.push_back(LampRecord{});
+    auto f = record_fields(row, 4, "the lamp section");
+    if (!f) return;
+    auto line = integer_field(*f, 1, "line");
+    auto x = integer_field(*f, 2, "x");
+    auto y = integer_field(*f, 3, "y");
+    if (!line || !x || !y) return;
+    LampRecord& l = m().butH.back();
+    l.x = *x;
+    l.y = *y;
+    if ((*f)[0] == "None") return;
+    if (!line_number_ok(*line, "line")) return;
+    l.button = kPendingButton;
+    l.line = *line;
+  }
+
+  void line_button_row(const std::string& row) {
+    if (row == "not") {
+      if (m().line.empty()) return;  // the section of a circuit without lines
+      add_line_button(LineButtonRecord{});
+      return;
+    }
+    auto f = record_fields(row, 4, "the line button section");
+    if (!f) {
+      add_line_button(LineButtonRecord{});
+      return;
+    }
+    auto label = integer_field(*f, 1, "label");
+    auto y = integer_field(*f, 3, "y");
+    const int position = static_cast<int>(m().line_B.size()) + 1;
+    if (label && *label != position)
+      problem(row_, "the line button of line " + std::to_string(position) + " is labelled " +
+                        std::to_string(*label));
+    LineButtonRecord b;
+    if (label && y && *label == position) b = {kPendingButton, *label, 85, *y};
+    add_line_button(b);
+  }
+
+  void add_line_button(const LineButtonRecord& b) {
+    if (m().line_B.size() >= m().line.size()) {
+      problem(row_,
+              "more line button rows than line rows (" + std::to_string(m().line.size()) + ")");
+      return;
+    }
+    if (!b.empty()) input_rows_.emplace(b.label, row_);
+    m().line_B.push_back(b);
+  }
+
+  void count_row(const std::string& row) {
+    if (row == "not" || row.empty()) return;
+    auto v = parse_int(row);
+    if (!v) {
+      problem(row_, "the line count is not a whole number: " + shown(row));
+      return;
+    }
+    m().line_N = *v;
+    count_row_ = row_;
+  }
+
+  // Checks that need the whole file: the line button section against the lines section, the line
+  // count, and lines that are both an input line and a gate output.
+  void finish() {
+    const size_t lines = m().line.size();
+    if (m().line_B.size() < lines)
+      problem(section_end_row(kStateLineButtons),
+              "the line button section has " + std::to_string(m().line_B.size()) + " rows for " +
+                  std::to_string(lines) + " line rows");
+    if (static_cast<size_t>(m().line_N) != lines || m().line_N < 0)
+      problem(count_row_ ? count_row_ : section_end_row(kStateCount),
+              "the line count is " + std::to_string(m().line_N) + " but the file has " +
+                  std::to_string(lines) + " line rows");
+    for (const auto& [line, gate_row] : output_rows_) {
+      auto it = input_rows_.find(line);
+      if (it != input_rows_.end())
+        problem(it->second, "line " + std::to_string(line) +
+                                " has a line button, so it starts at the input rail, but it is "
+                                "also the output of the gate in row " +
+                                std::to_string(gate_row));
+    }
+  }
+
+  // Row order, problems of the file as a whole last.
+  void sort_problems() {
+    auto key = [](const FileProblem& p) { return p.row == 0 ? 1 << 30 : p.row; };
+    std::stable_sort(result_.problems.begin(), result_.problems.end(),
+                     [&](const FileProblem& a, const FileProblem& b) { return key(a) < key(b); });
+  }
+
+  // The row of the marker that ends the section read in `state` (the next marker), or the
+  // last row when the file has none.
+  int section_end_row(int state) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+      if (rows_[i] == kMarkers[state]) return static_cast<int>(i) + 1;
+    return static_cast<int>(rows_.size());
+  }
+
+  const std::vector<std::string>& rows_;
+  CircuitFileReadResult result_;
+  int row_ = 0;
+  int count_row_ = 0;
+  std::map<int, int> output_rows_;  // line -> row of the gate whose output it is
+  std::map<int, int> input_rows_;   // line -> row of its line button
+};
+
+}  // namespace
+
+CircuitFileReadResult parse_circuit_file(const std::string& text) {
+  std::vector<std::string> rows = split_lines(text);
+  if (!is_valid_utf8(text)) {
+    // Line breaks are ASCII and never part of a multi-byte sequence, so the rows are valid
+    // exactly when the whole text is; checking them one by one gives the row at fault.
+    CircuitFileReadResult r;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] == kMarkers[0]) r.has_begin = true;
+      if (!is_valid_utf8(rows[i]) && r.problems.size() < kMaxFileProblems)
+        r.problems.push_back({static_cast<int>(i) + 1, "the row is not valid UTF-8 text"});
+    }
+    return r;
+  }
+  return Reader(rows).run();
+}
+
+std::string write_circuit_file(const CircuitModel& m,
+                               const std::function<std::string(ButtonHandle)>& button_id,
+                               const std::string& row_break) {
+  std::string out;
+  auto row = [&](const std::string& r) {
+    out += r;
+    out += row_break;
+  };
+  auto ints = [](std::initializer_list<int> v) {
+    std::string s;
+    for (int k : v) {
+      s += ',';
+      s += std::to_string(k);
+    }
+    return s;
+  };
+  auto id = [&](ButtonHandle h) { return h == kNoButton ? std::string("None") : button_id(h); };
+
+  row(kMarkers[0]);
+  row(kMarkers[1]);
+  if (m.line.empty()) row("not");
+  for (const Line& l : m.line) {
+    std::string r;
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (i) r += ',';
+      r += std::to_string(l[i]);
+    }
+    row(r);
+  }
+  for (GateKind k : kAllGateKinds) {
+    row(kMarkers[kStateFirstGate - 1 + index_of(k)]);
+    const GateList& list = m.gates(k);
+    if (list.empty()) row("not");
+    for (const GateRecord& g : list) row(id(g.button) + ints({g.in1, g.in2, g.out, g.x, g.y}));
+  }
+  row(kMarkers[kStateLamps - 1]);
+  if (m.butH.empty()) row("not");
+  for (const LampRecord& l : m.butH) row(id(l.button) + ints({l.line, l.x, l.y}));
+  row(kMarkers[kStateLineButtons - 1]);
+  if (m.line_B.empty()) row("not");
+  for (const LineButtonRecord& b : m.line_B)
+    row(b.empty() ? std::string("not") : button_id(b.button) + ints({b.label, b.x, b.y}));
+  row(kMarkers[kStateCount - 1]);
+  // During a branch line_N names the line being extended; the count is the highest number issued.
+  const int count = m.line_N2 != 0 ? m.line_N2 : m.line_N;
+  if (count == 0) {
+    row("not");
+  } else {
+    row(std::to_string(count));
+    out += kMarkers[kStateCount];
+  }
+  return out;
+}
+
+std::string format_file_problems(const std::string& file,
+                                 const std::vector<FileProblem>& problems) {
+  std::string out;
+  for (const FileProblem& p : problems) {
+    out += file;
+    if (p.row > 0) out += ":" + std::to_string(p.row);
+    out += ": " + p.message + "\n";
+  }
+  return out;
 }
 
 }  // namespace lcs

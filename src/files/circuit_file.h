@@ -21,18 +21,30 @@ struct FileProblem {
 
 struct CircuitFileReadResult {
   bool ok = false;
-  bool has_begin = false;  // a row that is exactly "<begin>" was found
-  CircuitModel model;      // the circuit as read; meaningful only when ok
-  std::vector<FileProblem> problems;
+  bool has_begin = false;             // a row that is exactly "<begin>" was found
+  bool has_end = false;               // reading stopped at "<end>"
+  CircuitModel model;                 // the circuit as read; meaningful only when ok
+  std::vector<FileProblem> problems;  // empty when ok; in row order, at most kMaxFileProblems
 };
 
-// Reads a circuit file's whole text. Good files give ok == true and a model that satisfies the
-// model invariants, with all values 0 and no line open.
+// The reader stops listing problems after this many; the last entry then says so (row 0).
+constexpr size_t kMaxFileProblems = 100;
+
+// Reads a circuit file's whole text. The whole file is checked before anything is trusted: a file
+// is either read completely (ok == true, no problems) or refused with every problem found, each
+// with its row. A good file gives a model that satisfies the model invariants, with every value
+// 0, no line open, run mode off, and kPendingButton for every live gate, lamp and line button.
 CircuitFileReadResult parse_circuit_file(const std::string& text);
 
-// Writes the model as a circuit file, rows joined by LF. button_id names a live button (a text
-// with no "," and no line break, never "None").
+// Writes the model as a circuit file, every row but "<end>" followed by row_break. button_id
+// names a live button: a text with no "," and no line break, never "None". While a branch is
+// drawn the line count written is the highest line number issued (line_N2), so the file always
+// reads back with a count equal to its line rows.
 std::string write_circuit_file(const CircuitModel& m,
-                               const std::function<std::string(ButtonHandle)>& button_id);
+                               const std::function<std::string(ButtonHandle)>& button_id,
+                               const std::string& row_break = "\n");
+
+// "FILE:ROW: message" for each problem ("FILE: message" for row 0), one per line.
+std::string format_file_problems(const std::string& file, const std::vector<FileProblem>& problems);
 
 }  // namespace lcs
