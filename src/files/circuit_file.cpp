@@ -76,6 +76,8 @@ class Reader {
         continue;
       }
       if (state > 0 && row == kMarkers[state - 1]) continue;  // a repeated marker
+      // The empty piece after a final line break is the end of the file, not a row of its own.
+      if (row.empty() && i + 1 == rows_.size() && i > 0) break;
       handle(state, row);
     }
     if (!result_.has_end) {
