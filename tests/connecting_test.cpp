@@ -1,0 +1,304 @@
+// Ending lines on gate inputs and lamps, and starting lines at gate outputs.
+
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+
+namespace lcs::testing {
+namespace {
+
+class ConnectingTest : public EditorTest {
+ protected:
+  // Line 1 from the rail at height 200, one horizontal stroke to (250, 200).
+  void line_to_250() {
+    right_press(150, 200);
+    drag_to(250, 200);
+  }
+};
+
+struct ConnectorCase {
+  const char* name;
+  std::vector<QPoint> strokes;  // far ends of the drags, from a line begun at height 200
+  GateKind kind;
+  QPoint gate;
+  Line expected;
+  QPoint open_end;
+};
+
+TEST_F(ConnectingTest, GateConnector) {
+  const ConnectorCase cases[] = {
+      {"after a horizontal stroke",
+       {{250, 200}},
+       GateKind::Not,
+       {400, 260},
+       {100, 200, 250, 200, 250, 200, 250, 260, 250, 260, 387, 260},
+       {250, 260}},
+      {"replacing a last vertical stroke",
+       {{250, 200}, {250, 400}},
+       GateKind::And,
+       {400, 300},
+       {100, 200, 250, 200, 250, 200, 250, 310, 250, 310, 387, 310},
+       {250, 310}},
+      {"a single vertical stroke is not shortened",
+       {{100, 400}},
+       GateKind::Not,
+       {400, 300},
+       {100, 200, 100, 400, 100, 400, 100, 300, 100, 300, 387, 300},
+       {100, 300}},
+  };
+  for (const ConnectorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int n = place(c.kind, c.gate.x(), c.gate.y());
+    right_press(150, 200);
+    for (QPoint p : c.strokes) drag_to(p.x(), p.y());
+    click_gate(c.kind, n);
+    EXPECT_TRUE(dialogs.take().empty());
+    EXPECT_EQ(m().line[0], c.expected);
+    EXPECT_EQ(m().gates(c.kind)[n].in1, 1);
+    EXPECT_EQ(m().line_x, c.open_end.x());
+    EXPECT_EQ(m().line_y, c.open_end.y());
+    EXPECT_EQ(m().nowx, 387);
+    EXPECT_EQ(m().nowy, c.open_end.y());
+    EXPECT_EQ(m().canN, 0);
+    EXPECT_EQ(m().kaku, 1);
+    // Everything is painted in the line colour, and no rubber band is left.
+    EXPECT_EQ(colour_at(300, c.open_end.y()), "#00bfff");
+    for (const CanvasItem& it : app->can1->store().items()) EXPECT_NE(it.colour, "#00ff00");
+  }
+}
+
+// With the open end at x = 250: a gate needs X - 18 > 250, a lamp X > 250.
+TEST_F(ConnectingTest, ReachRuleIsStrict) {
+  struct Case {
+    const char* name;
+    bool lamp;
+    int x;
+    bool connected;
+    std::vector<ShownBox> boxes;
+  };
+  const Case cases[] = {
+      {"gate at 268", false, 268, false, {error(4)}},
+      {"gate at 269", false, 269, true, {}},
+      {"lamp at 250", true, 250, false, {}},
+      {"lamp at 251", true, 251, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int n = c.lamp ? place_lamp(c.x, 300) : place(GateKind::Or, c.x, 300);
+    line_to_250();
+    if (c.lamp)
+      click_lamp(n);
+    else
+      click_gate(GateKind::Or, n);
+    EXPECT_EQ(dialogs.take(), c.boxes);
+    EXPECT_EQ(m().canN, c.connected ? 0 : 1);
+    EXPECT_EQ(c.lamp ? m().butH[n].line : m().butB[n].in1, c.connected ? 1 : 0);
+    if (!c.connected) {
+      EXPECT_EQ(m().line[0], (Line{100, 200, 250, 200}));
+    }
+  }
+}
+
+TEST_F(ConnectingTest, LampConnectorKeepsTheLastStroke) {
+  place_lamp(400, 300);
+  line_to_250();
+  app->yazirusi();  // the lamp takes the line in any mode
+  click_lamp(0);
+  EXPECT_EQ(m().line[0], (Line{100, 200, 250, 200, 250, 200, 250, 300, 250, 300, 400, 300}));
+  EXPECT_EQ(m().butH[0].line, 1);
+  EXPECT_EQ(m().canN, 0);
+  EXPECT_EQ(m().line_x, 250);
+  EXPECT_EQ(m().line_y, 300);
+  EXPECT_EQ(m().nowx, 400);
+  EXPECT_EQ(m().nowy, 300);
+  EXPECT_EQ(colour_at(250, 250), "#00bfff");
+  EXPECT_TRUE(dialogs.take().empty());
+}
+
+// In1 first at Y + 10, then in2 at Y - 10; a third line finds no input and is refused silently.
+// With the line on in1 erased, the next one goes to in1 again.
+TEST_F(ConnectingTest, TwoInputGateTakesTwoLines) {
+  place(GateKind::Xor, 400, 300);
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    right_press(150, 100 * k);
+    drag_to(250, 100 * k);
+    click_gate(GateKind::Xor, 0);
+  }
+  EXPECT_TRUE(dialogs.take().empty());
+  EXPECT_EQ(m().butD[0].in1, 1);
+  EXPECT_EQ(m().butD[0].in2, 2);
+  EXPECT_EQ(m().line[0].back(), 310);
+  EXPECT_EQ(m().line[1].back(), 290);
+  EXPECT_EQ(m().canN, 1);
+  EXPECT_EQ(m().line[2], (Line{100, 300, 250, 300}));
+
+  app->line_syou(1);
+  click_gate(GateKind::Xor, 0);
+  EXPECT_EQ(m().butD[0].in1, 3);
+  EXPECT_EQ(m().butD[0].in2, 2);
+  EXPECT_EQ(m().line[2].back(), 310);
+}
+
+// A two-input gate needs a drag since the line was opened; any gate or lamp needs a drawn line.
+TEST_F(ConnectingTest, RefusedWithoutAMessage) {
+  place(GateKind::Nand, 400, 300);
+  place(GateKind::Not, 400, 400);
+  place_lamp(500, 200);
+  right_press(150, 200);
+  const CircuitModel before = m();
+  click_gate(GateKind::Nand, 0);  // kaku is 1
+  click_gate(GateKind::Not, 0);   // a free input in reach, but the line is still empty
+  click_lamp(0);                  // likewise
+  EXPECT_EQ(m(), before);
+  EXPECT_TRUE(dialogs.take().empty());
+
+  // A NOT gate whose input is taken.
+  drag_to(250, 200);
+  click_gate(GateKind::Not, 0);
+  right_press(150, 500);
+  drag_to(250, 500);
+  const CircuitModel taken = m();
+  click_gate(GateKind::Not, 0);
+  EXPECT_EQ(m(), taken);
+  EXPECT_TRUE(dialogs.take().empty());
+}
+
+TEST_F(ConnectingTest, StartAtAGateOutput) {
+  add_line({});
+  add_line({});
+  add_line({});
+  place(GateKind::Nor, 400, 260);
+  choose(app->butg);
+  dialogs.answer_yes();
+  click_gate(GateKind::Nor, 0);
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 5)});
+  EXPECT_EQ(m().butC[0].out, 4);
+  EXPECT_EQ(m().line_N, 4);
+  ASSERT_EQ(m().line.size(), 4u);
+  EXPECT_TRUE(m().line[3].empty());
+  EXPECT_EQ(m().line_z[3], 0);
+  EXPECT_TRUE(m().line_B[3].empty());
+  EXPECT_EQ(m().line_x, 413);
+  EXPECT_EQ(m().line_y, 260);
+  EXPECT_EQ(m().canN, 1);
+  EXPECT_EQ(m().kaku, 1);
+
+  // Drawn on to a lamp, then asked again at the same output: the output has its line.
+  place_lamp(600, 300);
+  drag_to(500, 260);
+  click_lamp(0);
+  ASSERT_EQ(m().canN, 0);
+  choose(app->butg);
+  dialogs.answer_yes();
+  dialogs.answer_no();
+  click_gate(GateKind::Nor, 0);
+  click_gate(GateKind::Nor, 0);
+  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, 5), error(6), question(2, 5)}));
+  EXPECT_EQ(m().line_N, 4);
+  EXPECT_EQ(m().canN, 0);
+  std::string err;
+  EXPECT_TRUE(check_invariants(m(), &err)) << err;
+}
+
+TEST_F(ConnectingTest, NoGateClickWithoutLineOrLineTool) {
+  place(GateKind::Not, 400, 260);
+  app->yazirusi();
+  const CircuitModel before = m();
+  click_gate(GateKind::Not, 0);
+  EXPECT_EQ(m(), before);
+  EXPECT_TRUE(dialogs.take().empty());
+}
+
+// The gate's own output line clicked on the gate: the loop question comes first.
+TEST_F(ConnectingTest, LoopQuestion) {
+  place(GateKind::Not, 400, 260);
+  choose(app->butg);
+  dialogs.answer_yes();
+  click_gate(GateKind::Not, 0);
+  dialogs.take();
+
+  dialogs.answer_no();
+  click_gate(GateKind::Not, 0);
+  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, 3), error(4)}));
+  dialogs.answer_yes();
+  click_gate(GateKind::Not, 0);  // yes, but the open end is at X + 13
+  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, 3), error(4)}));
+  EXPECT_EQ(m().canN, 1);
+
+  drag_to(413, 350);
+  drag_to(300, 350);
+  dialogs.answer_yes();
+  click_gate(GateKind::Not, 0);
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 3)});
+  EXPECT_EQ(m().butA[0].in1, 1);
+  EXPECT_EQ(m().butA[0].out, 1);
+  EXPECT_EQ(m().line[0],
+            (Line{413, 260, 413, 350, 413, 350, 300, 350, 300, 350, 300, 260, 300, 260, 387, 260}));
+  EXPECT_EQ(m().canN, 0);
+}
+
+// A branch of line 2 while five lines exist: the connector goes to line 2 and line_N gets 5 back,
+// also when the click connects nothing.
+TEST_F(ConnectingTest, BranchRestore) {
+  struct Case {
+    const char* name;
+    int gate_x;
+    bool connected;
+  };
+  const Case cases[] = {{"connected", 400, true}, {"refused by the reach rule", 190, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    add_line({500, 100, 600, 100});
+    add_line({100, 250, 300, 250});
+    add_line({});
+    add_line({});
+    add_line({});
+    place(GateKind::Not, c.gate_x, 350);
+    dialogs.answer_yes();
+    right_press(180, 253);
+    drag_to(180, 330);
+    dialogs.take();
+    click_gate(GateKind::Not, 0);
+    EXPECT_EQ(m().line_N, 5);
+    EXPECT_EQ(m().line_N2, 0);
+    EXPECT_EQ(m().line.size(), 5u);
+    if (c.connected) {
+      EXPECT_EQ(m().butA[0].in1, 2);
+      EXPECT_EQ(m().line[1], (Line{100, 250, 300, 250, 180, 250, 180, 350, 180, 350, 387, 350}));
+      EXPECT_EQ(m().canN, 0);
+    } else {
+      EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{error(4)});
+      EXPECT_EQ(m().canN, 1);
+      EXPECT_EQ(m().line[1], (Line{100, 250, 300, 250, 180, 250, 180, 330}));
+    }
+  }
+}
+
+// In erase mode a lamp right of the open end is connected first and then offered for erasing;
+// a gate is only offered for erasing.
+TEST_F(ConnectingTest, EraseModeWithALineOpen) {
+  place(GateKind::Not, 400, 300);
+  place_lamp(400, 200);
+  line_to_250();
+  erase_mode();
+  dialogs.answer_no();
+  click_gate(GateKind::Not, 0);
+  EXPECT_EQ(m().butA[0].in1, 0);
+  EXPECT_EQ(m().canN, 1);
+  dialogs.answer_yes();
+  click_lamp(0);
+  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, 7), question(2, 7)}));
+  EXPECT_EQ(m().canN, 0);
+  EXPECT_EQ(m().line[0], (Line{100, 200, 250, 200, 250, 200, 250, 200, 250, 200, 400, 200}));
+  EXPECT_EQ((LampRecord{kNoButton, 0, 400, 200}), m().butH[0]);
+}
+
+}  // namespace
+}  // namespace lcs::testing

@@ -1,0 +1,120 @@
+// Placing gates and lamps with a left press on the canvas.
+
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+
+namespace lcs::testing {
+namespace {
+
+class PlacingTest : public EditorTest {};
+
+TEST_F(PlacingTest, GatesAreNumberedPerKindAndCentredOnTheClick) {
+  EXPECT_EQ(place(GateKind::Not, 300, 200), 0);
+  EXPECT_EQ(place(GateKind::Or, 400, 200), 0);
+  EXPECT_EQ(place(GateKind::Or, 400, 300), 1);
+  EXPECT_EQ(place(GateKind::Or, 400, 400), 2);
+  EXPECT_EQ(place(GateKind::Nand, 500, 250), 0);
+
+  ASSERT_EQ(m().butA.size(), 1u);
+  ASSERT_EQ(m().butB.size(), 3u);
+  const GateRecord& or2 = m().butB[2];
+  EXPECT_EQ((GateRecord{or2.button, 0, 0, 0, 400, 400}), or2);
+  Button* b = app->button(or2.button);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->label(), "2");
+  EXPECT_EQ(b->background(), "#c71585");
+  EXPECT_EQ(b->parentWidget(), app->win.data());
+  EXPECT_EQ(b->x() + b->width() / 2, 400);
+  EXPECT_EQ(b->y() + b->height() / 2, 400);
+  EXPECT_EQ(app->button(m().butF[0].button)->background(), "#9400d3");
+  EXPECT_EQ(app->button(m().butA[0].button)->background(), "#ff7f50");
+  std::string err;
+  EXPECT_TRUE(check_invariants(m(), &err)) << err;
+}
+
+// Two gates at one point overlap; each button calls the handler with its own number, which a
+// start at the output shows: the line goes to the gate clicked.
+TEST_F(PlacingTest, EachButtonCarriesItsOwnNumber) {
+  place(GateKind::Not, 300, 200);
+  place(GateKind::Not, 300, 200);
+  choose(app->butg);
+  dialogs.answer_yes();
+  click_gate(GateKind::Not, 1);
+  EXPECT_EQ(m().butA[0].out, 0);
+  EXPECT_EQ(m().butA[1].out, 1);
+  EXPECT_EQ(m().line_x, 313);
+}
+
+TEST_F(PlacingTest, LampIsADarkButtonCallingRhWithItsNumber) {
+  place_lamp(100, 100);
+  EXPECT_EQ(place_lamp(300, 200), 1);
+  const LampRecord& lamp = m().butH[1];
+  EXPECT_EQ((LampRecord{lamp.button, 0, 300, 200}), lamp);
+  Button* b = app->button(lamp.button);
+  EXPECT_EQ(b->background(), "#888888");
+  EXPECT_EQ(b->label(), QString::fromUtf8("💡"));
+  // In erase mode the click offers to erase exactly this lamp.
+  erase_mode();
+  dialogs.answer_yes();
+  click_lamp(1);
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 7)});
+  EXPECT_EQ(m().butH[1].button, kNoButton);
+  EXPECT_NE(m().butH[0].button, kNoButton);
+}
+
+TEST_F(PlacingTest, NothingIsPlacedWithoutAGateOrLampTool) {
+  choose(app->butg);
+  app->can1_click(300, 200);
+  app->yazirusi();
+  app->can1_click(300, 200);
+  erase_mode();
+  app->can1_click(300, 200);
+  app->mode_reset(nullptr);  // no mode, as after Save or Open
+  app->can1_click(300, 200);
+  EXPECT_TRUE(m().butA.empty() && m().butH.empty());
+  EXPECT_EQ(m().not1, -1);
+  EXPECT_EQ(m().Rh, -1);
+}
+
+TEST_F(PlacingTest, PlacingLeavesAnOpenLineOpen) {
+  right_press(150, 200);
+  place(GateKind::And, 400, 300);
+  EXPECT_EQ(m().canN, 1);
+  EXPECT_EQ(m().line_x, 100);
+  EXPECT_EQ(m().butE.size(), 1u);
+}
+
+TEST_F(PlacingTest, NumbersAreNotReusedAfterAnErase) {
+  place(GateKind::Not, 300, 200);
+  place(GateKind::Not, 300, 300);
+  erase_mode();
+  dialogs.answer_yes();
+  click_gate(GateKind::Not, 0);
+  EXPECT_EQ(place(GateKind::Not, 300, 400), 2);
+  ASSERT_EQ(m().butA.size(), 3u);
+  EXPECT_EQ((GateRecord{kNoButton, 0, 0, 0, 300, 200}), m().butA[0]);
+}
+
+TEST_F(PlacingTest, OpenSetBindsByFlag) {
+  place(GateKind::Or, 300, 200);
+  place_lamp(400, 200);
+  Button* gate = app->button(m().butB[0].button);
+  Button* lamp = app->button(m().butH[0].button);
+  gate->set_command({});
+  lamp->set_command({});
+  app->open_set(m().butB, 0, 300, 200, 2);  // no such flag: nothing bound
+  app->open_set(m().butB, 0, 300, 200, 1);  // a lamp: the list is not used
+  app->open_set(m().butB, 0, 300, 200, 0);
+  app->open_set(m().butB, 7, 300, 200, 0);  // no such record: nothing happens
+  erase_mode();
+  dialogs.answer_yes();
+  dialogs.answer_yes();
+  gate->invoke();
+  lamp->invoke();
+  EXPECT_EQ(m().butB[0].button, kNoButton);
+  EXPECT_EQ(m().butH[0].button, kNoButton);
+}
+
+}  // namespace
+}  // namespace lcs::testing
