@@ -1,0 +1,31 @@
+#pragma once
+// The commands of circuit-tool. Exit status: 0 success, 1 the circuit (or netlist, or input) has
+// a problem, 2 the command line is wrong. Messages go to `err` as "FILE:ROW: what is wrong".
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "circuit/model.h"
+
+namespace lcs::tool {
+
+// args: the arguments after the program name (COMMAND ...).
+int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err);
+
+struct RenderOptions {
+  std::string circuit;                // the circuit file, as given
+  std::string png;                    // where the picture goes
+  std::optional<std::string> inputs;  // --inputs BITS: run mode with these inputs at 1
+  std::string data_dir;               // --data DIR, or empty to look for the installed one
+  bool whole = false;                 // --whole: a window large enough for the whole circuit
+};
+
+// Draws the circuit with the program's own window offscreen (render.cpp). `checked` is the
+// circuit as the reader read it, for the number of input lines and a check that the window holds
+// the same circuit.
+int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ostream& err);
+
+}  // namespace lcs::tool

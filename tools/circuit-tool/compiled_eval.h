@@ -1,0 +1,58 @@
+#pragma once
+// Evaluation for the command-line tool: the values run mode shows, computed fast.
+//
+// A circuit without feedback settles in every evaluation, whatever values it starts from, so its
+// computing gates (every input and the output connected) are put once into an order in which
+// each gate follows the gates that feed it; one sweep in that order then gives exactly the values
+// of the evaluation passes, for one input vector or for 64 at once (one per bit of a word).
+// Circuits with feedback are evaluated with the core's passes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/model.h"
+
+namespace lcs::tool {
+
+struct CompiledCircuit {
+  struct Op {
+    GateKind kind;
+    int in1, in2, out;  // 0-based line indices; in2 unused for NOT
+  };
+  std::vector<int> input_lines;  // line numbers with a line button record, in line-number order
+  std::vector<int> lamps;        // numbers of the live lamps, in lamp-number order
+  std::vector<int> lamp_lines;   // their line numbers (0: not connected)
+  bool feedback = false;
+  int feedback_line = 0;  // with feedback: a line on a loop
+  std::vector<Op> order;  // without feedback: the computing gates, each after its drivers
+};
+
+CompiledCircuit compile(const CircuitModel& m);
+
+// Input vectors applied one after another, as run mode shows them: start from the freshly opened
+// circuit (every value 0), press Run (one evaluation), then for each vector press the buttons of
+// the inputs whose value differs, in line-number order, with an evaluation after each press.
+class VectorRun {
+ public:
+  explicit VectorRun(const CircuitModel& m);
+  const CompiledCircuit& circuit() const { return c_; }
+  // One 0/1 per input line.
+  void apply(const std::vector<std::uint8_t>& bits);
+  const std::vector<int>& values() const { return m_.line_z; }
+  // 0/1 for each live lamp (0 when it is not connected).
+  void lamp_values(std::string* out) const;
+
+ private:
+  void evaluate_once();
+  CircuitModel m_;
+  CompiledCircuit c_;
+};
+
+// 64 input vectors at once, each from the freshly opened circuit (only without feedback): word
+// bit r of input i is input i's value in vector r. Fills lamp words.
+void evaluate_words(const CompiledCircuit& c, size_t lines,
+                    const std::vector<std::uint64_t>& inputs, std::vector<std::uint64_t>* scratch,
+                    std::vector<std::uint64_t>* lamps);
+
+}  // namespace lcs::tool

@@ -1,0 +1,200 @@
+// render: the program's own main window, built offscreen in a private working directory with a
+// copy of the data folder, loaded the way Open loads a file, optionally run, then grabbed.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <random>
+
+#include "app/set.h"
+#include "commands.h"
+#include "compiled_eval.h"
+
+namespace lcs::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers every question Yes (Open's "open a file?"), hands out the one file, records messages.
+class SilentDialogs final : public Dialogs {
+ public:
+  explicit SilentDialogs(QString file) : file_(std::move(file)) {}
+  bool ask_yes_no(const QString&, const QString&) override { return true; }
+  int ask_yes_no_cancel(const QString&, const QString&) override { return 0; }
+  void show_info(const QString&, const QString&) override {}
+  void show_error(const QString& title, const QString& text) override {
+    errors.push_back((title + ": " + text).toStdString());
+  }
+  std::optional<QString> save_file_name(const QString&, const QString&, const QString&,
+                                        const QList<FileFilter>&) override {
+    return std::nullopt;
+  }
+  std::optional<QString> open_file_name(const QList<FileFilter>&) override { return file_; }
+  bool open_url(const QString&) override { return false; }
+
+  std::vector<std::string> errors;
+
+ private:
+  QString file_;
+};
+
+bool is_data_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p / "symbol", ec) && fs::is_directory(p / "system", ec) &&
+         fs::is_directory(p / "language", ec);
+}
+
+std::optional<fs::path> find_data_dir(const std::string& given) {
+  if (!given.empty()) {
+    if (is_data_dir(given)) return fs::absolute(given);
+    return std::nullopt;
+  }
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path p : {exe.parent_path() / "data", exe.parent_path().parent_path() / "share" /
+                                                       "logic-circuit-simulator" / "data"})
+      if (is_data_dir(p)) return p;
+  }
+  if (is_data_dir(LCS_TOOL_SOURCE_DATA_DIR)) return fs::path(LCS_TOOL_SOURCE_DATA_DIR);
+  return std::nullopt;
+}
+
+// A fresh directory that is the working directory while it lives.
+class WorkDir {
+ public:
+  WorkDir() {
+    previous_ = fs::current_path();
+    std::random_device rd;
+    do {
+      dir_ = fs::temp_directory_path() / ("circuit-tool-render-" + std::to_string(rd()));
+    } while (fs::exists(dir_));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  ~WorkDir() {
+    std::error_code ec;
+    fs::current_path(previous_, ec);
+    fs::remove_all(dir_, ec);
+  }
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+  const fs::path& path() const { return dir_; }
+
+ private:
+  fs::path dir_, previous_;
+};
+
+// The bounding box of everything the circuit draws, in canvas pixels.
+std::pair<int, int> extent(const CircuitModel& m) {
+  int w = 0, h = 0;
+  auto see = [&](int x, int y) {
+    w = std::max(w, x);
+    h = std::max(h, y);
+  };
+  for (const Line& l : m.line)
+    for (const Segment& s : segments_of(l)) see(std::max(s.x1, s.x2), std::max(s.y1, s.y2));
+  for (GateKind k : kAllGateKinds)
+    for (const GateRecord& g : m.gates(k))
+      if (g.button != kNoButton) see(g.x + 20, g.y + 20);
+  for (const LampRecord& l : m.butH)
+    if (l.button != kNoButton) see(l.x + 20, l.y + 20);
+  for (const LineButtonRecord& b : m.line_B)
+    if (!b.empty()) see(b.x + 20, b.y + 20);
+  return {w + 20, h + 20};
+}
+
+}  // namespace
+
+int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ostream& err) {
+  std::optional<fs::path> data = find_data_dir(o.data_dir);
+  if (!data) {
+    err << (o.data_dir.empty() ? std::string("circuit-tool render: cannot find the program's data "
+                                             "folder; give it with --data DIR")
+                               : o.data_dir +
+                                     ": not a data folder (needs symbol/, system/ and "
+                                     "language/)")
+        << '\n';
+    return o.data_dir.empty() ? 1 : 2;
+  }
+  const fs::path circuit = fs::absolute(o.circuit);
+  const fs::path png = fs::absolute(o.png);
+  if (png.extension() != ".png" && png.extension() != ".PNG") {
+    err << "circuit-tool render: the picture is saved as PNG; name it *.png\n";
+    return 2;
+  }
+
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char arg0[] = "circuit-tool";
+  static char* argv[] = {arg0, nullptr};
+  std::unique_ptr<QApplication> own_app;
+  if (!QApplication::instance()) own_app = std::make_unique<QApplication>(argc, argv);
+
+  try {
+    WorkDir work;
+    fs::copy(*data, work.path() / "data", fs::copy_options::recursive);
+    {
+      std::ofstream flags(work.path() / "data" / "system" / "start.txt",
+                          std::ios::binary | std::ios::trunc);
+      flags << "1\n1";  // no first-run questions
+    }
+    SilentDialogs dialogs(QString::fromStdString(circuit.string()));
+    auto app = std::make_unique<set>(dialogs);
+    if (!app->startup_ok()) {
+      for (const std::string& e : dialogs.errors) err << *data << ": " << e << '\n';
+      return 1;
+    }
+    app->open();
+    if (!dialogs.errors.empty()) {
+      for (const std::string& e : dialogs.errors) err << o.circuit << ": " << e << '\n';
+      return 1;
+    }
+    if (app->model.line != checked.line || app->model.butH.size() != checked.butH.size()) {
+      err << o.circuit << ": the program's window did not take the circuit in\n";
+      return 1;
+    }
+    if (o.inputs) {
+      CompiledCircuit c = compile(app->model);
+      app->zikkou();
+      for (size_t i = 0; i < c.input_lines.size(); ++i) {
+        if ((*o.inputs)[i] != '1') continue;
+        Button* b = app->button(app->model.line_B[c.input_lines[i] - 1].button);
+        if (b) app->line_zikkou(b);
+      }
+    }
+    if (o.whole) {
+      auto [w, h] = extent(app->model);
+      w = std::max(w, app->win->width());
+      h = std::max(h, app->win->height());
+      if (w > 16384 || h > 16384 || static_cast<long long>(w) * h > 64'000'000LL) {
+        err << o.circuit << ": the whole circuit is " << w << " x " << h
+            << " pixels, more than --whole draws (16384 a side, 64 million pixels)\n";
+        return 1;
+      }
+      app->can1->setFixedSize(w + 2, h + 2);
+      app->win->resize(w, h);
+    }
+    QApplication::processEvents();
+    QPixmap picture = app->win->grab();
+    if (picture.isNull() || !picture.save(QString::fromStdString(png.string()), "PNG")) {
+      err << o.png << ": cannot write the picture\n";
+      return 1;
+    }
+    app.reset();
+    QApplication::processEvents();
+  } catch (const std::exception& e) {
+    err << "circuit-tool render: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace lcs::tool
