@@ -1,6 +1,8 @@
 // Tool modes. The mode is not held in a variable: it is the backgrounds of the four mode buttons
 // and the eight palette buttons, which the handlers read back, and the run flag.
 
+#include <QUrl>
+
 #include "app/set.h"
 #include "text/text_file.h"
 
@@ -8,6 +10,15 @@ namespace lcs {
 
 namespace {
 constexpr int kPaletteY[8] = {40, 95, 150, 205, 260, 315, 370, 425};
+constexpr int kPaletteHiddenX = -100;
+
+// Only web addresses are handed to the browser: the setting is a plain file in the data folder,
+// and a file path or another scheme there would make the Web button open a local program or file.
+bool is_web_address(const QString& a) {
+  const QUrl url(a, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  return url.isValid() && (scheme == "https" || scheme == "http") && !url.host().isEmpty();
+}
 }  // namespace
 
 void set::but(const std::array<QString, 8>& colours) {
@@ -15,8 +26,10 @@ void set::but(const std::array<QString, 8>& colours) {
   for (int i = 0; i < 8; ++i) p[i]->set_background(colours[i]);
 }
 
+// Out of sight past the window's left edge; each button keeps its height (0 when it was never
+// placed, which is where a new widget sits).
 void set::hide_palette() {
-  for (Button* b : palette()) b->move(-100, b->isVisible() ? b->y() : 0);
+  for (Button* b : palette()) b->move(kPaletteHiddenX, b->y());
 }
 
 void set::mode_reset(Button* m) {
@@ -46,12 +59,26 @@ void set::seisaku() {
   model.zikkou1 = 0;
 }
 
+// The address is the first line of data/system/web.txt. A missing, empty or unusable setting
+// gets an error box; the mode, the tool and the run state stay as they are in every case.
 void set::web() {
-  auto url = read_whole_file("data/system/web.txt");
-  QString address = url ? QString::fromStdString(*url).trimmed() : QString();
+  auto file = read_whole_file("data/system/web.txt");
+  QString address;
+  if (file) {
+    auto lines = split_lines(*file);
+    address = QString::fromStdString(lines.empty() ? std::string() : lines.front()).trimmed();
+  }
   if (address.isEmpty()) {
-    dialogs().show_error(text(0), "The address of the web page is not set. Write it into "
-                                  "data/system/web.txt.");
+    dialogs().show_error(text(0),
+                         "The address of the web page is not set. Write it as the first line of "
+                         "data/system/web.txt.");
+    return;
+  }
+  if (!is_web_address(address)) {
+    dialogs().show_error(text(0),
+                         "The address in data/system/web.txt is not a web address "
+                         "(http:// or https://): " +
+                             address);
     return;
   }
   if (!dialogs().open_url(address))

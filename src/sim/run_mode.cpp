@@ -1,12 +1,85 @@
 // Run mode, the reset of values and the input toggles; showing an evaluation.
 
 #include "app/set.h"
+#include "sim/evaluation.h"
 
 namespace lcs {
 
-void set::zikkou() {}
-void set::zikkou1() {}
-void set::Nzikkou() {}
-void set::line_zikkou(Button*) {}
+namespace {
+
+const QString kPauseLabel = QString::fromUtf8(" \u23F8 ");
+const QString kLineButtonOn = "#AAAA00";
+
+// Sets a background only when it differs: restyling a widget is the costly part of a repaint,
+// and the colour text is the same either way.
+void set_background_if_changed(Button* b, const QString& colour) {
+  if (b && b->background() != colour) b->set_background(colour);
+}
+
+}  // namespace
+
+void set::zikkou() {
+  // The palette part of the mode reset: out of sight, no tool selected.
+  hide_palette();
+  for (Button* b : palette()) b->set_background(kIdle);
+
+  if (but6->background() == kHighlight) {
+    but6->set_background(kIdle);
+    but6->set_label(text(8));
+    model.zikkou1 = 0;
+    Nzikkou();
+  } else {
+    for (Button* b : {but3, but4, but5}) b->set_background(kIdle);
+    but6->set_background(kHighlight);
+    but6->set_label(kPauseLabel);
+    model.zikkou1 = 1;
+  }
+  zikkou1();
+}
+
+// Every pass of the evaluation paints every line and sets every connected lamp; only the last
+// pass stays visible on top. So the values are computed first (evaluate), then each line is
+// painted once, in line order, and each lamp set once: the same picture and the same colours.
+void set::zikkou1() {
+  evaluate(model);
+  for (size_t k = 1; k <= model.line.size(); ++k) {
+    const int v = k <= model.line_z.size() ? model.line_z[k - 1] : 0;
+    paint_line(static_cast<int>(k), v == 1 ? kLineOne : kLineIdle);
+  }
+  for (const LampRecord& lamp : model.butH) {
+    if (lamp.button == kNoButton || lamp.line == 0) continue;
+    if (lamp.line < 0 || static_cast<size_t>(lamp.line) > model.line_z.size()) continue;
+    set_background_if_changed(button(lamp.button),
+                              model.line_z[lamp.line - 1] == 1 ? kLampLit : kLampDark);
+  }
+}
+
+void set::Nzikkou() {
+  paint_all_lines(kLineIdle);
+  for (size_t i = 0; i < model.line_z.size(); ++i) {
+    model.line_z[i] = 0;
+    if (i < model.line_B.size() && !model.line_B[i].empty())
+      set_background_if_changed(button(model.line_B[i].button), kLineButtonOff);
+  }
+  for (const LampRecord& lamp : model.butH)
+    if (lamp.button != kNoButton) set_background_if_changed(button(lamp.button), kLampDark);
+}
+
+void set::line_zikkou(Button* pressed) {
+  if (model.zikkou1 != 1 || !pressed) return;
+  // The button's label is its line's number. A label naming no line cannot come from a line
+  // button made by the program; ignore it rather than index out of range.
+  bool ok = false;
+  const int k = pressed->label().toInt(&ok);
+  if (!ok || k < 1 || static_cast<size_t>(k) > model.line_z.size()) return;
+  if (pressed->background() == kLineButtonOn) {
+    model.line_z[k - 1] = 0;
+    pressed->set_background(kLineButtonOff);
+  } else {
+    model.line_z[k - 1] = 1;
+    pressed->set_background(kLineButtonOn);
+  }
+  zikkou1();
+}
 
 }  // namespace lcs

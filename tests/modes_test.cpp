@@ -1,0 +1,231 @@
+// The tool modes: the highlights of the mode and palette buttons, the palette's placement, the run
+// flag and the Run button's label after each sequence of toolbar and palette clicks; the Web
+// button's setting.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <functional>
+#include <string>
+
+#include "app_fixture.h"
+#include "circuit_builder.h"
+#include "text/text_file.h"
+
+namespace lcs::testing {
+namespace {
+
+// "H" for a highlighted button, "I" for an idle one, "?" for anything else.
+std::string marks(std::initializer_list<const Button*> buttons) {
+  std::string s;
+  for (const Button* b : buttons)
+    s += b->background() == "#AAAA00" ? 'H' : b->background() == "#000066" ? 'I' : '?';
+  return s;
+}
+
+class ModesTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    // Text entries 8 and 19 differ here, so a test can tell which one labels the Run button.
+    auto lines = split_lines(work.read("data/language/English.txt"));
+    lines[8] = "Run8";
+    lines[19] = "Run19";
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+    work.write("data/language/English.txt", text);
+    fresh();
+  }
+
+  // A new application object with the small circuit.
+  void fresh() {
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialogs.take();
+    start_app();
+    ASSERT_TRUE(app->startup_ok());
+    // Input line 1 into a NOT gate whose output, line 2, lights a lamp.
+    CircuitBuilder b(*app);
+    const int in = b.input(200);
+    GateRef g = b.gate(GateKind::Not, 300, 200);
+    b.connect(in, g);
+    b.connect_lamp(b.output(g), b.lamp(450, 260));
+  }
+
+  void click(Button* b) { b->invoke(); }
+  void press_line_button(int k) { app->button(app->model.line_B[k - 1].button)->invoke_press(); }
+
+  std::string mode_buttons() const { return marks({app->but3, app->but4, app->but5, app->but6}); }
+  std::string palette_marks() const {
+    auto p = app->palette();
+    return marks({p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]});
+  }
+  // "shown": the build-mode column; "hidden": at x = -100 with the column's heights; "hidden0":
+  // at x = -100, height 0 (never shown); "unplaced": never moved; else the first button's place.
+  std::string palette_place() const {
+    const int ys[8] = {40, 95, 150, 205, 260, 315, 370, 425};
+    auto p = app->palette();
+    auto all = [&](auto pred) {
+      for (int i = 0; i < 8; ++i)
+        if (!pred(p[i], ys[i])) return false;
+      return true;
+    };
+    if (all([](Button* b, int y) { return b->isVisible() && b->pos() == QPoint(0, y); }))
+      return "shown";
+    if (all([](Button* b, int y) { return b->pos() == QPoint(-100, y); })) return "hidden";
+    if (all([](Button* b, int) { return b->pos() == QPoint(-100, 0); })) return "hidden0";
+    if (all([](Button* b, int) { return !b->isVisible() && b->pos() == QPoint(0, 0); }))
+      return "unplaced";
+    return std::to_string(p[0]->x()) + "," + std::to_string(p[0]->y());
+  }
+  std::string values() const {
+    std::string s;
+    for (int v : app->model.line_z) s += std::to_string(v);
+    return s;
+  }
+};
+
+// The edge cases of the tool modes, as one table: after the steps, the highlights of Create,
+// Erase, Arrow and Run, the palette's highlights and place, the Run label, the run flag and the
+// line values (input line 1, NOT output line 2).
+TEST_F(ModesTest, SequencesOfCommands) {
+  struct Case {
+    const char* name;
+    std::function<void()> steps;
+    const char* modes;
+    const char* palette;
+    const char* place;
+    const char* label;
+    int flag;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"create twice keeps the tool", [&] { click(app->but3), click(app->butb), click(app->but3); },
+       "HIII", "IHIIIIII", "shown", "Run8", 0, "00"},
+      {"erase then create shows no tool",
+       [&] { click(app->but3), click(app->butb), click(app->but4), click(app->but3); }, "HIII",
+       "IIIIIIII", "shown", "Run8", 0, "00"},
+      {"erase in run mode ends it",
+       [&] { click(app->but6), press_line_button(1), click(app->but4); }, "IHII", "IIIIIIII",
+       "hidden0", "Run8", 0, "00"},
+      {"run in build mode hides the palette and the tool",
+       [&] { click(app->but3), click(app->buta), click(app->but6); }, "IIIH", "IIIIIIII", "hidden",
+       " \u23F8 ", 1, "01"},
+      {"run again stops, resets and evaluates",
+       [&] {
+         click(app->but3), click(app->buta), click(app->but6), press_line_button(1),
+             click(app->but6);
+       },
+       "IIII", "IIIIIIII", "hidden", "Run8", 0, "01"},
+      {"a palette click changes only the palette",
+       [&] { click(app->but6), press_line_button(1), click(app->butd); }, "IIIH", "IIIHIIII",
+       "hidden0", " \u23F8 ", 1, "10"},
+      {"a palette click in erase mode", [&] { click(app->but4), click(app->buth); }, "IHII",
+       "IIIIIIIH", "hidden0", "Run8", 0, "00"},
+      {"language and web change nothing in build mode",
+       [&] { click(app->but3), click(app->bute), click(app->but7), click(app->but8); }, "HIII",
+       "IIIIHIII", "shown", "Run8", 0, "00"},
+      {"language and web change nothing in run mode",
+       [&] { click(app->but6), press_line_button(1), click(app->but7), click(app->but8); }, "IIIH",
+       "IIIIIIII", "hidden0", " \u23F8 ", 1, "10"},
+      {"arrow before any create", [&] { click(app->but5); }, "IIHI", "IIIIIIII", "hidden0", "Run8",
+       0, "00"},
+      {"nothing pressed yet", [] {}, "IIII", "IIIIIIII", "unplaced", "Run19", 0, "00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    c.steps();
+    EXPECT_EQ(mode_buttons(), c.modes);
+    EXPECT_EQ(palette_marks(), c.palette);
+    EXPECT_EQ(palette_place(), c.place);
+    EXPECT_EQ(app->but6->label().toStdString(), c.label);
+    EXPECT_EQ(app->model.zikkou1, c.flag);
+    EXPECT_EQ(values(), c.values);
+  }
+}
+
+// Leaving run mode through a mode command resets values, line buttons, lamps and the lines'
+// colour, and does not evaluate (the NOT output stays 0 and sky blue, the lamp dark).
+TEST_F(ModesTest, ModeCommandsInRunModeResetWithoutEvaluating) {
+  for (Button* command : {app->but3, app->but4, app->but5}) {
+    SCOPED_TRACE(command->label().toStdString());
+    click(app->but6);
+    press_line_button(1);
+    ASSERT_EQ(values(), "10");
+    click(command);
+    EXPECT_EQ(values(), "00");
+    EXPECT_EQ(app->button(app->model.line_B[0].button)->background().toStdString(), "#d3d3d3");
+    EXPECT_EQ(app->button(app->model.butH[0].button)->background().toStdString(), "#888888");
+    EXPECT_EQ(colour_at(150, 200), "#00bfff");
+    EXPECT_EQ(colour_at(340, 200), "#00bfff");
+    EXPECT_EQ(app->model.zikkou1, 0);
+  }
+}
+
+// Mode changes never close or touch the open line.
+TEST_F(ModesTest, ModeCommandsLeaveTheOpenLine) {
+  CircuitModel& m = app->model;
+  m.canN = 1;
+  m.kaku = 0;
+  m.line_x = 250;
+  m.line_y = 200;
+  m.nowx = 260;
+  m.nowy = 200;
+  m.line_N2 = 0;
+  const CircuitModel before = m;
+  for (Button* b : {app->but3, app->buta, app->but4, app->but5, app->but6, app->but6}) {
+    click(b);
+    EXPECT_EQ(m.canN, 1);
+    EXPECT_EQ(m.kaku, 0);
+    EXPECT_EQ(m.line_x, before.line_x);
+    EXPECT_EQ(m.line_y, before.line_y);
+    EXPECT_EQ(m.nowx, before.nowx);
+    EXPECT_EQ(m.line_N, before.line_N);
+    EXPECT_EQ(m.line, before.line);
+  }
+}
+
+TEST_F(ModesTest, WebOpensTheAddressOfTheSetting) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: no file
+    std::vector<ShownBox> boxes;
+  };
+  const Case cases[] = {
+      {"the setting",
+       "https://example.org/simulator\n",
+       {{"url", "", "https://example.org/simulator"}}},
+      {"missing", std::nullopt, {}},
+      {"empty", "", {}},
+      {"blank line", "  \n", {}},
+      {"not a web address", "file:///etc/passwd", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.file)
+      work.write("data/system/web.txt", *c.file);
+    else
+      std::filesystem::remove(work.path() / "data/system/web.txt");
+    dialogs.take();
+    click(app->but8);
+    auto shown = dialogs.take();
+    ASSERT_EQ(shown.size(), 1u);
+    if (!c.boxes.empty()) {
+      EXPECT_EQ(shown[0], c.boxes[0]);
+    } else {
+      EXPECT_EQ(shown[0].kind, "error");
+      EXPECT_EQ(shown[0].title, "Error");
+    }
+  }
+  // A browser that fails to open says so.
+  work.write("data/system/web.txt", "https://example.org/");
+  dialogs.set_url_result(false);
+  click(app->but8);
+  auto shown = dialogs.take();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].kind, "error");
+}
+
+}  // namespace
+}  // namespace lcs::testing
