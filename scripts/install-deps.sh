@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils fonts-noto-color-emoji fonts-dejavu-core
   iverilog yosys
+  dpkg-dev file lintian
 )
 
 missing=()

@@ -18,8 +18,7 @@ constexpr int kFirstToolbarEntry = 36;
 void name_button(Button* b, const QString& name, const QKeySequence& shortcut = {}) {
   if (!b) return;
   QString tip = name;
-  if (!shortcut.isEmpty())
-    tip += QString(" (%1)").arg(shortcut.toString(QKeySequence::NativeText));
+  if (!shortcut.isEmpty()) tip += QString(" (%1)").arg(shortcut.toString(QKeySequence::NativeText));
   b->setToolTip(tip);
   b->setAccessibleName(name);
   b->setAccessibleDescription(tip);

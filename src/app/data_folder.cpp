@@ -25,8 +25,8 @@ bool copy_missing_file(const fs::path& from, const fs::path& to, std::string* er
     return false;
   }
   // The template is read-only for users; the copy must be theirs to change.
-  fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write,
-                  fs::perm_options::add, ec);
+  fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                  ec);
   fs::rename(partial, to, ec);
   if (ec) {
     *err = "cannot rename " + partial.string() + ": " + ec.message();
