@@ -1,19 +1,290 @@
+// Start-up: the main window, rails, toolbar, hidden palette, the first-run branches, and what
+// start-up does with a bad data file.
+
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QImage>
+#include <functional>
+
 #include "app_fixture.h"
+#include "text/text_file.h"
 
 namespace lcs::testing {
 namespace {
 
 class StartupTest : public AppTest {};
 
-TEST_F(StartupTest, MainWindowHasTitleAndCanvas) {
+TEST_F(StartupTest, MainWindowToolbarAndRails) {
   set& s = start_app();
   ASSERT_TRUE(s.startup_ok());
+  EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_EQ(s.win->windowTitle().toStdString(), "Logic circuit simulator");
+  EXPECT_EQ(s.win->size(), QSize(1300, 660));
   EXPECT_EQ(s.can1->pos(), QPoint(-2, -2));
-  EXPECT_EQ(colour_at(100, 700), "#AA0000");
-  EXPECT_EQ(colour_at(60, 5), "green");
+  EXPECT_EQ(s.can1->size(), QSize(1400, 760));
+  EXPECT_EQ(s.can1->background().toStdString(), "#444444");
+
+  // Both rails run from y 0 to 1400, past the canvas's lower edge; nothing else is drawn.
+  EXPECT_EQ(s.can1->store().size(), 2u);
+  for (int y : {0, 380, 1400}) {
+    EXPECT_EQ(colour_at(100, y), "#AA0000") << y;
+    EXPECT_EQ(colour_at(60, y), "green") << y;
+  }
+  EXPECT_EQ(colour_at(100, 1401), "");
+  EXPECT_EQ(colour_at(101, 300), "");
+
+  const struct {
+    Button* b;
+    QString label;
+    int x;
+    const char* background;
+    int chars;  // 0: the glyph's width
+  } toolbar[] = {
+      {s.but1_button, s.softText[15], 0, "#000066", 7},
+      {s.but2, s.softText[16], 73, "#000066", 7},
+      {s.but3, s.softText[17], 146, "#000066", 7},
+      {s.but4, s.softText[18], 219, "#000066", 7},
+      {s.but5, QString::fromUtf8("↖"), 292, "#000066", 0},
+      {s.but6, s.softText[19], 317, "#000066", 7},
+      {s.but7, s.softText[20], 391, "#558800", 8},
+      {s.but8, s.softText[23], 473, "#558800", 8},
+  };
+  for (const auto& t : toolbar) {
+    SCOPED_TRACE(t.label.toStdString());
+    ASSERT_NE(t.b, nullptr);
+    EXPECT_FALSE(t.label.isEmpty());
+    EXPECT_EQ(t.b->label(), t.label);
+    EXPECT_EQ(t.b->text(), t.label);
+    EXPECT_EQ(t.b->pos(), QPoint(t.x, 0));
+    EXPECT_EQ(t.b->background().toStdString(), t.background);
+    EXPECT_EQ(t.b->foreground().toStdString(), "#FFFFFF");
+    EXPECT_EQ(t.b->font().pointSize(), 12);
+    EXPECT_TRUE(t.b->isFlat());
+    EXPECT_TRUE(t.b->isVisible());
+    int zero = QFontMetrics(t.b->font()).horizontalAdvance(QLatin1Char('0'));
+    if (t.chars > 0) {
+      EXPECT_GE(t.b->width(), t.chars * zero);
+      EXPECT_LE(t.b->width(), t.chars * zero + 8);
+    } else {
+      EXPECT_LT(t.b->width(), 3 * zero);
+    }
+  }
+  EXPECT_EQ(s.but6->label(), s.softText[19]);
+
+  // No mode, no tool, no palette.
+  for (Button* p : s.palette()) {
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_EQ(p->background().toStdString(), "#000066");
+  }
+  EXPECT_EQ(s.model.zikkou1, 0);
+  EXPECT_EQ(s.start1, 0);
+  EXPECT_TRUE(s.choosers.empty());
+  EXPECT_TRUE(s.terms_windows.empty());
+}
+
+TEST_F(StartupTest, CanvasClicksRightAfterStartUpChangeNothing) {
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  const CircuitModel before = s.model;
+  const auto buttons = s.win->findChildren<Button*>().size();
+  for (auto [x, y] : {std::pair{300, 300}, {110, 200}, {100, 50}, {61, 400}}) {
+    s.can1->on_left_press(x, y);
+    s.can1->on_left_drag(x + 40, y);
+    s.can1->on_left_release(x + 40, y);
+    s.can1->on_right_press(x, y);
+  }
+  EXPECT_TRUE(s.model == before);
+  EXPECT_EQ(s.can1->store().size(), 2u);
+  EXPECT_EQ(s.win->findChildren<Button*>().size(), buttons);
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The placed-gate images put their pins where lines meet the gate's terminals. The button is
+// centred on the gate's centre (X, Y) in the main window, and the canvas lies at (-2, -2) there,
+// so canvas point (cx, cy) shows at window point (cx - 2, cy - 2).
+TEST_F(StartupTest, PlacedGatePinsMeetTheLinesAtTheTerminals) {
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  const int X = 400, Y = 300;
+  auto light = [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; };
+  for (GateKind k : kAllGateKinds) {
+    SCOPED_TRACE(gate_kind_name(k));
+    ButtonHandle h = s.make_gate_button(k, 0, X, Y);
+    Button* b = s.button(h);
+    ASSERT_NE(b, nullptr);
+    const QRect g = b->geometry();
+    const QImage img = b->grab().toImage();
+    ASSERT_EQ(img.size(), g.size());
+    auto pixel = [&](int wx, int wy) { return img.pixel(wx - g.left(), wy - g.top()); };
+
+    std::vector<int> inputs = k == GateKind::Not ? std::vector<int>{0} : std::vector<int>{10, -10};
+    for (int dy : inputs) {
+      // The line ends at canvas (X - 13, Y + dy); the button's left column covers that pixel and
+      // its pin carries the line on.
+      QPoint end(X - 13 - 2, Y + dy - 2);
+      EXPECT_EQ(g.left(), end.x());
+      ASSERT_TRUE(g.contains(end));
+      for (int i = 0; i < 3; ++i) EXPECT_TRUE(light(pixel(end.x() + i, end.y()))) << dy << " " << i;
+    }
+    // The output line starts at canvas (X + 13, Y); the pin runs from there to the right edge.
+    QPoint out(X + 13 - 2, Y - 2);
+    ASSERT_TRUE(g.contains(out));
+    for (int wx = out.x(); wx <= g.right(); ++wx) EXPECT_TRUE(light(pixel(wx, out.y()))) << wx;
+    s.destroy_button(h);
+  }
+
+  // Palette images fit the 55-pixel palette slots.
+  s.seisaku();
+  auto p = s.palette();
+  for (int i = 0; i + 1 < 8; ++i) {
+    EXPECT_LE(p[i]->height(), 55) << i;
+    EXPECT_LE(p[i]->geometry().bottom(), p[i + 1]->geometry().top() - 1) << i;
+  }
+}
+
+struct FlagCase {
+  const char* name;
+  const char* flags;
+  std::vector<ShownBox> boxes;
+  bool chooser;
+  bool terms;
+  int start1;
+};
+
+class StartupFlagsTest : public AppTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(StartupFlagsTest, BranchesShowTheirBoxAndOpenTheirWindow) {
+  const FlagCase& c = GetParam();
+  set_flags(c.flags);
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  EXPECT_EQ(dialogs.shown, c.boxes);
+  ASSERT_EQ(s.choosers.size(), c.chooser ? 1u : 0u);
+  ASSERT_EQ(s.terms_windows.size(), c.terms ? 1u : 0u);
+  if (c.chooser) {
+    QWidget* w = s.choosers[0];
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), s.softText[20]);
+  }
+  if (c.terms) {
+    QWidget* w = s.terms_windows[0];
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), s.softText[22]);
+  }
+  EXPECT_EQ(s.start1, c.start1);
+  // Start-up writes nothing.
+  EXPECT_EQ(work.read("data/system/start.txt"), c.flags);
+}
+
+const ShownBox kLanguageBox{"info", "Check", "Make initial settings"};
+const ShownBox kTermsBox{"info", "check", "Make initial settings"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, StartupFlagsTest,
+    ::testing::Values(FlagCase{"done", "1\n1", {}, false, false, 0},
+                      FlagCase{"fresh", "0\n0", {kLanguageBox}, true, false, 1},
+                      FlagCase{"terms_missing", "1\n0", {kTermsBox}, false, true, 0},
+                      FlagCase{"language_missing", "0\n1", {kLanguageBox}, true, false, 1},
+                      FlagCase{"other_values", "2\n2", {}, false, false, 0},
+                      FlagCase{"third_line", "1\n0\n5", {kTermsBox}, false, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
+  const struct {
+    const char* name;
+    std::function<void(TempWorkDir&)> spoil;
+    const char* file;  // named in the error box
+  } cases[] = {
+      {"language.txt missing",
+       [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/system/language.txt"); },
+       "data/system/language.txt"},
+      {"language.txt unreadable",
+       [](TempWorkDir& w) {
+         std::filesystem::remove(w.path() / "data/system/language.txt");
+         std::filesystem::create_directory(w.path() / "data/system/language.txt");
+       },
+       "data/system/language.txt"},
+      {"language without a file",
+       [](TempWorkDir& w) { w.write("data/system/language.txt", "Klingon"); },
+       "data/language/Klingon.txt"},
+      {"language file of 24 lines",
+       [](TempWorkDir& w) {
+         std::string t;
+         for (int i = 0; i < 24; ++i) t += "entry " + std::to_string(i) + "\n";
+         t.pop_back();
+         w.write("data/language/English.txt", t);
+       },
+       "data/language/English.txt"},
+      {"palette image missing",
+       [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/symbol/Aor.png"); },
+       "data/symbol/Aor.png"},
+      {"placed image not a PNG",
+       [](TempWorkDir& w) { w.write("data/symbol/Anand_mini.png", "not an image"); },
+       "data/symbol/Anand_mini.png"},
+      {"icon missing",
+       [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/system/icon.ico"); },
+       "data/system/icon.ico"},
+      {"icon unreadable", [](TempWorkDir& w) { w.write("data/system/icon.ico", "garbage"); },
+       "data/system/icon.ico"},
+      {"start.txt missing",
+       [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/system/start.txt"); },
+       "data/system/start.txt"},
+      {"start.txt one piece", [](TempWorkDir& w) { w.write("data/system/start.txt", "1"); },
+       "data/system/start.txt"},
+      {"start.txt final line break",
+       [](TempWorkDir& w) { w.write("data/system/start.txt", "1\n1\n"); }, "data/system/start.txt"},
+      {"start.txt not a number", [](TempWorkDir& w) { w.write("data/system/start.txt", "1\nx"); },
+       "data/system/start.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir work;
+    work.write("data/system/start.txt", "0\n0");
+    c.spoil(work);
+    ScriptedDialogs dialogs;
+    auto s = std::make_unique<set>(dialogs);
+    EXPECT_FALSE(s->startup_ok());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "error");
+    EXPECT_NE(dialogs.shown[0].text.find(c.file), std::string::npos) << dialogs.shown[0].text;
+    EXPECT_TRUE(s->choosers.empty());
+    EXPECT_TRUE(s->terms_windows.empty());
+    EXPECT_TRUE(!s->win || !s->win->isVisible());
+  }
+}
+
+// Every offered language starts the program with all its labels, each fitting its button, and
+// has as many entries as English, so nothing of it falls back to English.
+TEST(LanguageFiles, EveryOfferedLanguageStartsWithLabelsThatFit) {
+  auto list = read_whole_file(source_data_dir() / "system/language_set.txt");
+  ASSERT_TRUE(list);
+  auto english = read_whole_file(source_data_dir() / "language/English.txt");
+  ASSERT_TRUE(english);
+  const size_t entries = split_lines(*english).size();
+  EXPECT_GE(entries, 26u);
+  for (const std::string& name : split_lines(*list)) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(name.empty());
+    TempWorkDir work;
+    work.write("data/system/start.txt", "1\n1");
+    work.write("data/system/language.txt", name);
+    EXPECT_EQ(split_lines(work.read("data/language/" + name + ".txt")).size(), entries);
+    ScriptedDialogs dialogs;
+    set s(dialogs);
+    ASSERT_TRUE(s.startup_ok());
+    // The erase-line and branch questions put the number right after entry 12.
+    EXPECT_TRUE(s.softText[12].endsWith(' ')) << "entry 12 needs its space before the number";
+    for (Button* b : {s.but1_button, s.but2, s.but3, s.but4, s.but6, s.but7, s.but8}) {
+      SCOPED_TRACE(b->label().toStdString());
+      EXPECT_FALSE(b->label().trimmed().isEmpty());
+      EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->label()), b->width() - 4);
+    }
+    // The Run button's label after the first mode command.
+    EXPECT_LE(QFontMetrics(s.but6->font()).horizontalAdvance(s.softText[8]), s.but6->width() - 4);
+  }
 }
 
 }  // namespace

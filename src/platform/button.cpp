@@ -58,7 +58,9 @@ void Button::set_image(const QPixmap& pixmap) {
   setText(QString());
   setIcon(QIcon(pixmap));
   setIconSize(pixmap.size());
-  setFixedSize(pixmap.size() + QSize(4, 4));
+  // Exactly the image's size: a gate image's pins must land on the terminals of the lines drawn
+  // beneath it, and palette images fill their 55-pixel slots with a gap.
+  setFixedSize(pixmap.size());
 }
 
 void Button::place_centre(int x, int y) { move(x - width() / 2, y - height() / 2); }

@@ -42,6 +42,11 @@ bool has_bubble(Kind k) { return k == Kind::Not || k == Kind::Nor || k == Kind::
 bool is_or_family(Kind k) { return k == Kind::Or || k == Kind::Nor || k == Kind::Xor; }
 bool one_input(Kind k) { return k == Kind::Not; }
 
+// The OR family's curved back: XOR's sits further right to leave room for its second curve
+// while the pins still show before it.
+double or_back(Kind k) { return k == Kind::Xor ? -7 : -9; }
+constexpr double kXorGap = 3.5;  // from XOR's back to its extra curve
+
 // Gate geometry in units where the inputs are at x = -13, y = +-10 and the output at x = +13
 // (the terminal geometry of a placed gate); y grows downwards.
 constexpr double kBubbleR = 2.5;
@@ -69,7 +74,7 @@ QPainterPath body_path(Kind k, double* out_x) {
   } else {
     double tip = has_bubble(k) ? 13 - 2 * kBubbleR - 1.5 : 11;
     double h = 12;
-    double back = -9;
+    double back = or_back(k);
     p.moveTo(back, -h);
     p.cubicTo(back + 10, -h, tip - 6, -h + 3, tip, 0);
     p.cubicTo(tip - 6, h - 3, back + 10, h, back, h);
@@ -83,27 +88,33 @@ QPainterPath body_path(Kind k, double* out_x) {
 // Where the OR family's curved back crosses height y (inputs stop there).
 double back_x(Kind k, double y) {
   if (is_or_family(k)) {
-    // Quadratic from (-9, 12) through control (-3, 0) to (-9, -12): x = -9 + 6 * (1 - t^2).
+    // Quadratic from (b, 12) through control (b + 6, 0) to (b, -12): x = b + 3 * (1 - t^2).
     double t = y / 12.0;
-    return -9 + 6 * (1 - t * t);
+    return or_back(k) + 3 * (1 - t * t);
   }
   return k == Kind::Not ? -7 : -8;
 }
 
-void draw_body(QPainter& g, Kind k, double outline_width) {
+// halo: the XOR curve as a light stroke edged in dark (large images) or a dark stroke (small).
+void draw_body(QPainter& g, Kind k, double outline_width, bool halo) {
   double out_x = 0;
   QPainterPath body = body_path(k, &out_x);
   g.setPen(QPen(kStyle.outline, outline_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   g.setBrush(kStyle.body_fill);
   g.drawPath(body);
   if (k == Kind::Xor) {
+    double b = or_back(k) - kXorGap;
     QPainterPath extra;
-    extra.moveTo(-12.5, -12);
-    extra.quadTo(-6.5, 0, -12.5, 12);
+    extra.moveTo(b, -12);
+    extra.quadTo(b + 6, 0, b, 12);
     g.setBrush(Qt::NoBrush);
-    g.setPen(QPen(kStyle.outline, outline_width * 2 + 1.2, Qt::SolidLine, Qt::RoundCap));
-    g.drawPath(extra);
-    g.setPen(QPen(kStyle.pin, 1.2, Qt::SolidLine, Qt::RoundCap));
+    if (halo) {
+      g.setPen(QPen(kStyle.outline, outline_width * 2 + 1.2, Qt::SolidLine, Qt::RoundCap));
+      g.drawPath(extra);
+      g.setPen(QPen(kStyle.pin, 1.2, Qt::SolidLine, Qt::RoundCap));
+    } else {
+      g.setPen(QPen(kStyle.outline, outline_width * 1.5, Qt::SolidLine, Qt::RoundCap));
+    }
     g.drawPath(extra);
   }
   if (has_bubble(k)) {
@@ -142,7 +153,7 @@ QImage mini_image(Kind k) {
 
   g.setRenderHint(QPainter::Antialiasing);
   g.translate(kCentre + 0.5, kCentre + 0.5);
-  draw_body(g, k, 1.2);
+  draw_body(g, k, 1.2, false);
   return img;
 }
 
@@ -169,7 +180,7 @@ QImage palette_image(Kind k) {
     for (double dy : {-7.0, 7.0}) pin({-13.5, dy}, {back_x(k, dy) + 1.0, dy});
   }
   pin({output_edge(k) - 0.5, 0}, {13.5, 0});
-  draw_body(g, k, 1.1);
+  draw_body(g, k, 1.1, true);
   return img;
 }
 
@@ -210,7 +221,7 @@ QImage icon_image() {
   g.drawLine(QPointF(-14, 7), QPointF(-7.5, 7));
   g.setPen(QPen(QColor("#AAAA00"), 2.2, Qt::SolidLine, Qt::FlatCap));
   g.drawLine(QPointF(10.5, 0), QPointF(14, 0));
-  draw_body(g, Kind::And, 1.0);
+  draw_body(g, Kind::And, 1.0, true);
   return img;
 }
 
