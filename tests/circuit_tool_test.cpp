@@ -1,0 +1,501 @@
+// circuit-tool: every command through its command line, netlist import against an independent
+// evaluation of the netlist, and the Verilog export against iverilog.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "app_fixture.h"
+#include "bench_import.h"
+#include "bench_netlist.h"
+#include "circuit/line_geometry.h"
+#include "commands.h"
+#include "files/circuit_file.h"
+
+namespace lcs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(LCS_FIXTURES_DIR) / "tool";
+const fs::path kIscas = LCS_ISCAS85_DIR;
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun tool(std::vector<std::string> args, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  int status = tool::run_tool(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string fixture(const std::string& name) { return (kFixtures / name).string(); }
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// ---- Command lines: exit status and where the words go.
+
+TEST(CircuitToolTest, HelpAndUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has, err_has;
+  } cases[] = {
+      {{}, 2, "", "Usage: circuit-tool COMMAND"},
+      {{"--help"}, 0, "import-bench NETLIST OUT", ""},
+      {{"help", "table"}, 0, "binary counting order", ""},
+      {{"eval", "--help"}, 0, "in line-number order, with an", ""},
+      {{"render", "x.txt", "--help"}, 0, "--inputs BITS", ""},
+      {{"frobnicate"}, 2, "", "unknown command 'frobnicate'"},
+      {{"check"}, 2, "", "expected 1 argument, got 0"},
+      {{"check", "a", "b"}, 2, "", "expected 1 argument, got 2"},
+      {{"eval", "--bogus", fixture("not.txt")}, 2, "", "unknown option '--bogus'"},
+      {{"render", fixture("not.txt"), "x.png", "--inputs"}, 2, "", "needs a value"},
+      {{"render", "--inputs", "11", fixture("not.txt"), "x.png"}, 2, "", "needs 1 characters"},
+      {{"check", "/nonexistent/c.txt"}, 1, "", "/nonexistent/c.txt: cannot read the file"},
+      {{"export-verilog", "--module", "9x", fixture("not.txt")}, 2, "", "not a usable"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    ToolRun r = tool(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+  }
+}
+
+// ---- check
+
+TEST(CircuitToolTest, CheckReportsProblemsWithTheirRowsOrASummary) {
+  struct Case {
+    std::string file;
+    int status;
+    std::string out, err_prefix;
+  } cases[] = {
+      {"not.txt", 0,
+       "not.txt: good: 2 lines, 1 input lines, gates NOT 1 OR 0 NOR 0 XOR 0 AND 0 NAND 0, 1 "
+       "lamps\n",
+       ""},
+      {"loop.txt", 0,
+       "loop.txt: good: 2 lines, 1 input lines, gates NOT 1 OR 0 NOR 0 XOR 0 AND 0 NAND 0, 2 "
+       "lamps, with feedback (through line 1)\n",
+       ""},
+      {"bad_row.txt", 1, "", "bad_row.txt:6: "},
+      {"no_begin.txt", 1, "", "no_begin.txt: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ToolRun r = tool({"check", fixture(c.file)});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out.empty() ? "" : fixture("") + c.out);
+    if (!c.err_prefix.empty()) EXPECT_EQ(r.err.rfind(fixture(c.err_prefix), 0), 0u) << r.err;
+  }
+}
+
+// ---- eval, table, export on small files
+
+TEST(CircuitToolTest, EvalAppliesVectorsAsRunModeDoes) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string in;
+    int status;
+    std::string out, err_has;
+  } cases[] = {
+      {"not gate", {"eval", fixture("not.txt")}, "0\n1\n# comment\n\n0\r\n", 0, "1\n0\n1\n", ""},
+      {"every line", {"eval", "--lines", fixture("not.txt")}, "0\n1\n", 0, "01\n10\n", ""},
+      // The loop flips once per pass (3 passes for 2 lines): each evaluation inverts it, and a
+      // repeated vector presses nothing, so nothing is evaluated.
+      {"feedback keeps state",
+       {"eval", fixture("loop.txt")},
+       "0\n1\n1\n0\n",
+       0,
+       "10\n01\n01\n10\n",
+       ""},
+      {"wrong length",
+       {"eval", fixture("not.txt")},
+       "1\n01\n",
+       1,
+       "0\n",
+       "<stdin>:2: expected 1 characters 0 or 1 (input lines 1)"},
+      {"not a bit", {"eval", fixture("not.txt")}, "x\n", 1, "", "<stdin>:1:"},
+      {"refused file", {"eval", fixture("bad_row.txt")}, "0\n", 1, "", "bad_row.txt:6:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun r = tool(c.args, c.in);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+  }
+}
+
+TEST(CircuitToolTest, TableListsEveryInputCombination) {
+  ToolRun r = tool({"table", fixture("not.txt")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "# inputs (line numbers): 1 | lamps: 0\n0 | 1\n1 | 0\n");
+  // With feedback each row starts from the freshly opened circuit: Run, then the presses.
+  r = tool({"table", fixture("loop.txt")});
+  EXPECT_EQ(r.out, "# inputs (line numbers): 2 | lamps: 0 1\n0 | 10\n1 | 01\n");
+}
+
+TEST(CircuitToolTest, ExportVerilogWritesPrimitivesAndRefusesFeedback) {
+  ToolRun r = tool({"export-verilog", fixture("not.txt")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("module not_circuit (line1, lamp0);"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  not g0 (line2, line1);\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  assign lamp0 = line2;\n"), std::string::npos) << r.out;
+  r = tool({"export-verilog", fixture("loop.txt")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("loop.txt: the circuit has feedback"), std::string::npos) << r.err;
+}
+
+// ---- import-bench
+
+// An independent reading of a netlist: n-input gates evaluated by name, BUF and XNOR as they are.
+class NetlistFunction {
+ public:
+  explicit NetlistFunction(const std::string& text) {
+    std::istringstream in(text);
+    std::string row;
+    while (std::getline(in, row)) {
+      row = row.substr(0, row.find('#'));
+      std::string s;
+      for (char ch : row)
+        if (!std::isspace(static_cast<unsigned char>(ch))) s += ch;
+      if (s.empty()) continue;
+      size_t open = s.find('('), eq = s.find('=');
+      std::string inner = s.substr(open + 1, s.size() - open - 2);
+      std::string head = s.substr(0, eq == std::string::npos ? open : eq);
+      std::string type = s.substr(eq == std::string::npos ? 0 : eq + 1,
+                                  open - (eq == std::string::npos ? 0 : eq + 1));
+      for (char& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (eq == std::string::npos) {
+        (type == "INPUT" ? inputs : outputs).push_back(inner);
+        continue;
+      }
+      std::vector<std::string> args;
+      std::stringstream ss(inner);
+      for (std::string a; std::getline(ss, a, ',');) args.push_back(a);
+      defs[head] = {type, args};
+    }
+  }
+  // Output values for input values (in INPUT order).
+  std::string operator()(const std::vector<int>& in) const {
+    std::map<std::string, int> v;
+    for (size_t i = 0; i < inputs.size(); ++i) v[inputs[i]] = in[i];
+    std::function<int(const std::string&)> val = [&](const std::string& n) {
+      if (auto it = v.find(n); it != v.end()) return it->second;
+      const auto& [type, args] = defs.at(n);
+      int all = 1, any = 0, parity = 0;
+      for (const auto& a : args) {
+        int x = val(a);
+        all &= x;
+        any |= x;
+        parity ^= x;
+      }
+      int r = type == "AND"    ? all
+              : type == "NAND" ? !all
+              : type == "OR"   ? any
+              : type == "NOR"  ? !any
+              : type == "XOR"  ? parity
+              : type == "XNOR" ? !parity
+              : type == "NOT"  ? !all
+                               : all;  // BUF, BUFF
+      return v[n] = r;
+    };
+    std::string out;
+    for (const auto& o : outputs) out.push_back(val(o) ? '1' : '0');
+    return out;
+  }
+  std::vector<std::string> inputs, outputs;
+  std::map<std::string, std::pair<std::string, std::vector<std::string>>> defs;
+};
+
+// The imported file read back as Open reads it, with the shape every line must have.
+void expect_drawn_as_by_hand(const CircuitModel& m) {
+  std::string why;
+  ASSERT_TRUE(check_invariants(m, &why)) << why;
+  for (size_t k = 0; k < m.line.size(); ++k) {
+    const auto segs = segments_of(m.line[k]);
+    ASSERT_EQ(m.line[k].size() % 4, 0u);
+    for (size_t i = 0; i < segs.size(); ++i) {
+      const Segment& s = segs[i];
+      ASSERT_TRUE(s.x1 == s.x2 || s.y1 == s.y2) << "line " << k + 1 << " segment " << i;
+      if (i == 0) continue;
+      // Every further segment starts on an earlier one: the path goes on, or a branch begins.
+      bool on_earlier = false;
+      for (size_t j = 0; j < i && !on_earlier; ++j) {
+        const Segment& e = segs[j];
+        on_earlier = std::min(e.x1, e.x2) <= s.x1 && s.x1 <= std::max(e.x1, e.x2) &&
+                     std::min(e.y1, e.y2) <= s.y1 && s.y1 <= std::max(e.y1, e.y2);
+      }
+      ASSERT_TRUE(on_earlier) << "line " << k + 1 << " segment " << i;
+    }
+  }
+  // Each terminal is reached by a vertical to its height and a horizontal into it, from a point
+  // that meets the reach rule.
+  auto expect_connector = [&](int line, int tx, int ty, int reach_x, const std::string& what) {
+    const auto segs = segments_of(m.line[line - 1]);
+    bool found = false;
+    for (const Segment& h : segs) {
+      if (h.x2 != tx || h.y2 != ty || h.y1 != ty || !(reach_x > h.x1)) continue;
+      for (const Segment& v : segs)
+        if (v.x1 == h.x1 && v.x2 == h.x1 && v.y2 == ty) found = true;
+    }
+    EXPECT_TRUE(found) << what << " on line " << line;
+  };
+  for (GateKind k : kAllGateKinds)
+    for (const GateRecord& g : m.gates(k)) {
+      const std::string name = gate_kind_name(k);
+      if (k == GateKind::Not) {
+        expect_connector(g.in1, g.x - kTerminalDx, g.y, g.x - kReachMargin, name + " input");
+      } else {
+        expect_connector(g.in1, g.x - kTerminalDx, g.y + kInputDy, g.x - kReachMargin,
+                         name + " in1");
+        expect_connector(g.in2, g.x - kTerminalDx, g.y - kInputDy, g.x - kReachMargin,
+                         name + " in2");
+      }
+      const auto out = segments_of(m.line[g.out - 1]);
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ((std::pair{out[0].x1, out[0].y1}), (std::pair{g.x + kTerminalDx, g.y}));
+    }
+  for (const LampRecord& l : m.butH) expect_connector(l.line, l.x, l.y, l.x, "lamp");
+  for (size_t k = 0; k < m.line.size(); ++k) {
+    if (m.line_B[k].empty()) continue;
+    const auto segs = segments_of(m.line[k]);
+    ASSERT_FALSE(segs.empty());
+    EXPECT_EQ((std::pair{segs[0].x1, segs[0].y1}), (std::pair{kInputRailX, m.line_B[k].y + 2}));
+  }
+}
+
+struct Imported {
+  CircuitModel model;
+  fs::path file;
+};
+
+// Imports through the command line and reads the file back with the program's reader.
+Imported import_file(const TempWorkDir& work, const fs::path& netlist) {
+  fs::path out = work.path() / (netlist.stem().string() + ".txt");
+  ToolRun r = tool({"import-bench", netlist.string(), out.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  CircuitFileReadResult read_back = parse_circuit_file(read(out));
+  EXPECT_TRUE(read_back.ok) << (read_back.problems.empty() ? "" : read_back.problems[0].message);
+  return {read_back.model, out};
+}
+
+// eval on the file against the netlist's own function, on the given vectors.
+void expect_eval_matches_netlist(const fs::path& circuit, const NetlistFunction& f,
+                                 const std::vector<std::vector<int>>& vectors) {
+  std::string in, expected;
+  for (const auto& v : vectors) {
+    for (int b : v) in.push_back(b ? '1' : '0');
+    in.push_back('\n');
+    expected += f(v) + "\n";
+  }
+  ToolRun r = tool({"eval", circuit.string()}, in);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out, expected);
+}
+
+std::vector<std::vector<int>> random_vectors(size_t inputs, size_t count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::vector<int>> v(count, std::vector<int>(inputs));
+  for (auto& row : v)
+    for (int& b : row) b = static_cast<int>(rng() & 1);
+  return v;
+}
+
+std::vector<std::vector<int>> all_vectors(size_t inputs) {
+  std::vector<std::vector<int>> v;
+  for (size_t r = 0; r < (size_t{1} << inputs); ++r) {
+    v.emplace_back(inputs);
+    for (size_t i = 0; i < inputs; ++i) v.back()[i] = (r >> (inputs - 1 - i)) & 1;
+  }
+  return v;
+}
+
+TEST(CircuitToolTest, ImportRefusesBadNetlistsWithTheRow) {
+  struct Case {
+    std::string name, text, err;
+  } cases[] = {
+      {"unknown gate", "INPUT(a)\nOUTPUT(q)\nq = DFF(a)\n", "net.bench:3: unknown gate type 'DFF'"},
+      {"undefined", "INPUT(a)\nOUTPUT(q)\n\nq = AND(a, b)\n", "net.bench:4: 'b' is used but never"},
+      {"output undefined", "INPUT(a)\nOUTPUT(z)\n", "net.bench:2: output 'z' is never defined"},
+      {"twice", "INPUT(a)\nOUTPUT(a)\na = NOT(a)\n",
+       "net.bench:3: 'a' is defined twice (first on row 1)"},
+      {"loop", "INPUT(a)\nOUTPUT(p)\np = AND(a, q)\nq = NOT(p)\n",
+       "the netlist has a loop through"},
+      {"not arity", "INPUT(a)\nINPUT(b)\nOUTPUT(q)\nq = NOT(a, b)\n",
+       "net.bench:4: NOT takes one input, got 2"},
+      {"garbage", "INPUT(a)\nthis is not a netlist\n", "net.bench:2: expected INPUT(name)"},
+  };
+  TempWorkDir work;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    work.write("net.bench", c.text);
+    ToolRun r = tool({"import-bench", "net.bench", "out.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(work.path() / "out.txt"));
+  }
+}
+
+// Gate forms and the awkward outputs: an output that is an input, one line on several outputs,
+// buffers in a chain, wide gates, XNOR, unused inputs and gates, letter case and comments.
+TEST(CircuitToolTest, ImportedSmallNetlistsComputeTheNetlistFunction) {
+  const std::string net = R"(# every form
+input(a)
+INPUT(b)
+Input(c)
+INPUT(d)
+INPUT(unused)
+OUTPUT(a)      # an input straight to a lamp
+OUTPUT(x3)
+OUTPUT(x3)     # the same line on two lamps
+OUTPUT(n3)
+OUTPUT(o4)
+OUTPUT(q)
+OUTPUT(bb)
+OUTPUT(s)
+x3 = xnor(a, b, c)
+n3 = NAND(a, b, d)
+o4 = nor(a, b, c, d)
+q = And(n3)
+b1 = BUFF(b)
+bb = buf(b1)
+s = XOR(a, n3, o4, b, c)
+dead = OR(c, d)
+)";
+  TempWorkDir work;
+  work.write("forms.bench", net);
+  Imported im = import_file(work, work.path() / "forms.bench");
+  expect_drawn_as_by_hand(im.model);
+  EXPECT_EQ(im.model.butH.size(), 8u);
+  EXPECT_EQ(im.model.butH[0].line, 1);  // lamp 0 on input line 1 (a)
+  EXPECT_EQ(im.model.butH[1].line, im.model.butH[2].line);
+  EXPECT_EQ(im.model.butH[6].line, 2);  // BUF of BUF of b is b's line
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(im.model.line_B[k - 1].label, k);
+  expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(5));
+}
+
+class IscasImportTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(IscasImportTest, OpensDrawnAndComputesTheNetlistFunction) {
+  const fs::path netlist = kIscas / (std::string(GetParam()) + ".bench");
+  if (!fs::exists(netlist)) GTEST_SKIP() << netlist << " is not here";
+  TempWorkDir work;
+  Imported im = import_file(work, netlist);
+  expect_drawn_as_by_hand(im.model);
+  NetlistFunction f(read(netlist));
+  ASSERT_EQ(im.model.butH.size(), f.outputs.size());
+  expect_eval_matches_netlist(im.file, f, random_vectors(f.inputs.size(), 300, 7));
+}
+
+// The exported module, simulated by iverilog, agrees with eval; yosys reads it.
+TEST_P(IscasImportTest, ExportedVerilogAgreesWithEval) {
+  if (std::system("command -v iverilog > /dev/null 2>&1") != 0) GTEST_SKIP() << "no iverilog";
+  const fs::path netlist = kIscas / (std::string(GetParam()) + ".bench");
+  if (!fs::exists(netlist)) GTEST_SKIP() << netlist << " is not here";
+  TempWorkDir work;
+  Imported im = import_file(work, netlist);
+  ToolRun v = tool({"export-verilog", "--module", "dut", im.file.string()});
+  ASSERT_EQ(v.status, 0) << v.err;
+  work.write("dut.v", v.out);
+
+  const size_t n =
+      im.model.line_B.size() - std::count_if(im.model.line_B.begin(), im.model.line_B.end(),
+                                             [](auto& b) { return b.empty(); });
+  const size_t lamps = im.model.butH.size();
+  auto vectors = random_vectors(n, 64, 11);
+  std::string vec_text;
+  for (const auto& row : vectors) {
+    for (int b : row) vec_text.push_back(b ? '1' : '0');
+    vec_text.push_back('\n');
+  }
+  work.write("vectors.txt", vec_text);
+  // Port order: the input lines, then the lamps, as the module lists them.
+  std::ostringstream tb;
+  tb << "module tb;\n  reg [" << n - 1 << ":0] in;\n  wire [" << lamps - 1 << ":0] out;\n"
+     << "  reg [" << n - 1 << ":0] mem [0:63];\n  integer i;\n  dut d(";
+  for (size_t i = 0; i < n; ++i) tb << "in[" << n - 1 - i << "], ";
+  for (size_t j = 0; j < lamps; ++j)
+    tb << "out[" << lamps - 1 - j << "]" << (j + 1 < lamps ? ", " : "");
+  tb << ");\n  initial begin\n    $readmemb(\"vectors.txt\", mem);\n"
+     << "    for (i = 0; i < 64; i = i + 1) begin in = mem[i]; #1 $display(\"%b\", out); end\n"
+     << "  end\nendmodule\n";
+  work.write("tb.v", tb.str());
+  ASSERT_EQ(std::system("iverilog -o sim tb.v dut.v > iverilog.log 2>&1"), 0)
+      << work.read("iverilog.log");
+  ASSERT_EQ(std::system("vvp -n sim > sim.txt 2>&1"), 0) << work.read("sim.txt");
+  ToolRun e = tool({"eval", im.file.string()}, vec_text);
+  ASSERT_EQ(e.status, 0) << e.err;
+  EXPECT_EQ(work.read("sim.txt"), e.out);
+
+  if (std::string(GetParam()) == "c17" || std::string(GetParam()) == "c880") {
+    if (std::system("command -v yosys > /dev/null 2>&1") != 0) return;
+    EXPECT_EQ(std::system("yosys -q -p 'read_verilog dut.v; hierarchy -check -top dut; proc' "
+                          "> yosys.log 2>&1"),
+              0)
+        << work.read("yosys.log");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Iscas85, IscasImportTest,
+                         ::testing::Values("c17", "c432", "c499", "c880", "c1355", "c1908", "c2670",
+                                           "c3540", "c5315", "c6288", "c7552"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---- render
+
+TEST(CircuitToolTest, RenderDrawsTheWindowAndItsRunState) {
+  TempWorkDir work;
+  work.write("c.bench", "INPUT(a)\nOUTPUT(q)\nq = NOT(a)\n");
+  Imported im = import_file(work, work.path() / "c.bench");
+  // The horizontal into the lamp: its middle, in window pixels (the canvas lies at (-2, -2)).
+  const auto segs = segments_of(im.model.line[im.model.butH[0].line - 1]);
+  const Segment& into_lamp = segs.back();
+  const int px = (into_lamp.x1 + into_lamp.x2) / 2 - 2, py = into_lamp.y1 - 2;
+  struct Case {
+    std::vector<std::string> extra;
+    QColor line;
+  } cases[] = {
+      {{}, QColor("#00bfff")},
+      {{"--inputs", "0"}, QColor("#dc143c")},  // NOT of 0: the lamp's line at 1
+      {{"--inputs", "1"}, QColor("#00bfff")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.empty() ? "idle" : c.extra[1]);
+    std::vector<std::string> args = {"render"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.push_back(im.file.string());
+    args.push_back((work.path() / "shot.png").string());
+    ToolRun r = tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage shot(QString::fromStdString((work.path() / "shot.png").string()));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(1300, 660));
+    EXPECT_EQ(shot.pixelColor(px, py), c.line);
+  }
+  EXPECT_EQ(tool({"render", fixture("bad_row.txt"), "x.png"}).status, 1);
+}
+
+}  // namespace
+}  // namespace lcs::testing
