@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Real-window test: the program, started under Xvfb in a copy of the data folder with both
+# first-run flags set, maps a visible window titled "Logic circuit simulator".
+#
+#   main_window_maps.sh PROGRAM DATA_DIR
+#
+# Exits 77 (reported as skipped) when Xvfb or xdotool is not installed.
+set -u
+
+program=$1
+data=$2
+skip=77
+
+for tool in Xvfb xdotool timeout; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit $skip
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp -r "$data" "$work/data"
+printf '1\n1' >"$work/data/system/start.txt"
+
+# Xvfb picks a free display itself and writes its number to descriptor 3.
+Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 100); do
+  display=$(tr -dc '0-9' <"$work/display")
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+if [ -z "$display" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$work/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$display"
+
+(cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program.log" 2>&1 &
+program_pid=$!
+
+if window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Logic circuit simulator$' 2>/dev/null | head -n 1) &&
+  [ -n "$window" ]; then
+  echo "PASS: window $window is mapped on $DISPLAY"
+  exit 0
+fi
+echo "FAIL: no visible window titled \"Logic circuit simulator\" within 20 seconds"
+cat "$work/program.log"
+exit 1
