@@ -66,7 +66,7 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
       {{"check", "a", "b"}, 2, "", "expected 1 argument, got 2"},
       {{"eval", "--bogus", fixture("not.txt")}, 2, "", "unknown option '--bogus'"},
       {{"render", fixture("not.txt"), "x.png", "--inputs"}, 2, "", "needs a value"},
-      {{"render", "--inputs", "11", fixture("not.txt"), "x.png"}, 2, "", "needs 1 characters"},
+      {{"render", "--inputs", "11", fixture("not.txt"), "x.png"}, 2, "", "needs 1 character 0"},
       {{"check", "/nonexistent/c.txt"}, 1, "", "/nonexistent/c.txt: cannot read the file"},
       {{"export-verilog", "--module", "9x", fixture("not.txt")}, 2, "", "not a usable"},
   };
@@ -90,11 +90,11 @@ TEST(CircuitToolTest, CheckReportsProblemsWithTheirRowsOrASummary) {
     std::string out, err_prefix;
   } cases[] = {
       {"not.txt", 0,
-       "not.txt: good: 2 lines, 1 input lines, gates NOT 1 OR 0 NOR 0 XOR 0 AND 0 NAND 0, 1 "
-       "lamps\n",
+       "not.txt: good: 2 lines, 1 input line, gates NOT 1 OR 0 NOR 0 XOR 0 AND 0 NAND 0, 1 "
+       "lamp\n",
        ""},
       {"loop.txt", 0,
-       "loop.txt: good: 2 lines, 1 input lines, gates NOT 1 OR 0 NOR 0 XOR 0 AND 0 NAND 0, 2 "
+       "loop.txt: good: 2 lines, 1 input line, gates NOT 1 OR 0 NOR 0 XOR 0 AND 0 NAND 0, 2 "
        "lamps, with feedback (through line 1)\n",
        ""},
       {"bad_row.txt", 1, "", "bad_row.txt:6: "},
@@ -134,7 +134,7 @@ TEST(CircuitToolTest, EvalAppliesVectorsAsRunModeDoes) {
        "1\n01\n",
        1,
        "0\n",
-       "<stdin>:2: expected 1 characters 0 or 1 (input lines 1)"},
+       "<stdin>:2: expected 1 character 0 or 1 (input lines 1)"},
       {"not a bit", {"eval", fixture("not.txt")}, "x\n", 1, "", "<stdin>:1:"},
       {"refused file", {"eval", fixture("bad_row.txt")}, "0\n", 1, "", "bad_row.txt:6:"},
   };

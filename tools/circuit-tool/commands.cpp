@@ -233,6 +233,11 @@ bool parse_bits(const std::string& s, size_t n, std::vector<std::uint8_t>* bits)
   return true;
 }
 
+// "1 lamp", "2 lamps".
+std::string count(size_t n, const std::string& what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string line_list(const std::vector<int>& v) {
   std::string s;
   for (int x : v) s += (s.empty() ? "" : " ") + std::to_string(x);
@@ -244,14 +249,14 @@ int cmd_check(const Args& a, std::ostream& out, std::ostream& err) {
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kProblem;
   CompiledCircuit c = compile(m);
-  out << file << ": good: " << m.line.size() << " lines, " << c.input_lines.size()
-      << " input lines, gates";
+  out << file << ": good: " << count(m.line.size(), "line") << ", "
+      << count(c.input_lines.size(), "input line") << ", gates";
   for (GateKind k : kAllGateKinds) {
     int live = 0;
     for (const GateRecord& g : m.gates(k)) live += g.button != kNoButton;
     out << ' ' << gate_kind_name(k) << ' ' << live;
   }
-  out << ", " << c.lamps.size() << " lamps";
+  out << ", " << count(c.lamps.size(), "lamp");
   if (c.feedback) out << ", with feedback (through line " << c.feedback_line << ")";
   out << '\n';
   return kOk;
@@ -272,8 +277,8 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
     if (n > 0 && (row.empty() || row == "\r" || row[0] == '#')) continue;
     if (!parse_bits(row, n, &bits)) {
       out.flush();
-      err << "<stdin>:" << rowno << ": expected " << n << " characters 0 or 1 (input lines "
-          << line_list(run.circuit().input_lines) << ")\n";
+      err << "<stdin>:" << rowno << ": expected " << count(n, "character")
+          << " 0 or 1 (input lines " << line_list(run.circuit().input_lines) << ")\n";
       return kProblem;
     }
     run.apply(bits);
@@ -408,8 +413,9 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   }
   int gates = 0;
   for (GateKind k : kAllGateKinds) gates += static_cast<int>(m.gates(k).size());
-  out << target << ": " << m.line.size() << " lines, " << n.inputs.size() << " input lines, "
-      << gates << " gates, " << m.butH.size() << " lamps\n";
+  out << target << ": " << count(m.line.size(), "line") << ", "
+      << count(n.inputs.size(), "input line") << ", " << count(gates, "gate") << ", "
+      << count(m.butH.size(), "lamp") << "\n";
   return kOk;
 }
 
@@ -449,8 +455,8 @@ int cmd_render(const Args& a, std::ostream& err) {
     CompiledCircuit c = compile(m);
     std::vector<std::uint8_t> bits;
     if (!parse_bits(*o.inputs, c.input_lines.size(), &bits)) {
-      err << "circuit-tool render: --inputs needs " << c.input_lines.size()
-          << " characters 0 or 1 (input lines " << line_list(c.input_lines) << ")\n";
+      err << "circuit-tool render: --inputs needs " << count(c.input_lines.size(), "character")
+          << " 0 or 1 (input lines " << line_list(c.input_lines) << ")\n";
       return kUsage;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,15 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
   static int argc = 1;
   static char arg0[] = "circuit-tool";
   static char* argv[] = {arg0, nullptr};
+  // The toolkit's own notes (a missing runtime folder and the like) would mix with our messages.
+  struct QuietQt {
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+          if (type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "circuit-tool render: %s\n", msg.toLocal8Bit().constData());
+        });
+    ~QuietQt() { qInstallMessageHandler(previous); }
+  } quiet;
   std::unique_ptr<QApplication> own_app;
   if (!QApplication::instance()) own_app = std::make_unique<QApplication>(argc, argv);
 
