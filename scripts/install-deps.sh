@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils fonts-noto-color-emoji fonts-dejavu-core
+  fonts-droid-fallback  # CJK glyphs, for the Japanese texts
   iverilog yosys
   dpkg-dev file lintian
 )
