@@ -210,6 +210,9 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
       {"language without a file",
        [](TempWorkDir& w) { w.write("data/system/language.txt", "Klingon"); },
        "data/language/Klingon.txt"},
+      {"language name with a line break",
+       [](TempWorkDir& w) { w.write("data/system/language.txt", "English\n"); },
+       "data/system/language.txt"},
       {"language file of 24 lines",
        [](TempWorkDir& w) {
          std::string t;

@@ -60,6 +60,14 @@ std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std
     *err = "the file is missing or cannot be read.";
     return std::nullopt;
   }
+  // The name is used as it is, untrimmed; a line break after it (an editor's habit) would name a
+  // file that cannot exist, so say what is wrong with this file instead.
+  if (name->find_first_of("\r\n") != std::string::npos) {
+    *err =
+        "the language name is followed by a line break; the file must hold the bare name, "
+        "such as English.";
+    return std::nullopt;
+  }
   std::filesystem::path lang = language_file_path(QString::fromStdString(*name));
   *file = lang;
   auto text = read_whole_file(lang);
