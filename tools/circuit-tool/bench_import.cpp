@@ -11,17 +11,21 @@ namespace lcs::tool {
 
 namespace {
 
-// Layout constants. Rows are 40 pixels apart; odd columns sit 20 pixels lower than even ones, so
-// a line arriving from the column on the left (at that column's row heights) never runs level
-// with a terminal (row +-10, or the row itself for NOT) or a departing line (row) of the column
-// on the right: no two horizontal segments of different lines lie on top of each other.
+// Spacing. Rows are `row` pixels apart; odd columns sit half a row lower than even ones, so a
+// line arriving from the column on the left (at that column's row heights) never runs level with
+// a terminal (row +-10, or the row itself for NOT) or a departing line (row) of the column on the
+// right: no two horizontal segments of different lines lie on top of each other.
+struct Spacing {
+  int row;         // row pitch; half of it must differ from the terminals' 10
+  int channel;     // one private vertical channel per line per column gap, this far apart
+  int start;       // first channel, right of the previous column's output
+  int after_last;  // column centre past its gap's last channel (more than 18, to reach it)
+};
+constexpr Spacing kRoomy = {80, 12, 12, 30};  // for circuits that fit the window this way
+constexpr Spacing kCompact = {40, 6, 8, 26};  // for the rest
 constexpr int kTop = 60;
-constexpr int kRowPitch = 40;
-constexpr int kColumnShift = 20;
-constexpr int kChannelStart = 8;       // first channel, right of the previous column's output
-constexpr int kChannelPitch = 6;       // one private vertical channel per line per column gap
-constexpr int kAfterLastChannel = 26;  // column centre past its gap's last channel (> 18 to reach)
-constexpr int kStub = 10;              // an output nobody uses still shows a short line
+constexpr int kFitWidth = 1280, kFitHeight = 640;  // the window shows this much of the canvas
+constexpr int kStub = 10;                          // an output nobody uses still shows a short line
 
 struct XGate {
   GateKind kind;
@@ -47,7 +51,16 @@ class Builder {
     for (const BenchGate& g : n_.gates) resolve(g.out);  // also unused ones
     std::vector<int> lamp_net;
     for (const std::string& o : n_.outputs) lamp_net.push_back(resolve(o));
-    return layout(lamp_net);
+    CircuitModel roomy = layout(lamp_net, kRoomy);
+    int w = 0, h = 0;
+    for (const Line& l : roomy.line)
+      for (const Segment& seg : segments_of(l)) {
+        w = std::max({w, seg.x1, seg.x2});
+        h = std::max({h, seg.y1, seg.y2});
+      }
+    for (const LampRecord& l : roomy.butH) w = std::max(w, l.x + 20);
+    if (w <= kFitWidth && h <= kFitHeight) return roomy;
+    return layout(lamp_net, kCompact);
   }
 
  private:
@@ -110,7 +123,7 @@ class Builder {
     return net;
   }
 
-  CircuitModel layout(const std::vector<int>& lamp_net) {
+  CircuitModel layout(const std::vector<int>& lamp_net, const Spacing& sp) {
     const int nets = static_cast<int>(depth_.size());
     int deepest = 0;
     for (const XGate& g : gates_) deepest = std::max(deepest, g.depth);
@@ -129,7 +142,7 @@ class Builder {
     std::vector<std::vector<int>> y_at(nets, std::vector<int>(cols, -1));
     std::vector<std::vector<int>> chan(nets, std::vector<int>(cols, -1));
     const int inputs = static_cast<int>(n_.inputs.size());
-    for (int i = 0; i < inputs; ++i) y_at[i][0] = kTop + kRowPitch * i;
+    for (int i = 0; i < inputs; ++i) y_at[i][0] = kTop + sp.row * i;
 
     std::vector<std::vector<int>> gates_in_col(cols);
     for (size_t i = 0; i < gates_.size(); ++i) gates_in_col[gates_[i].depth].push_back(int(i));
@@ -167,13 +180,12 @@ class Builder {
                        [&](int a, int b) { return prev_y(a) < prev_y(b); });
       const int left = c == 1 ? kInputRailX : col_x[c - 1] + kTerminalDx;
       for (size_t i = 0; i < through.size(); ++i)
-        chan[through[i]][c] = left + kChannelStart + kChannelPitch * static_cast<int>(i);
-      const int last =
-          left + kChannelStart + kChannelPitch * std::max<int>(0, int(through.size()) - 1);
-      col_x[c] = last + kAfterLastChannel;
+        chan[through[i]][c] = left + sp.start + sp.channel * static_cast<int>(i);
+      const int last = left + sp.start + sp.channel * std::max<int>(0, int(through.size()) - 1);
+      col_x[c] = last + sp.after_last;
 
       for (size_t i = 0; i < slots.size(); ++i) {
-        int y = kTop + (c % 2) * kColumnShift + kRowPitch * static_cast<int>(i);
+        int y = kTop + (c % 2) * (sp.row / 2) + sp.row * static_cast<int>(i);
         const Slot& s = slots[i];
         if (s.kind == 0) {
           gates_[s.index].x = col_x[c];

@@ -342,8 +342,9 @@ int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
   } else {
     std::string lamp_chars;
     std::vector<std::uint8_t> bits(n);
+    VectorRun run(m);
     for (size_t r = 0; r < rows; ++r) {
-      VectorRun run(m);
+      run.restart();
       for (size_t i = 0; i < n; ++i) bits[i] = (r >> (n - 1 - i)) & 1;
       run.apply(bits);
       run.lamp_values(&lamp_chars);

@@ -64,7 +64,9 @@ CompiledCircuit compile(const CircuitModel& m) {
   return c;
 }
 
-VectorRun::VectorRun(const CircuitModel& m) : m_(m), c_(compile(m)) {
+VectorRun::VectorRun(const CircuitModel& m) : m_(m), c_(compile(m)) { restart(); }
+
+void VectorRun::restart() {
   for (int& v : m_.line_z) v = 0;  // as freshly opened
   evaluate_once();                 // the Run press
 }

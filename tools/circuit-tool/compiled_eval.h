@@ -36,6 +36,8 @@ CompiledCircuit compile(const CircuitModel& m);
 class VectorRun {
  public:
   explicit VectorRun(const CircuitModel& m);
+  // Back to the freshly opened circuit, with Run pressed.
+  void restart();
   const CompiledCircuit& circuit() const { return c_; }
   // One 0/1 per input line.
   void apply(const std::vector<std::uint8_t>& bits);
