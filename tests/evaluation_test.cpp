@@ -202,30 +202,59 @@ TEST(EvaluationDifferential, ValuesEqualTheLiteralPasses) {
   EXPECT_GT(skipped_by_period, 100);
 }
 
-// Long oscillating rings: the period detection must land on the state the last pass leaves.
-TEST(EvaluationDifferential, RingsOfNotGatesOfEveryLengthAndLineCount) {
-  for (int ring = 1; ring <= 7; ++ring) {
-    for (int extra = 0; extra <= 9; ++extra) {
-      CircuitModel m;
-      ModelBuilder b(m);
-      std::vector<GateRef> g;
-      std::vector<int> out;
-      for (int i = 0; i < ring; ++i) {
-        g.push_back(b.gate(GateKind::Not, 300 + 50 * i, 300));
-        out.push_back(b.output(g.back()));
-      }
-      for (int i = 0; i < ring; ++i) b.connect(out[i], g[(i + 1) % ring]);
-      for (int i = 0; i < extra; ++i) b.input(50 + 10 * i);
-      for (int start = 0; start < (1 << ring); ++start) {
-        for (int i = 0; i < ring; ++i) m.line_z[out[i] - 1] = (start >> i) & 1;
-        CircuitModel expected = m;
-        reference::AppendOnlyCanvas canvas;
-        std::vector<std::string> lamps;
-        reference::evaluate_passes(expected, canvas, lamps);
-        CircuitModel ours = m;
-        evaluate(ours);
-        ASSERT_EQ(values_of(ours), values_of(expected))
-            << "ring " << ring << " extra " << extra << " start " << start;
+// Oscillating rings of every length, each fed through its XOR gate by a chain that settles slowly
+// (its gates visited against the chain's order) and feeding a chain of NOT gates, also against
+// the order, with lines added only to change the pass count. Every start state of the ring must
+// end where the last of the literal passes leaves it.
+TEST(EvaluationDifferential, RingsWithChainsBeforeAndAfter) {
+  for (int ring = 1; ring <= 5; ++ring) {
+    for (int chain : {0, 3}) {
+      for (int extra = 0; extra <= 5; ++extra) {
+        CircuitModel m;
+        ModelBuilder b(m);
+        const int in = b.input(50);
+        // The chain before: AND gates numbered against their order, so one pass moves a value
+        // one gate on.
+        std::vector<GateRef> lead;
+        for (int i = 0; i < chain; ++i) lead.push_back(b.gate(GateKind::And, 400 - 50 * i, 100));
+        int feed = in;
+        for (int i = chain - 1; i >= 0; --i) {
+          b.connect(feed, lead[i], 1);
+          b.connect(in, lead[i], 2);
+          feed = b.output(lead[i]);
+        }
+        std::vector<GateRef> g;
+        std::vector<int> out;
+        for (int i = 0; i < ring; ++i) {
+          g.push_back(b.gate(i == 0 ? GateKind::Xor : GateKind::Not, 500 + 50 * i, 300));
+          out.push_back(b.output(g.back()));
+        }
+        for (int i = 0; i < ring; ++i) b.connect(out[i], g[(i + 1) % ring], 1);
+        b.connect(feed, g[0], 2);
+        // The chain after, NOT gates placed last first.
+        std::vector<GateRef> tail;
+        for (int i = 0; i < chain; ++i) tail.push_back(b.gate(GateKind::Not, 900 - 50 * i, 500));
+        int from = out[ring - 1];
+        for (int i = chain - 1; i >= 0; --i) {
+          b.connect(from, tail[i]);
+          from = b.output(tail[i]);
+        }
+        for (int i = 0; i < extra; ++i) b.input(60 + 10 * i);
+        for (int start = 0; start < (1 << ring); ++start) {
+          for (int input : {0, 1}) {
+            for (int i = 0; i < ring; ++i) m.line_z[out[i] - 1] = (start >> i) & 1;
+            m.line_z[in - 1] = input;
+            CircuitModel expected = m;
+            reference::AppendOnlyCanvas canvas;
+            std::vector<std::string> lamps;
+            reference::evaluate_passes(expected, canvas, lamps);
+            CircuitModel ours = m;
+            evaluate(ours);
+            ASSERT_EQ(values_of(ours), values_of(expected))
+                << "ring " << ring << " chain " << chain << " extra " << extra << " start " << start
+                << " input " << input;
+          }
+        }
       }
     }
   }

@@ -7,11 +7,13 @@
 // with an unconnected input or output, and writes the gate's output at once, so gates visited
 // later in the same pass read it. `evaluate` leaves exactly the values those passes leave. How it
 // gets there:
-//  - a circuit without feedback settles within the pass count, so one sweep in topological order
+//  - a circuit without feedback settles within the pass count, so one sweep in dependency order
 //    gives the same values;
-//  - otherwise the passes run, and since each pass is a fixed function of the values before it,
-//    the sequence of states becomes periodic; once a state repeats, the remaining passes are
-//    skipped by whole periods (a pass that changes nothing is a period of one).
+//  - with feedback the passes run, but each only over the gates it still needs: gates that no loop
+//    feeds only until they are final, gates that feed no loop only in the last passes. In between,
+//    each pass is a fixed function of the loop values, so their sequence becomes periodic; once a
+//    state repeats, the passes are skipped by whole periods (a pass that changes nothing is a
+//    period of one).
 // The GUI then paints every line once in the colour of its value and sets the lamps.
 
 #include <cstddef>
@@ -29,7 +31,7 @@ struct EvaluationReport {
   enum class Method {
     NothingToCompute,  // no gate has all its terminals connected
     Topological,       // no feedback: one sweep in dependency order
-    Passes,            // feedback (or a line with two writers): passes with repeat detection
+    Passes,            // feedback (or a line with two writers): passes, skipping repeats
   };
   Method method = Method::NothingToCompute;
   std::size_t pass_count = 0;  // the number of passes the plain algorithm runs
