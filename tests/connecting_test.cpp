@@ -242,15 +242,35 @@ TEST_F(ConnectingTest, LoopQuestion) {
   EXPECT_EQ(m().canN, 0);
 }
 
-// A branch of line 2 while five lines exist: the connector goes to line 2 and line_N gets 5 back,
-// also when the click connects nothing.
+// A branch of line 2 while five lines exist: a connection goes to line 2, and every click on a
+// gate or lamp gives line_N its 5 back, also when it connects nothing.
 TEST_F(ConnectingTest, BranchRestore) {
   struct Case {
     const char* name;
-    int gate_x;
-    bool connected;
+    bool lamp;
+    int x;
+    bool input_taken;
+    Line branch;  // what line 2 holds after the click
+    std::vector<ShownBox> boxes;
   };
-  const Case cases[] = {{"connected", 400, true}, {"refused by the reach rule", 190, false}};
+  const Line drawn = {100, 250, 300, 250, 180, 250, 180, 330};
+  const Case cases[] = {
+      {"gate, connected",
+       false,
+       400,
+       false,
+       {100, 250, 300, 250, 180, 250, 180, 350, 180, 350, 387, 350},
+       {}},
+      {"gate refused by the reach rule", false, 190, false, drawn, {error(4)}},
+      {"gate with its input taken", false, 400, true, drawn, {}},
+      {"lamp, connected",
+       true,
+       400,
+       false,
+       {100, 250, 300, 250, 180, 250, 180, 330, 180, 330, 180, 350, 180, 350, 400, 350},
+       {}},
+      {"lamp left of the open end", true, 150, false, drawn, {}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
@@ -260,23 +280,30 @@ TEST_F(ConnectingTest, BranchRestore) {
     add_line({});
     add_line({});
     add_line({});
-    place(GateKind::Not, c.gate_x, 350);
+    if (c.lamp) {
+      place_lamp(c.x, 350);
+    } else {
+      place(GateKind::Not, c.x, 350);
+      if (c.input_taken) m().butA[0].in1 = 1;
+    }
     dialogs.answer_yes();
     right_press(180, 253);
     drag_to(180, 330);
     dialogs.take();
-    click_gate(GateKind::Not, 0);
+    ASSERT_EQ(m().line_N, 2);
+    if (c.lamp)
+      click_lamp(0);
+    else
+      click_gate(GateKind::Not, 0);
+    EXPECT_EQ(dialogs.take(), c.boxes);
     EXPECT_EQ(m().line_N, 5);
     EXPECT_EQ(m().line_N2, 0);
     EXPECT_EQ(m().line.size(), 5u);
-    if (c.connected) {
-      EXPECT_EQ(m().butA[0].in1, 2);
-      EXPECT_EQ(m().line[1], (Line{100, 250, 300, 250, 180, 250, 180, 350, 180, 350, 387, 350}));
-      EXPECT_EQ(m().canN, 0);
-    } else {
-      EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{error(4)});
-      EXPECT_EQ(m().canN, 1);
-      EXPECT_EQ(m().line[1], (Line{100, 250, 300, 250, 180, 250, 180, 330}));
+    EXPECT_EQ(m().line[1], c.branch);
+    const bool connected = c.branch != drawn;
+    EXPECT_EQ(m().canN, connected ? 0 : 1);
+    if (connected) {
+      EXPECT_EQ(c.lamp ? m().butH[0].line : m().butA[0].in1, 2);
     }
   }
 }
