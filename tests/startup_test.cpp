@@ -290,5 +290,22 @@ TEST(LanguageFiles, EveryOfferedLanguageStartsWithLabelsThatFit) {
   }
 }
 
+// A language file that stops at entry 24 still shows every later text, in the words of
+// English.txt.
+TEST_F(StartupTest, EntriesPastAShortFileComeInEnglish) {
+  std::string english = work.read("data/language/English.txt");
+  std::vector<std::string> entries = split_lines(english);
+  std::string first25;
+  for (int i = 0; i < 25; ++i) first25 += entries[i] + (i < 24 ? "\n" : "");
+  work.write("data/language/Short.txt", first25);
+  work.write("data/system/language.txt", "Short");
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  ASSERT_EQ(s.softText.size(), 25);
+  for (size_t n = 25; n < entries.size(); ++n)
+    EXPECT_EQ(s.text(static_cast<int>(n)).toStdString(), entries[n]) << "entry " << n;
+  EXPECT_EQ(s.text(static_cast<int>(entries.size()) + 100), "");
+}
+
 }  // namespace
 }  // namespace lcs::testing
