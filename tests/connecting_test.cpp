@@ -48,8 +48,7 @@ TEST_F(ConnectingTest, GateConnector) {
   };
   for (const ConnectorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    restart();
     const int n = place(c.kind, c.gate.x(), c.gate.y());
     right_press(150, 200);
     for (QPoint p : c.strokes) drag_to(p.x(), p.y());
@@ -86,8 +85,7 @@ TEST_F(ConnectingTest, ReachRuleIsStrict) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    restart();
     const int n = c.lamp ? place_lamp(c.x, 300) : place(GateKind::Or, c.x, 300);
     line_to_250();
     if (c.lamp)
@@ -273,8 +271,7 @@ TEST_F(ConnectingTest, BranchRestore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    restart();
     add_line({500, 100, 600, 100});
     add_line({100, 250, 300, 250});
     add_line({});

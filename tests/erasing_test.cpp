@@ -80,8 +80,7 @@ TEST_F(ErasingTest, CornerClickAsksTwice) {
   };
   for (const Case& c : {Case{"yes twice", true}, Case{"yes, then no", false}}) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
+    restart();
     add_line({});
     add_line({});
     right_press(150, 100);

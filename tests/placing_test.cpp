@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editor_fixture.h"
 
 namespace lcs::testing {
@@ -63,15 +65,27 @@ TEST_F(PlacingTest, LampIsADarkButtonCallingRhWithItsNumber) {
   EXPECT_NE(m().butH[0].button, kNoButton);
 }
 
+// The line tool places nothing; erase, arrow, run and no mode clear the tool chosen before.
 TEST_F(PlacingTest, NothingIsPlacedWithoutAGateOrLampTool) {
   choose(app->butg);
   app->can1_click(300, 200);
-  app->yazirusi();
-  app->can1_click(300, 200);
-  erase_mode();
-  app->can1_click(300, 200);
-  app->mode_reset(nullptr);  // no mode, as after Save or Open
-  app->can1_click(300, 200);
+  struct Case {
+    const char* name;
+    std::function<void()> mode;
+  };
+  const Case cases[] = {
+      {"erase mode", [&] { app->syoukyo(); }},
+      {"arrow mode", [&] { app->yazirusi(); }},
+      {"run mode", [&] { app->zikkou(); }},
+      {"no mode", [&] { app->mode_reset(nullptr); }},  // as after Save or Open
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    choose(app->buta);
+    c.mode();
+    app->can1_click(300, 200);
+    if (app->model.zikkou1 == 1) app->zikkou();
+  }
   EXPECT_TRUE(m().butA.empty() && m().butH.empty());
   EXPECT_EQ(m().not1, -1);
   EXPECT_EQ(m().Rh, -1);

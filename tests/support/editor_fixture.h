@@ -21,6 +21,11 @@ class EditorTest : public AppTest {
   }
 
   CircuitModel& m() { return app->model; }
+  // A fresh application in the same working directory, for the next row of a table.
+  void restart() {
+    TearDown();
+    SetUp();
+  }
 
   // Create, unless build mode is on already (pressing it again would reset the values).
   void build_mode() {
