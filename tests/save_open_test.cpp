@@ -93,7 +93,8 @@ TEST_F(SaveOpenTest, AnsweringNoStillLeavesTheMode) {
 }
 
 TEST_F(SaveOpenTest, DialogsAskWithTheirTitlesAndFilters) {
-  save("work.txt");
+  place(GateKind::Or, 300, 300);
+  const std::string text = save("work.txt");
   ASSERT_EQ(dialogs.save_dialog_args.size(), 1u);
   EXPECT_EQ(dialogs.save_dialog_args[0], "file dialog test|work|txt");
   ASSERT_EQ(dialogs.filters_seen.size(), 1u);
@@ -107,6 +108,8 @@ TEST_F(SaveOpenTest, DialogsAskWithTheirTitlesAndFilters) {
   ASSERT_EQ(dialogs.filters_seen[1].size(), 1);
   EXPECT_EQ(dialogs.filters_seen[1][0].name, "Text");
   EXPECT_EQ(dialogs.filters_seen[1][0].pattern, "*.txt");
+  // A name chosen with the Markdown filter gets the same text.
+  EXPECT_EQ(without_ids(save("work.md")), without_ids(text));
 }
 
 TEST_F(SaveOpenTest, CancelledDialogsChangeNothing) {
