@@ -68,6 +68,7 @@ TEST_F(StartupTest, MainWindowToolbarAndRails) {
       EXPECT_LE(t.b->width(), t.chars * zero + 8);
     } else {
       EXPECT_LT(t.b->width(), 3 * zero);
+      EXPECT_EQ(t.b->geometry().right() + 1, 317) << "the Arrow button reaches the Run button";
     }
   }
   EXPECT_EQ(s.but6->label(), s.softText[19]);

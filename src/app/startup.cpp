@@ -15,6 +15,7 @@ namespace {
 
 const std::filesystem::path kIconPath = "data/system/icon.ico";
 const std::filesystem::path kStartPath = "data/system/start.txt";
+constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run button's
 
 struct ImageSpec {
   QPixmap set::*field;
@@ -190,6 +191,9 @@ void set::create_toolbar() {
     b->set_font_size(12);
     b->set_width_chars(s.width);
     b->set_label(s.entry >= 0 ? softText.value(s.entry) : QString::fromUtf8("↖"));
+    // The Arrow button takes its glyph's width, framed; the toolbar's positions leave it 25
+    // pixels, so a narrow glyph would leave a gap of bare canvas before Run.
+    if (s.entry < 0 && b->width() < kArrowSlot) b->setFixedWidth(kArrowSlot);
     b->place_top_left(s.x, 0);
     auto command = s.command;
     b->set_command([this, command] { (this->*command)(); });
