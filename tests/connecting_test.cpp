@@ -68,6 +68,22 @@ TEST_F(ConnectingTest, GateConnector) {
   }
 }
 
+// The replaced stroke may already show in line colour (here after a repaint by Create); it must
+// not stay on screen as a wire that is no longer there.
+TEST_F(ConnectingTest, ReplacedStrokeLeavesNoGhost) {
+  place(GateKind::And, 400, 300);
+  right_press(150, 200);
+  drag_to(250, 200);
+  drag_to(250, 400);
+  app->seisaku();
+  ASSERT_EQ(colour_at(250, 380), "#00bfff");
+  click_gate(GateKind::And, 0);
+  EXPECT_EQ(m().line[0].size(), 12u);
+  EXPECT_EQ(colour_at(250, 300), "#00bfff");
+  EXPECT_EQ(colour_at(250, 380), "#444444");
+  EXPECT_EQ(colour_at(100, 200), "#00bfff");  // the rails are not drawn again for this stroke
+}
+
 // With the open end at x = 250: a gate needs X - 18 > 250, a lamp X > 250.
 TEST_F(ConnectingTest, ReachRuleIsStrict) {
   struct Case {

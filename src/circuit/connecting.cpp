@@ -31,9 +31,16 @@ void append_gate_connector(set& s, Line& l, int tx, int ty) {
   CircuitModel& m = s.model;
   const size_t n = l.size();
   int vx, vy;
+  bool rails_touched = false;
   if (n >= 6 && l[n - 2] == l[n - 4]) {
     vx = l[n - 4];
     vy = l[n - 3];
+    // The stroke leaves the line. Usually it shows only as the rubber band, but a repaint since
+    // it was drawn (a mode change, say) may have drawn it in line colour; paint it over, or a
+    // wire that is no longer there would stay on screen for good. The repaint of all lines below
+    // brings back any other line under it, and the rails are drawn again if it lay on one.
+    s.add_segment_item(l[n - 4], l[n - 3], l[n - 2], l[n - 1], kCanvasBackground);
+    rails_touched = vx == kInputRailX || vx == kLeftRailX;
     l.resize(n - 4);
     if (m.canid) s.can1->store().remove(*m.canid);
   } else {
@@ -47,6 +54,7 @@ void append_gate_connector(set& s, Line& l, int tx, int ty) {
   m.nowy = ty;
   l.insert(l.end(), {vx, ty, tx, ty});
   s.canvas(3);
+  if (rails_touched) s.draw_rails();
 }
 
 }  // namespace
