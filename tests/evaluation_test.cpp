@@ -108,6 +108,34 @@ TEST(GateRules, SelfFedNotDependsOnTheParityOfTheLineCount) {
   }
 }
 
+// A model the editor cannot make (from a damaged file, say): numbers naming no line count as
+// unconnected, and a line written by two gates gets what the literal passes leave.
+TEST(GateRules, DamagedModels) {
+  CircuitModel m;
+  ModelBuilder b(m);
+  const int in = b.input(100);
+  GateRef stray = b.gate(GateKind::Not, 300, 100);
+  b.rec(stray).in1 = 99;
+  b.rec(stray).out = in;
+  GateRef first = b.gate(GateKind::Not, 300, 200), second = b.gate(GateKind::Nor, 300, 300);
+  b.connect(in, first);
+  const int shared = b.output(first);
+  b.connect(in, second, 1);
+  b.connect(shared, second, 2);
+  b.rec(second).out = shared;
+  for (int v : {0, 1}) {
+    SCOPED_TRACE(v);
+    m.line_z = {v, 0};
+    CircuitModel expected = m;
+    expected.butA[0].out = 0;  // the reference would index past the end; it skips the stray
+    reference::AppendOnlyCanvas canvas;
+    std::vector<std::string> lamps;
+    reference::evaluate_passes(expected, canvas, lamps);
+    evaluate(m);
+    EXPECT_EQ(values_of(m), values_of(expected));
+  }
+}
+
 // ---- Random circuits for the differential tests.
 
 struct RandomOptions {
