@@ -64,11 +64,17 @@ if(TARGET circuit-tool)
           PERMISSIONS ${lcs_file_perms})
 endif()
 
-# The data folder, as the template of every user's own copy.
+# The data folder, as the template of every user's own copy. Its first-run flags are always those
+# of a fresh install (language and terms not yet chosen), whatever a developer's own runs left in
+# the source tree's copy, so that every new user is asked.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${LCS_SHARE_DIR}/data
         FILE_PERMISSIONS ${lcs_file_perms}
         DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                              WORLD_READ WORLD_EXECUTE)
+                              WORLD_READ WORLD_EXECUTE
+        PATTERN start.txt EXCLUDE)
+file(WRITE ${lcs_gen}/start.txt "0\n0")
+install(FILES ${lcs_gen}/start.txt DESTINATION ${LCS_SHARE_DIR}/data/system
+        PERMISSIONS ${lcs_file_perms})
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${LCS_PACKAGE_NAME}.desktop
         DESTINATION share/applications PERMISSIONS ${lcs_file_perms})

@@ -96,6 +96,8 @@ for size in 16 32 48 64 128 256; do
   file -b "$png" | grep -q "PNG image data, $size x $size" ||
     fail "icon ${size}x${size} is $(file -b "$png")"
 done
+flags=$(cat "$root/usr/share/logic-circuit-simulator/data/system/start.txt" 2>/dev/null)
+[ "$flags" = "$(printf '0\n0')" ] || fail "installed first-run flags are '$flags', not those of a fresh install"
 for gz in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/doc/logic-circuit-simulator/changelog.gz; do
   gzip -t "$gz" 2>/dev/null || fail "not a valid gzip file: ${gz#$root}"
 done
