@@ -291,6 +291,12 @@ TEST(LanguageFiles, EveryOfferedLanguageStartsWithLabelsThatFit) {
   }
 }
 
+// The data folder as shipped: a new user gets the first-run flow, in English.
+TEST(ShippedData, StartsTheFirstRunFlowInEnglish) {
+  EXPECT_EQ(read_whole_file(source_data_dir() / "system/start.txt"), "0\n0");
+  EXPECT_EQ(read_whole_file(source_data_dir() / "system/language.txt"), "English");
+}
+
 // A language file that stops at entry 24 still shows every later text, in the words of
 // English.txt.
 TEST_F(StartupTest, EntriesPastAShortFileComeInEnglish) {
