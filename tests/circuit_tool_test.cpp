@@ -17,6 +17,7 @@
 #include "bench_netlist.h"
 #include "circuit/line_geometry.h"
 #include "commands.h"
+#include "compiled_eval.h"
 #include "files/circuit_file.h"
 
 namespace lcs::testing {
@@ -167,6 +168,81 @@ TEST(CircuitToolTest, ExportVerilogWritesPrimitivesAndRefusesFeedback) {
   EXPECT_NE(r.err.find("loop.txt: the circuit has feedback"), std::string::npos) << r.err;
 }
 
+// eval's fast path against the plain passes, literally: every pass, after every single press.
+TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
+  auto plain_passes = [](CircuitModel& m) {
+    for (size_t pass = 0; pass < m.line.size() + 1; ++pass)
+      for (GateKind k : kAllGateKinds)
+        for (const GateRecord& g : m.gates(k)) {
+          if (g.out == 0 || g.in1 == 0 || (k != GateKind::Not && g.in2 == 0)) continue;
+          int p = m.line_z[g.in1 - 1], q = k == GateKind::Not ? 0 : m.line_z[g.in2 - 1];
+          int v = 0;
+          switch (k) {
+            case GateKind::Not:
+              v = !p;
+              break;
+            case GateKind::Or:
+              v = p || q;
+              break;
+            case GateKind::Nor:
+              v = !p && !q;
+              break;
+            case GateKind::Xor:
+              v = p != q;
+              break;
+            case GateKind::And:
+              v = p && q;
+              break;
+            case GateKind::Nand:
+              v = !(p && q);
+              break;
+          }
+          m.line_z[g.out - 1] = v;
+        }
+  };
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    // A random circuit: some input lines, gates on random lines (loops allowed, some inputs left
+    // open), lamps on random lines.
+    CircuitModel m;
+    const int lines = 2 + static_cast<int>(rng() % 10),
+              inputs = 1 + static_cast<int>(rng() % std::min(3, lines - 1));
+    m.line.assign(lines, Line{});
+    m.line_z.assign(lines, 0);
+    m.line_B.assign(lines, LineButtonRecord{});
+    m.line_N = lines;
+    for (int k = 0; k < inputs; ++k) m.line_B[k] = {1, k + 1, 85, 100};
+    for (int out = inputs + 1; out <= lines; ++out) {
+      GateKind k = kAllGateKinds[rng() % 6];
+      auto any_line = [&] { return static_cast<int>(rng() % (lines + 1)); };  // 0: open
+      GateRecord g{1, any_line(), k == GateKind::Not ? 0 : any_line(), out, 200, 200};
+      m.gates(k).push_back(g);
+      ++m.counter(k);
+    }
+    for (int l = 0; l < 3; ++l, ++m.Rh)
+      m.butH.push_back({1, static_cast<int>(rng() % (lines + 1)), 300, 300});
+    std::string why;
+    ASSERT_TRUE(check_invariants(m, &why)) << why;
+
+    tool::VectorRun run(m);
+    CircuitModel ref = m;
+    plain_passes(ref);  // Run
+    for (int v = 0; v < 8; ++v) {
+      std::vector<std::uint8_t> bits(inputs);
+      for (auto& b : bits) b = rng() & 1;
+      run.apply(bits);
+      for (int k = 0; k < inputs; ++k)
+        if (ref.line_z[k] != bits[k]) {
+          ref.line_z[k] = bits[k];
+          plain_passes(ref);
+        }
+      ASSERT_EQ(run.values(), ref.line_z) << "vector " << v;
+    }
+  }
+}
+
+// ---- import-bench
 // ---- import-bench
 
 // An independent reading of a netlist: n-input gates evaluated by name, BUF and XNOR as they are.
