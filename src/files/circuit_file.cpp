@@ -36,6 +36,10 @@ const char* section_name(int state) {
   return names[state];
 }
 
+// Coordinates far beyond any screen are refused: they could only come from a damaged file, and
+// the geometry (centres, distances, item rectangles) must never overflow.
+bool coordinate_ok(int v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; }
+
 std::vector<std::string> split_fields(const std::string& row) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -150,6 +154,18 @@ class Reader {
     return v;
   }
 
+  // A coordinate field: a whole number within kCoordinateLimit.
+  std::optional<int> coordinate_field(const std::vector<std::string>& f, size_t index,
+                                      const char* name) {
+    auto v = integer_field(f, index, name);
+    if (v && !coordinate_ok(*v)) {
+      problem(row_, "field " + std::to_string(index + 1) + " (" + name + ") is " + f[index] +
+                        ", beyond the canvas limit of " + std::to_string(kCoordinateLimit));
+      return std::nullopt;
+    }
+    return v;
+  }
+
   // A line number field must name a line row of this file (or be 0).
   bool line_number_ok(int k, const char* name) {
     if (k >= 0 && static_cast<size_t>(k) <= m().line.size()) return true;
@@ -172,6 +188,12 @@ class Reader {
                             " is not a whole number: " + shown(f[k]));
           break;
         }
+        if (!coordinate_ok(*v)) {
+          problem(row_, "field " + std::to_string(k + 1) + " of line " +
+                            std::to_string(m().line.size() + 1) + " is " + f[k] +
+                            ", beyond the canvas limit of " + std::to_string(kCoordinateLimit));
+          break;
+        }
         l.push_back(*v);
       }
     }
@@ -190,8 +212,8 @@ class Reader {
     auto in1 = integer_field(*f, 1, "in1");
     auto in2 = integer_field(*f, 2, "in2");
     auto out = integer_field(*f, 3, "out");
-    auto x = integer_field(*f, 4, "x");
-    auto y = integer_field(*f, 5, "y");
+    auto x = coordinate_field(*f, 4, "x");
+    auto y = coordinate_field(*f, 5, "y");
     if (!in1 || !in2 || !out || !x || !y) return;
     GateRecord& g = list.back();
     g.x = *x;
@@ -227,8 +249,8 @@ class Reader {
     auto f = record_fields(row, 4, "the lamp section");
     if (!f) return;
     auto line = integer_field(*f, 1, "line");
-    auto x = integer_field(*f, 2, "x");
-    auto y = integer_field(*f, 3, "y");
+    auto x = coordinate_field(*f, 2, "x");
+    auto y = coordinate_field(*f, 3, "y");
     if (!line || !x || !y) return;
     LampRecord& l = m().butH.back();
     l.x = *x;
@@ -251,7 +273,7 @@ class Reader {
       return;
     }
     auto label = integer_field(*f, 1, "label");
-    auto y = integer_field(*f, 3, "y");
+    auto y = coordinate_field(*f, 3, "y");
     const int position = static_cast<int>(m().line_B.size()) + 1;
     if (label && *label != position)
       problem(row_, "the line button of line " + std::to_string(position) + " is labelled " +

@@ -27,6 +27,9 @@ struct CircuitFileReadResult {
   std::vector<FileProblem> problems;  // empty when ok; in row order, at most kMaxFileProblems
 };
 
+// The reader refuses coordinates beyond this many pixels either way.
+constexpr int kCoordinateLimit = 1000000;
+
 // The reader stops listing problems after this many; the last entry then says so (row 0).
 constexpr size_t kMaxFileProblems = 100;
 
