@@ -253,11 +253,11 @@ TEST(CircuitFileTest, BrokenFilesAreRefusedWithRowAndReason) {
        "also the output of the gate in row 8"},
       {"a missing marker sends gate rows into the lines section",
        replace_all(ex, "<*butA_code*>\n", ""), 5, "not a whole number"},
-      {"runs out in the lines section", cut_before("<*butA_code*>"), 5,
+      {"runs out in the lines section", cut_before("<*butA_code*>"), 4,
        "ends in the lines section"},
-      {"runs out in the NOT gate section", cut_before("<*butB_code*>"), 7, "NOT gate section"},
-      {"runs out in the lamp section", cut_before("<*lineB_code*>"), 19, "lamp section"},
-      {"runs out in the line button section", cut_before("<*line_N*>"), 22, "line button section"},
+      {"runs out in the NOT gate section", cut_before("<*butB_code*>"), 6, "NOT gate section"},
+      {"runs out in the lamp section", cut_before("<*lineB_code*>"), 18, "lamp section"},
+      {"runs out in the line button section", cut_before("<*line_N*>"), 21, "line button section"},
   };
   for (const BrokenFile& c : cases) {
     SCOPED_TRACE(c.name);

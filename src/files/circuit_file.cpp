@@ -88,9 +88,8 @@ class Reader {
       if (state == 0) {
         problem(0, "no row is exactly \"<begin>\"; this is not a circuit file");
       } else if (state >= kStateLines && state < kStateCount) {
-        problem(static_cast<int>(rows_.size()), std::string("the file ends in ") +
-                                                    section_name(state) + ", before the marker " +
-                                                    shown(kMarkers[state]));
+        problem(last_row(), std::string("the file ends in ") + section_name(state) +
+                                ", before the marker " + shown(kMarkers[state]));
       }
     }
     if (state == kStateCount) finish();
@@ -333,12 +332,19 @@ class Reader {
                      [&](const FileProblem& a, const FileProblem& b) { return key(a) < key(b); });
   }
 
+  // The last row of the file, not counting the empty piece after a final line break.
+  int last_row() const {
+    size_t n = rows_.size();
+    if (n > 1 && rows_.back().empty()) --n;
+    return static_cast<int>(n);
+  }
+
   // The row of the marker that ends the section read in `state` (the next marker), or the
   // last row when the file has none.
   int section_end_row(int state) const {
     for (size_t i = 0; i < rows_.size(); ++i)
       if (rows_[i] == kMarkers[state]) return static_cast<int>(i) + 1;
-    return static_cast<int>(rows_.size());
+    return last_row();
   }
 
   const std::vector<std::string>& rows_;
