@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "app_fixture.h"
@@ -53,6 +54,22 @@ class ModesTest : public AppTest {
   }
 
   void click(Button* b) { b->invoke(); }
+  // Clicks named buttons in order: toolbar buttons by their caption, palette buttons by their
+  // tool, "line1" presses the line button of line 1.
+  void perform(const std::string& steps) {
+    const std::map<std::string, Button*> named = {
+        {"Create", app->but3},   {"Erase", app->but4}, {"Arrow", app->but5}, {"Run", app->but6},
+        {"Language", app->but7}, {"Web", app->but8},   {"NOT", app->buta},   {"OR", app->butb},
+        {"NOR", app->butc},      {"XOR", app->butd},   {"AND", app->bute},   {"NAND", app->butf},
+        {"line", app->butg},     {"lamp", app->buth}};
+    std::istringstream in(steps);
+    for (std::string step; in >> step;) {
+      if (step == "line1")
+        press_line_button(1);
+      else
+        click(named.at(step));
+    }
+  }
   void press_line_button(int k) { app->button(app->model.line_B[k - 1].button)->invoke_press(); }
 
   std::string mode_buttons() const { return marks({app->but3, app->but4, app->but5, app->but6}); }
@@ -91,7 +108,7 @@ class ModesTest : public AppTest {
 TEST_F(ModesTest, SequencesOfCommands) {
   struct Case {
     const char* name;
-    std::function<void()> steps;
+    const char* steps;
     const char* modes;
     const char* palette;
     const char* place;
@@ -100,42 +117,31 @@ TEST_F(ModesTest, SequencesOfCommands) {
     const char* values;
   };
   const Case cases[] = {
-      {"create twice keeps the tool", [&] { click(app->but3), click(app->butb), click(app->but3); },
-       "HIII", "IHIIIIII", "shown", "Run8", 0, "00"},
-      {"erase then create shows no tool",
-       [&] { click(app->but3), click(app->butb), click(app->but4), click(app->but3); }, "HIII",
-       "IIIIIIII", "shown", "Run8", 0, "00"},
-      {"erase in run mode ends it",
-       [&] { click(app->but6), press_line_button(1), click(app->but4); }, "IHII", "IIIIIIII",
-       "hidden0", "Run8", 0, "00"},
-      {"run in build mode hides the palette and the tool",
-       [&] { click(app->but3), click(app->buta), click(app->but6); }, "IIIH", "IIIIIIII", "hidden",
-       " \u23F8 ", 1, "01"},
-      {"run again stops, resets and evaluates",
-       [&] {
-         click(app->but3), click(app->buta), click(app->but6), press_line_button(1),
-             click(app->but6);
-       },
-       "IIII", "IIIIIIII", "hidden", "Run8", 0, "01"},
-      {"a palette click changes only the palette",
-       [&] { click(app->but6), press_line_button(1), click(app->butd); }, "IIIH", "IIIHIIII",
-       "hidden0", " \u23F8 ", 1, "10"},
-      {"a palette click in erase mode", [&] { click(app->but4), click(app->buth); }, "IHII",
-       "IIIIIIIH", "hidden0", "Run8", 0, "00"},
-      {"language and web change nothing in build mode",
-       [&] { click(app->but3), click(app->bute), click(app->but7), click(app->but8); }, "HIII",
+      {"create twice keeps the tool", "Create OR Create", "HIII", "IHIIIIII", "shown", "Run8", 0,
+       "00"},
+      {"erase then create shows no tool", "Create OR Erase Create", "HIII", "IIIIIIII", "shown",
+       "Run8", 0, "00"},
+      {"erase in run mode ends it", "Run line1 Erase", "IHII", "IIIIIIII", "hidden0", "Run8", 0,
+       "00"},
+      {"run in build mode hides the palette and the tool", "Create NOT Run", "IIIH", "IIIIIIII",
+       "hidden", " \u23F8 ", 1, "01"},
+      {"run again stops, resets and evaluates", "Create NOT Run line1 Run", "IIII", "IIIIIIII",
+       "hidden", "Run8", 0, "01"},
+      {"a palette click changes only the palette", "Run line1 XOR", "IIIH", "IIIHIIII", "hidden0",
+       " \u23F8 ", 1, "10"},
+      {"a palette click in erase mode", "Erase lamp", "IHII", "IIIIIIIH", "hidden0", "Run8", 0,
+       "00"},
+      {"language and web change nothing in build mode", "Create AND Language Web", "HIII",
        "IIIIHIII", "shown", "Run8", 0, "00"},
-      {"language and web change nothing in run mode",
-       [&] { click(app->but6), press_line_button(1), click(app->but7), click(app->but8); }, "IIIH",
-       "IIIIIIII", "hidden0", " \u23F8 ", 1, "10"},
-      {"arrow before any create", [&] { click(app->but5); }, "IIHI", "IIIIIIII", "hidden0", "Run8",
-       0, "00"},
-      {"nothing pressed yet", [] {}, "IIII", "IIIIIIII", "unplaced", "Run19", 0, "00"},
+      {"language and web change nothing in run mode", "Run line1 Language Web", "IIIH", "IIIIIIII",
+       "hidden0", " \u23F8 ", 1, "10"},
+      {"arrow before any create", "Arrow", "IIHI", "IIIIIIII", "hidden0", "Run8", 0, "00"},
+      {"nothing pressed yet", "", "IIII", "IIIIIIII", "unplaced", "Run19", 0, "00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fresh();
-    c.steps();
+    perform(c.steps);
     EXPECT_EQ(mode_buttons(), c.modes);
     EXPECT_EQ(palette_marks(), c.palette);
     EXPECT_EQ(palette_place(), c.place);
