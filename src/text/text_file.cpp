@@ -1,5 +1,9 @@
 #include "text/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -7,10 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace lcs {
 
@@ -61,8 +61,9 @@ bool write_file_atomically(const std::filesystem::path& p, const std::string& co
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
-  if (fd < 0) return fail(std::string("cannot create a file in ") + dir.string() + ": " +
-                          std::strerror(errno));
+  if (fd < 0)
+    return fail(std::string("cannot create a file in ") + dir.string() + ": " +
+                std::strerror(errno));
   const char* data = content.data();
   size_t left = content.size();
   while (left > 0) {
@@ -77,8 +78,10 @@ bool write_file_atomically(const std::filesystem::path& p, const std::string& co
     data += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int e = errno;
+  // Close even when fsync fails, so no descriptor is left open.
+  int e = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) {
     ::unlink(name.data());
     return fail(std::string("cannot write ") + p.string() + ": " + std::strerror(e));
   }
@@ -87,7 +90,7 @@ bool write_file_atomically(const std::filesystem::path& p, const std::string& co
   ::umask(mask);
   ::chmod(name.data(), 0666 & ~mask);
   if (std::rename(name.data(), p.c_str()) != 0) {
-    int e = errno;
+    e = errno;
     ::unlink(name.data());
     return fail(std::string("cannot replace ") + p.string() + ": " + std::strerror(e));
   }
@@ -104,10 +107,14 @@ bool is_valid_utf8(const std::string& s) {
     }
     int len;
     unsigned cp;
-    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-    else return false;
+    if ((c & 0xE0) == 0xC0)
+      len = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+      len = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+      len = 4, cp = c & 0x07;
+    else
+      return false;
     if (i + len > n) return false;
     for (int k = 1; k < len; ++k) {
       unsigned char d = static_cast<unsigned char>(s[i + k]);
