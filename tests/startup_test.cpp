@@ -222,6 +222,15 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
          w.write("data/language/English.txt", t);
        },
        "data/language/English.txt"},
+      {"empty toolbar label",
+       [](TempWorkDir& w) {
+         auto lines = split_lines(w.read("data/language/English.txt"));
+         lines[17] = " ";
+         std::string t;
+         for (const auto& l : lines) t += l + "\n";
+         w.write("data/language/English.txt", t);
+       },
+       "data/language/English.txt"},
       {"palette image missing",
        [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/symbol/Aor.png"); },
        "data/symbol/Aor.png"},

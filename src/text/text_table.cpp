@@ -9,6 +9,8 @@ namespace {
 
 const std::filesystem::path kLanguagePath = "data/system/language.txt";
 constexpr int kRequiredEntries = 25;
+// Entries shown as toolbar labels: Save, Open, Create, Erase, Run, Language, Web.
+constexpr int kToolbarLabels[] = {15, 16, 17, 18, 19, 20, 23};
 
 // Entries added after the first 25. A language file that stops earlier still shows these, in
 // English.
@@ -82,6 +84,13 @@ std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std
            (table.size() == 1 ? " line" : " lines") + "; it needs at least " +
            std::to_string(kRequiredEntries) + ".";
     return std::nullopt;
+  }
+  // The toolbar shows these at once; an empty one would leave a blank button.
+  for (int n : kToolbarLabels) {
+    if (table[n].trimmed().isEmpty()) {
+      *err = "line " + std::to_string(n + 1) + ", the label of a toolbar button, is empty.";
+      return std::nullopt;
+    }
   }
   return table;
 }
