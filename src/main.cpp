@@ -9,6 +9,8 @@
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
+  // Lets the desktop match the window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName("logic-circuit-simulator");
   lcs::QtDialogs dialogs;
 
   // An installed program works in the user's own data folder; a build's run folder stays as it

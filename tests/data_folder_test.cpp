@@ -122,6 +122,15 @@ TEST_F(DataFolderTest, LaterStartsAddMissingFilesAndOverwriteNothing) {
   EXPECT_EQ(snapshot(template_dir()), installed);
 }
 
+TEST_F(DataFolderTest, APerUserInstallIsItsOwnTemplate) {
+  // Installed with the prefix ~/.local, the user's folder is the template's own folder.
+  const auto installed = snapshot(template_dir());
+  FillResult r = fill_user_folder(template_dir(), template_dir().parent_path());
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.copied, 0);
+  EXPECT_EQ(snapshot(template_dir()), installed);
+}
+
 TEST_F(DataFolderTest, NotInstalledLeavesTheWorkingDirectoryAlone) {
   const fs::path before = fs::current_path();
   WorkingDirChoice c = choose_working_directory(work.path() / "build", nullptr, home().c_str());

@@ -37,6 +37,8 @@ struct FillResult {
 // made and missing files copied (each through a temporary file renamed into place, so an
 // interrupted start never leaves a truncated file that later starts would keep), and existing
 // files are never touched. Symbolic links and other special files in the template are skipped.
+// When <user_dir>/data is the template itself (a per-user install with the prefix ~/.local),
+// nothing is missing and nothing is copied.
 FillResult fill_user_folder(const std::filesystem::path& template_data,
                             const std::filesystem::path& user_dir);
 
