@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
                            .arg(QString::fromStdString(where.error)));
     return 1;
   }
+
+  // The installed program's working directory is a hidden per-user folder: circuits belong in the
+  // user's home instead.
+  if (where.installed) dialogs.set_start_dir(QDir::homePath());
 
   lcs::set app(dialogs);
   if (!app.startup_ok()) return 1;

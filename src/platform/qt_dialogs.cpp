@@ -16,6 +16,10 @@ QString filter_string(const QList<FileFilter>& filters) {
 }
 }  // namespace
 
+QString QtDialogs::start_dir() const {
+  return start_dir_.isEmpty() ? QDir::currentPath() : start_dir_;
+}
+
 bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                   parent_);
@@ -47,7 +51,7 @@ void QtDialogs::show_error(const QString& title, const QString& text) {
 std::optional<QString> QtDialogs::save_file_name(const QString& title, const QString& initial_name,
                                                  const QString& default_extension,
                                                  const QList<FileFilter>& filters) {
-  QFileDialog dialog(parent_, title, QDir::currentPath(), filter_string(filters));
+  QFileDialog dialog(parent_, title, start_dir(), filter_string(filters));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(default_extension);
@@ -57,7 +61,8 @@ std::optional<QString> QtDialogs::save_file_name(const QString& title, const QSt
 }
 
 std::optional<QString> QtDialogs::open_file_name(const QList<FileFilter>& filters) {
-  QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), filter_string(filters));
+  QString path =
+      QFileDialog::getOpenFileName(parent_, QString(), start_dir_, filter_string(filters));
   if (path.isEmpty()) return std::nullopt;
   return path;
 }

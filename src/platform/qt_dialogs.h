@@ -14,6 +14,8 @@ class QtDialogs final : public Dialogs {
   QtDialogs& operator=(const QtDialogs&) = delete;
 
   void set_parent(QWidget* w) { parent_ = w; }
+  // Where the file dialogs start; empty means the working directory.
+  void set_start_dir(const QString& dir) { start_dir_ = dir; }
 
   bool ask_yes_no(const QString& title, const QString& text) override;
   int ask_yes_no_cancel(const QString& title, const QString& text) override;
@@ -26,7 +28,10 @@ class QtDialogs final : public Dialogs {
   bool open_url(const QString& url) override;
 
  private:
+  QString start_dir() const;
+
   QPointer<QWidget> parent_;
+  QString start_dir_;
 };
 
 }  // namespace lcs
