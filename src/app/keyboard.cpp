@@ -28,6 +28,7 @@ void set::install_shortcuts() {
     add_shortcut(win, QKeySequence(Qt::Key_0 + k), [this, k] { number_key(k); });
   add_shortcut(win, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { fairu(); });
   add_shortcut(win, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open(); });
+  install_undo_keys();
 }
 
 void set::number_key(int k) {

@@ -43,6 +43,8 @@ inline const QString kLineButtonOff = "#d3d3d3";
 inline const QString kLampDark = "#888888";
 inline const QString kLampLit = "#AAAA00";
 
+class UndoHistory;
+
 class set final {
  public:
   // Performs the start-up sequence up to, not including, the event loop. When a data file that
@@ -176,6 +178,14 @@ class set final {
   // Tooltips and accessible names of the palette and toolbar buttons, from text entries 28..43.
   void name_buttons();
 
+  // Undo and redo of editing steps (app/undo.cpp). In run mode both leave run mode first, as
+  // Save and Open do. install_undo_keys binds Ctrl+Z to undo, Ctrl+Shift+Z and Ctrl+Y to redo.
+  void undo();
+  void redo();
+  void install_undo_keys();
+  // The history of editing steps, made on first use.
+  UndoHistory& history();
+
  private:
   bool run_startup();
   void create_palette();
@@ -185,6 +195,9 @@ class set final {
   bool startup_ok_ = false;
   std::unordered_map<ButtonHandle, Button*> buttons_;
   ButtonHandle next_button_ = 1;
+  // Undo makes buttons again under their old handles.
+  friend class UndoHistory;
+  std::shared_ptr<UndoHistory> history_;
 };
 
 }  // namespace lcs

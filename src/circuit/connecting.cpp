@@ -1,6 +1,7 @@
 // Connecting the open line to gate inputs and lamps, and starting lines at gate outputs.
 
 #include "app/set.h"
+#include "app/undo.h"
 #include "circuit/line_geometry.h"
 
 namespace lcs {
@@ -67,6 +68,9 @@ void set::but1(GateList& list, int n, int x, int y) {
     return;
   }
 
+  // A connection or a line started at the output is one step (so is a click that only ends a
+  // branch: it changes the model).
+  UndoStep step(*this);
   GateRecord& g = list[n];
   if (model.canN != 0 && model.line_x && model.line_y) {
     // Ending the open line on this gate.
@@ -125,6 +129,8 @@ void set::Rh(int m, int x, int y) {
   if (m < 0 || static_cast<size_t>(m) >= model.butH.size()) return;
   if (model.butH[m].button == kNoButton) return;  // an erased lamp has no button to click
 
+  // The connection is one step; the erase after it, in erase mode, another.
+  UndoStep step(*this);
   LampRecord& lamp = model.butH[m];
   if (model.canN != 0 && model.line_x && model.line_y && x > *model.line_x && lamp.line == 0) {
     Line* l = open_line(model);
@@ -143,6 +149,7 @@ void set::Rh(int m, int x, int y) {
     lamp.line = model.line_N;
   }
   branch_restore(model);
+  step.finish();
   if (is_highlighted(but4)) erase_lamp(m);
 }
 

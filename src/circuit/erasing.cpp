@@ -2,6 +2,7 @@
 // tombstones, so every number stays valid.
 
 #include "app/set.h"
+#include "app/undo.h"
 #include "circuit/line_geometry.h"
 
 namespace lcs {
@@ -43,10 +44,13 @@ void set::erase_scan(int px, int py) {
     for (size_t i = 0; i + 4 <= segments.size(); i += 4) {
       const Segment s{segments[i], segments[i + 1], segments[i + 2], segments[i + 3]};
       if (!segment_hit(s, px, py)) continue;
+      // Each Yes is one step, from before the line was highlighted; a No leaves only paint.
+      UndoStep step(*this);
       paint_line(e, kHighlight);
       const bool yes = dialogs().ask_yes_no(text(11), text(12) + QString::number(e) + text(13));
       paint_line(e, kLineIdle);
       if (!yes) return;
+      step.force();
       line_syou(e);
     }
   }
@@ -55,6 +59,8 @@ void set::erase_scan(int px, int py) {
 void set::erase_gate(GateList& list, int n) {
   if (n < 0 || static_cast<size_t>(n) >= list.size()) return;
   if (!dialogs().ask_yes_no(text(2), text(7))) return;
+  UndoStep step(*this);
+  step.force();
   GateRecord& g = list[n];
   destroy_button(g.button);
   g.button = kNoButton;
@@ -68,6 +74,8 @@ void set::erase_gate(GateList& list, int n) {
 void set::erase_lamp(int m) {
   if (m < 0 || static_cast<size_t>(m) >= model.butH.size()) return;
   if (!dialogs().ask_yes_no(text(2), text(7))) return;
+  UndoStep step(*this);
+  step.force();
   LampRecord& l = model.butH[m];
   destroy_button(l.button);
   l.button = kNoButton;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/set.h"
+#include "app/undo.h"
 #include "circuit/line_geometry.h"
 
 namespace lcs {
@@ -21,6 +22,8 @@ Line* open_line(CircuitModel& m) {
 void set::line_seisaku(int px, int py) {
   if (!is_highlighted(butg)) return;
   if (model.canN != 0) return;
+  // A branch or a new line is one step, from before the question.
+  UndoStep step(*this);
 
   // A press on a line offers a branch from the point pressed; only the first line hit is offered.
   if (auto hit = first_line_hit(model, px, py)) {
@@ -82,6 +85,8 @@ void set::can1_clicknow(int px, int py) {
 }
 
 void set::can1_clickend(int, int) {
+  // A committed segment is one step with the drag that drew it, from the press.
+  UndoStep step(*this, UndoStep::kGesture);
   if (model.canN == 0 || !model.nowx || !model.nowy || !is_highlighted(butg)) return;
   if (model.kaku != 0) return;  // no drag since the line was opened or continued
   if (!model.line_x || !model.line_y) return;
@@ -94,6 +99,7 @@ void set::can1_clickend(int, int) {
   l->insert(l->end(), {*model.line_x, *model.line_y, *model.nowx, *model.nowy});
   model.line_x = model.nowx;
   model.line_y = model.nowy;
+  step.force();
 }
 
 ButtonHandle set::make_line_button(int label, int centre_y) {

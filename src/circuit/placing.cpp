@@ -1,6 +1,7 @@
 // Placing gates and lamps: the placement half of the canvas's left press.
 
 #include "app/set.h"
+#include "app/undo.h"
 
 namespace lcs {
 
@@ -31,10 +32,13 @@ void place_lamp(set& s, int x, int y) {
 }  // namespace
 
 void set::can1_click(int x, int y) {
+  // The press opens a gesture: a segment that its release commits is undone with its drag.
+  history().press();
   // Erase mode is any background of the Erase button but the idle one, and needs no open line.
   if (but4 && !is_idle(but4) && model.canN == 0) erase_scan(x, y);
 
   // Each highlighted kind places one; the line tool places nothing here.
+  UndoStep step(*this);
   for (GateKind k : kAllGateKinds)
     if (is_highlighted(palette_button(k))) place_gate(*this, k, x, y);
   if (is_highlighted(buth)) place_lamp(*this, x, y);

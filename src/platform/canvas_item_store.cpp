@@ -17,18 +17,14 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, const std::strin
   ItemHandle h = next_handle_++;
   ++added_;
   if (!deletable) {
-    RectKey key{x1, y1, x2, y2};
-    auto old = permanent_by_rect_.find(key);
-    if (old != permanent_by_rect_.end()) {
-      by_handle_.erase(old->second->handle);
-      items_.erase(old->second);
-      permanent_by_rect_.erase(old);
-    }
+    auto old = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
+    if (old != permanent_by_rect_.end()) erase_item(by_handle_.find(old->second->handle));
   }
   items_.push_back(CanvasItem{h, x1, y1, x2, y2, colour, deletable});
   auto it = std::prev(items_.end());
-  by_handle_.emplace(h, it);
+  by_handle_.emplace_hint(by_handle_.end(), h, it);
   if (!deletable) permanent_by_rect_.emplace(RectKey{x1, y1, x2, y2}, it);
+  note_added(*it);
   changed(x1, y1, x2, y2);
   return h;
 }
@@ -36,14 +32,26 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, const std::strin
 void CanvasItemStore::remove(ItemHandle h) {
   auto f = by_handle_.find(h);
   if (f == by_handle_.end()) return;
-  CanvasItem item = *f->second;
-  if (!item.deletable) permanent_by_rect_.erase(RectKey{item.x1, item.y1, item.x2, item.y2});
-  items_.erase(f->second);
-  by_handle_.erase(f);
+  const CanvasItem item = *f->second;
+  erase_item(f);
   changed(item.x1, item.y1, item.x2, item.y2);
 }
 
+void CanvasItemStore::erase_item(
+    std::map<ItemHandle, std::list<CanvasItem>::iterator>::iterator f) {
+  auto it = f->second;
+  note_removed(*it);
+  if (!it->deletable) {
+    auto r = permanent_by_rect_.find(RectKey{it->x1, it->y1, it->x2, it->y2});
+    if (r != permanent_by_rect_.end() && r->second == it) permanent_by_rect_.erase(r);
+  }
+  by_handle_.erase(f);
+  items_.erase(it);
+}
+
 void CanvasItemStore::clear() {
+  if (recording_)
+    for (const CanvasItem& item : items_) note_removed(item);
   items_.clear();
   by_handle_.clear();
   permanent_by_rect_.clear();
@@ -53,8 +61,75 @@ void CanvasItemStore::clear() {
 
 void CanvasItemStore::changed(int x1, int y1, int x2, int y2) {
   ++revision_;
-  if (listener_)
-    listener_(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  if (listener_) listener_(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
+void CanvasItemStore::note_added(const CanvasItem& item) {
+  if (recording_) pending_.added.emplace(item.handle, item);
+}
+
+// An item that came and went since the last take leaves no trace; one that was there before is
+// noted as removed.
+void CanvasItemStore::note_removed(const CanvasItem& item) {
+  if (!recording_) return;
+  if (pending_.added.erase(item.handle) == 0) pending_.removed.emplace(item.handle, item);
+}
+
+void CanvasItemStore::set_recording(bool on) {
+  recording_ = on;
+  pending_ = CanvasChanges{};
+}
+
+CanvasChanges CanvasItemStore::take_changes() {
+  CanvasChanges c = std::move(pending_);
+  pending_ = CanvasChanges{};
+  return c;
+}
+
+void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
+  const auto& going = forward ? c.removed : c.added;
+  const auto& coming = forward ? c.added : c.removed;
+  const bool was_recording = recording_;
+  recording_ = false;
+  // Few items: tell the listener each rectangle; many: one change of everything.
+  const bool each = going.size() + coming.size() <= 256;
+  for (const auto& [h, item] : going) {
+    auto f = by_handle_.find(h);
+    if (f == by_handle_.end()) continue;
+    erase_item(f);
+    if (each) changed(item.x1, item.y1, item.x2, item.y2);
+  }
+  for (const auto& [h, item] : coming) {
+    if (by_handle_.count(h)) continue;
+    auto next = by_handle_.lower_bound(h);
+    auto it = items_.insert(next == by_handle_.end() ? items_.end() : next->second, item);
+    by_handle_.emplace_hint(next, h, it);
+    if (!item.deletable) {
+      // The newest permanent item of a rectangle is the one a new item would supersede.
+      auto [r, fresh] = permanent_by_rect_.emplace(RectKey{item.x1, item.y1, item.x2, item.y2}, it);
+      if (!fresh && r->second->handle < h) r->second = it;
+    }
+    if (h >= next_handle_) next_handle_ = h + 1;
+    if (each) changed(item.x1, item.y1, item.x2, item.y2);
+  }
+  if (!each) {
+    ++revision_;
+    if (listener_) listener_(-100000, -100000, 100000, 100000);
+  }
+  recording_ = was_recording;
+}
+
+CanvasChanges then(CanvasChanges first, const CanvasChanges& second) {
+  for (const auto& [h, item] : second.removed)
+    if (first.added.erase(h) == 0) first.removed.emplace(h, item);
+  for (const auto& [h, item] : second.added)
+    if (first.removed.erase(h) == 0) first.added.emplace(h, item);
+  return first;
+}
+
+CanvasChanges inverse(CanvasChanges c) {
+  std::swap(c.removed, c.added);
+  return c;
 }
 
 bool outline_covers(int x1, int y1, int x2, int y2, int x, int y) {

@@ -10,10 +10,16 @@
 //  - a deletable item (the rubber band) supersedes nothing, so deleting it shows what lay beneath;
 //  - deleting an unknown or already deleted handle does nothing.
 // Qt-free, so tests, the benchmark and the command-line tool share it.
+//
+// Undo support: while recording is on, the store notes the net change since the last
+// take_changes() (items that were there and are gone, items that are new), and apply() plays such
+// a change forwards or backwards. Handles are never reused and the list is always in handle order
+// (a handle is the creation order), so an item put back lands at its old stacking position.
 
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,11 +35,24 @@ struct CanvasItem {
   bool deletable;
 };
 
+// The net change between two pictures: the items of the first that the second lacks, and the
+// items of the second that the first lacks. An item added and deleted in between is in neither.
+struct CanvasChanges {
+  std::map<ItemHandle, CanvasItem> removed;
+  std::map<ItemHandle, CanvasItem> added;
+  bool empty() const { return removed.empty() && added.empty(); }
+  size_t size() const { return removed.size() + added.size(); }
+};
+
+// The change `first` followed by `second`, as one net change.
+CanvasChanges then(CanvasChanges first, const CanvasChanges& second);
+// The change that takes the picture back.
+CanvasChanges inverse(CanvasChanges c);
+
 class CanvasItemStore final {
  public:
   // Adds an outlined rectangle on top of everything; returns its handle.
-  ItemHandle add(int x1, int y1, int x2, int y2, const std::string& colour,
-                 bool deletable = false);
+  ItemHandle add(int x1, int y1, int x2, int y2, const std::string& colour, bool deletable = false);
   // Deletes the item with this handle; unknown or deleted handles are ignored.
   void remove(ItemHandle h);
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
@@ -51,6 +70,17 @@ class CanvasItemStore final {
   // Bumped on every change, so a widget can tell whether it must repaint.
   std::uint64_t revision() const { return revision_; }
 
+  // Recording of the net change (off by default: the tools and the benchmark never undo).
+  // Turning it on or off forgets what was noted.
+  void set_recording(bool on);
+  bool recording() const { return recording_; }
+  // The net change since recording began or since the last take, and a fresh start.
+  CanvasChanges take_changes();
+  // Plays a change forwards (its removed items go, its added items come) or backwards. The
+  // picture must be the one the change starts from (forwards) or ends at (backwards). Not
+  // recorded, and not counted in added().
+  void apply(const CanvasChanges& c, bool forward);
+
   // Called after every change with the rectangle that changed (x1, y1, x2, y2 normalised).
   void set_change_listener(std::function<void(int, int, int, int)> f) { listener_ = std::move(f); }
 
@@ -63,14 +93,21 @@ class CanvasItemStore final {
     size_t operator()(const RectKey& k) const;
   };
   void changed(int x1, int y1, int x2, int y2);
+  void note_added(const CanvasItem& item);
+  void note_removed(const CanvasItem& item);
+  // Takes the item out of every index and the list.
+  void erase_item(std::map<ItemHandle, std::list<CanvasItem>::iterator>::iterator f);
 
   std::list<CanvasItem> items_;
-  std::unordered_map<ItemHandle, std::list<CanvasItem>::iterator> by_handle_;
+  // Ordered, so an item put back by apply() finds its place among the items after it.
+  std::map<ItemHandle, std::list<CanvasItem>::iterator> by_handle_;
   std::unordered_map<RectKey, std::list<CanvasItem>::iterator, RectHash> permanent_by_rect_;
   ItemHandle next_handle_ = 1;
   std::uint64_t added_ = 0;
   std::uint64_t revision_ = 0;
   std::function<void(int, int, int, int)> listener_;
+  bool recording_ = false;
+  CanvasChanges pending_;
 };
 
 // True when the 1-pixel outline of the rectangle (x1, y1)-(x2, y2) covers (x, y).

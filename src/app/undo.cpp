@@ -1,0 +1,374 @@
+// Undo and redo of editing steps: the history, the step scopes the handlers open, and the keys.
+
+#include "app/undo.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <algorithm>
+#include <set>
+
+#include "app/set.h"
+
+namespace lcs {
+
+namespace {
+
+// ---- Model differences.
+
+// The lists of a model, moved out so that the rest can be copied cheaply.
+struct Lists {
+  GateList gates[kGateKinds];
+  std::vector<LampRecord> butH;
+  std::vector<Line> line;
+  std::vector<int> line_z;
+  std::vector<LineButtonRecord> line_B;
+};
+
+Lists take_lists(CircuitModel& m) {
+  Lists l;
+  for (GateKind k : kAllGateKinds) l.gates[index_of(k)] = std::exchange(m.gates(k), {});
+  l.butH = std::exchange(m.butH, {});
+  l.line = std::exchange(m.line, {});
+  l.line_z = std::exchange(m.line_z, {});
+  l.line_B = std::exchange(m.line_B, {});
+  return l;
+}
+
+void put_lists(CircuitModel& m, Lists&& l) {
+  for (GateKind k : kAllGateKinds) m.gates(k) = std::move(l.gates[index_of(k)]);
+  m.butH = std::move(l.butH);
+  m.line = std::move(l.line);
+  m.line_z = std::move(l.line_z);
+  m.line_B = std::move(l.line_B);
+}
+
+// Every field but the lists. Whatever is added to the model later is kept here without a change.
+CircuitModel plain_fields(CircuitModel& m) {
+  Lists l = take_lists(m);
+  CircuitModel plain = m;
+  put_lists(m, std::move(l));
+  return plain;
+}
+
+void set_plain_fields(CircuitModel& m, const CircuitModel& plain) {
+  Lists l = take_lists(m);
+  m = plain;
+  put_lists(m, std::move(l));
+}
+
+template <class T>
+ListDelta<T> diff_list(const std::vector<T>& a, const std::vector<T>& b) {
+  ListDelta<T> d;
+  d.before_size = a.size();
+  d.after_size = b.size();
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const bool in_a = i < a.size(), in_b = i < b.size();
+    if (in_a && in_b && a[i] == b[i]) continue;
+    if (in_a) d.before.emplace_back(i, a[i]);
+    if (in_b) d.after.emplace_back(i, b[i]);
+  }
+  return d;
+}
+
+template <class T>
+void apply_list(std::vector<T>& v, const ListDelta<T>& d, bool forward) {
+  v.resize(forward ? d.after_size : d.before_size);
+  for (const auto& [i, x] : forward ? d.after : d.before) v[i] = x;
+}
+
+ColourDelta diff_colours(const ButtonColours& a, const ButtonColours& b) {
+  ColourDelta d;
+  for (const auto& [h, c] : a) {
+    auto f = b.find(h);
+    if (f == b.end() || f->second != c) d.before.emplace_back(h, c);
+  }
+  for (const auto& [h, c] : b) {
+    auto f = a.find(h);
+    if (f == a.end() || f->second != c) d.after.emplace_back(h, c);
+  }
+  return d;
+}
+
+void apply_colours(ButtonColours& m, const ColourDelta& d, bool forward) {
+  for (const auto& e : forward ? d.before : d.after) m.erase(e.first);
+  for (const auto& e : forward ? d.after : d.before) m[e.first] = e.second;
+}
+
+ModelDelta diff_models(CircuitModel& a, const ButtonColours& ca, CircuitModel& b,
+                       const ButtonColours& cb) {
+  ModelDelta d;
+  for (GateKind k : kAllGateKinds) d.gates[index_of(k)] = diff_list(a.gates(k), b.gates(k));
+  d.lamps = diff_list(a.butH, b.butH);
+  d.line = diff_list(a.line, b.line);
+  d.line_z = diff_list(a.line_z, b.line_z);
+  d.line_B = diff_list(a.line_B, b.line_B);
+  d.plain_before = plain_fields(a);
+  d.plain_after = plain_fields(b);
+  d.colours = diff_colours(ca, cb);
+  return d;
+}
+
+void apply_model(CircuitModel& m, ButtonColours& c, const ModelDelta& d, bool forward) {
+  for (GateKind k : kAllGateKinds) apply_list(m.gates(k), d.gates[index_of(k)], forward);
+  apply_list(m.butH, d.lamps, forward);
+  apply_list(m.line, d.line, forward);
+  apply_list(m.line_z, d.line_z, forward);
+  apply_list(m.line_B, d.line_B, forward);
+  set_plain_fields(m, forward ? d.plain_after : d.plain_before);
+  apply_colours(c, d.colours, forward);
+}
+
+// ---- Memory estimates.
+
+template <class T>
+size_t list_bytes(const ListDelta<T>& d) {
+  return (d.before.size() + d.after.size()) * (sizeof(size_t) + sizeof(T));
+}
+
+size_t list_bytes(const ListDelta<Line>& d) {
+  size_t n = (d.before.size() + d.after.size()) * (sizeof(size_t) + sizeof(Line));
+  for (const auto& e : d.before) n += e.second.size() * sizeof(int);
+  for (const auto& e : d.after) n += e.second.size() * sizeof(int);
+  return n;
+}
+
+size_t delta_bytes(const ModelDelta& d) {
+  size_t n = sizeof(ModelDelta) + list_bytes(d.lamps) + list_bytes(d.line) + list_bytes(d.line_z) +
+             list_bytes(d.line_B);
+  for (const auto& g : d.gates) n += list_bytes(g);
+  n += (d.colours.before.size() + d.colours.after.size()) * 48;
+  return n;
+}
+
+// An item in a map: the item, its colour text and the map node.
+size_t canvas_bytes(const CanvasChanges& c) { return c.size() * (sizeof(CanvasItem) + 64); }
+
+std::vector<ButtonHandle> button_handles(const CircuitModel& m) {
+  std::vector<ButtonHandle> hs;
+  for (GateKind k : kAllGateKinds)
+    for (const GateRecord& g : m.gates(k))
+      if (g.button != kNoButton) hs.push_back(g.button);
+  for (const LampRecord& l : m.butH)
+    if (l.button != kNoButton) hs.push_back(l.button);
+  for (const LineButtonRecord& b : m.line_B)
+    if (!b.empty()) hs.push_back(b.button);
+  return hs;
+}
+
+}  // namespace
+
+// ---- The history.
+
+UndoHistory::UndoHistory(set& s) : s_(s) {
+  if (s_.can1) s_.can1->store().set_recording(true);
+  base_ = State{s_.model, colours()};
+}
+
+ButtonColours UndoHistory::colours() const {
+  ButtonColours c;
+  for (const LampRecord& l : s_.model.butH)
+    if (const Button* b = s_.button(l.button)) c.emplace(l.button, b->background());
+  for (const LineButtonRecord& r : s_.model.line_B)
+    if (const Button* b = s_.button(r.button)) c.emplace(r.button, b->background());
+  return c;
+}
+
+void UndoHistory::capture() {
+  CanvasChanges drift;
+  if (s_.can1) drift = s_.can1->store().take_changes();
+  ButtonColours now_colours = colours();
+  if (drift.empty() && s_.model == base_.model && now_colours == base_.colours) return;
+  // The step that led here now ends at the present state, and the one that leads on (after an
+  // undo) starts from it.
+  if (position_ > 0) {
+    Step& prev = steps_[position_ - 1];
+    State from = base_;
+    apply_model(from.model, from.colours, prev.model, false);
+    bytes_ -= prev.bytes;
+    prev.model = diff_models(from.model, from.colours, s_.model, now_colours);
+    prev.canvas = then(std::move(prev.canvas), drift);
+    prev.bytes = delta_bytes(prev.model) + canvas_bytes(prev.canvas);
+    bytes_ += prev.bytes;
+  }
+  if (position_ < steps_.size()) {
+    Step& next = steps_[position_];
+    State to = base_;
+    apply_model(to.model, to.colours, next.model, true);
+    bytes_ -= next.bytes;
+    next.model = diff_models(s_.model, now_colours, to.model, to.colours);
+    next.canvas = then(inverse(std::move(drift)), next.canvas);
+    next.bytes = delta_bytes(next.model) + canvas_bytes(next.canvas);
+    bytes_ += next.bytes;
+  }
+  base_ = State{s_.model, std::move(now_colours)};
+}
+
+void UndoHistory::press() {
+  if (depth_ > 0) return;
+  capture();
+  gesture_open_ = true;
+}
+
+void UndoHistory::begin(bool from_gesture) {
+  if (depth_++ > 0) return;
+  forced_ = false;
+  if (!(from_gesture && gesture_open_)) capture();
+}
+
+void UndoHistory::end(bool forced, bool from_gesture) {
+  forced_ = forced_ || forced;
+  if (--depth_ > 0) return;
+  // The release ends the gesture; a step at the press (a placement, an erase) leaves it open for
+  // the drag that may follow.
+  if (from_gesture) gesture_open_ = false;
+  // What a call drew without making a step stays as drift. A release is a step only when it
+  // committed a segment (it says so): the drag before it changed the model too.
+  if (!forced_ && (from_gesture || s_.model == base_.model)) return;
+
+  // A new step drops the steps that were undone.
+  while (steps_.size() > position_) {
+    bytes_ -= steps_.back().bytes;
+    steps_.pop_back();
+  }
+  Step step;
+  ButtonColours now_colours = colours();
+  step.model = diff_models(base_.model, base_.colours, s_.model, now_colours);
+  if (s_.can1) step.canvas = s_.can1->store().take_changes();
+  step.bytes = delta_bytes(step.model) + canvas_bytes(step.canvas);
+  bytes_ += step.bytes;
+  steps_.push_back(std::move(step));
+  ++position_;
+  base_ = State{s_.model, std::move(now_colours)};
+
+  while (steps_.size() > kMaxSteps || (bytes_ > kMaxBytes && steps_.size() > 1)) {
+    bytes_ -= steps_.front().bytes;
+    steps_.pop_front();
+    --position_;
+  }
+}
+
+bool UndoHistory::undo() {
+  if (depth_ > 0 || position_ == 0) return false;
+  go(true);
+  return true;
+}
+
+bool UndoHistory::redo() {
+  if (depth_ > 0 || position_ == steps_.size()) return false;
+  go(false);
+  return true;
+}
+
+void UndoHistory::go(bool back) {
+  gesture_open_ = false;
+  // Leave run mode the way Save and Open do: values reset, every mode button idle.
+  if (s_.model.zikkou1 == 1 || s_.is_highlighted(s_.but6)) s_.mode_reset(nullptr);
+  capture();
+  const Step& step = back ? steps_[position_ - 1] : steps_[position_];
+  State to = base_;
+  apply_model(to.model, to.colours, step.model, !back);
+  if (s_.can1) s_.can1->store().apply(step.canvas, !back);
+  install(to);
+  position_ = back ? position_ - 1 : position_ + 1;
+  base_ = std::move(to);
+  // A step made in run mode starts or ends in run mode, which was just left: its values and
+  // colours go back to the reset, as every way out of run mode leaves them.
+  if (s_.model.zikkou1 == 1) {
+    s_.model.zikkou1 = 0;
+    s_.Nzikkou();
+  }
+}
+
+void UndoHistory::install(const State& to) {
+  const std::vector<ButtonHandle> old_handles = button_handles(s_.model);
+  const std::vector<ButtonHandle> new_handles = button_handles(to.model);
+  const std::set<ButtonHandle> wanted(new_handles.begin(), new_handles.end());
+  for (ButtonHandle h : old_handles)
+    if (!wanted.count(h)) s_.destroy_button(h);
+
+  s_.model = to.model;
+  CircuitModel& m = s_.model;
+  std::vector<ButtonHandle> made;
+  // A button made again takes its old handle, which the model and the history name it by.
+  auto adopt = [&](ButtonHandle fresh, ButtonHandle old) {
+    Button* b = s_.button(fresh);
+    s_.buttons_.erase(fresh);
+    s_.buttons_[old] = b;
+    if (b) b->setObjectName(s_.button_id(old));
+    made.push_back(old);
+  };
+  for (GateKind k : kAllGateKinds) {
+    GateList& list = m.gates(k);
+    for (size_t i = 0; i < list.size(); ++i) {
+      const GateRecord& g = list[i];
+      if (g.button == kNoButton || s_.button(g.button)) continue;
+      adopt(s_.make_gate_button(k, static_cast<int>(i), g.x, g.y), g.button);
+      s_.open_set(list, static_cast<int>(i), g.x, g.y, 0);
+    }
+  }
+  for (size_t i = 0; i < m.butH.size(); ++i) {
+    const LampRecord& l = m.butH[i];
+    if (l.button == kNoButton || s_.button(l.button)) continue;
+    adopt(s_.make_lamp_button(l.x, l.y), l.button);
+    s_.open_set(m.butA, static_cast<int>(i), l.x, l.y, 1);
+  }
+  for (const LineButtonRecord& r : m.line_B) {
+    if (r.empty() || s_.button(r.button)) continue;
+    adopt(s_.make_line_button(r.label, r.y), r.button);
+  }
+
+  for (const auto& [h, colour] : to.colours)
+    if (Button* b = s_.button(h); b && b->background() != colour) b->set_background(colour);
+
+  // Buttons stack in the order they were first made, which is the order of their handles; one
+  // made again goes back under the buttons made after it.
+  if (!made.empty()) {
+    const ButtonHandle lowest = *std::min_element(made.begin(), made.end());
+    std::vector<ButtonHandle> restack;
+    for (ButtonHandle h : new_handles)
+      if (h >= lowest) restack.push_back(h);
+    std::sort(restack.begin(), restack.end());
+    for (ButtonHandle h : restack)
+      if (Button* b = s_.button(h)) b->raise();
+  }
+}
+
+// ---- Step scopes.
+
+UndoStep::UndoStep(set& s, Kind kind) : h_(s.history()), kind_(kind) {
+  h_.begin(kind_ == kGesture);
+}
+
+UndoStep::~UndoStep() { finish(); }
+
+void UndoStep::finish() {
+  if (finished_) return;
+  finished_ = true;
+  h_.end(forced_, kind_ == kGesture);
+}
+
+// ---- The application's side.
+
+UndoHistory& set::history() {
+  if (!history_) history_ = std::make_shared<UndoHistory>(*this);
+  return *history_;
+}
+
+void set::undo() { history().undo(); }
+
+void set::redo() { history().redo(); }
+
+void set::install_undo_keys() {
+  if (!win) return;
+  history();
+  const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_Z),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                               QKeySequence(Qt::CTRL | Qt::Key_Y)};
+  for (int i = 0; i < 3; ++i) {
+    auto* s = new QShortcut(keys[i], win);
+    s->setContext(Qt::WindowShortcut);
+    QObject::connect(s, &QShortcut::activated, win, [this, i] { i == 0 ? undo() : redo(); });
+  }
+}
+
+}  // namespace lcs

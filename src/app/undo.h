@@ -1,0 +1,141 @@
+#pragma once
+// Undo and redo of editing steps.
+//
+// A step is what one editing gesture changes: placing a gate or lamp, starting a line (at the
+// rail, as a branch or at a gate output), a segment drawn with a drag and committed by its
+// release, a connection to a gate input or a lamp, each erase answered Yes, and Open. Mode
+// changes, run-mode toggles, Save and questions answered No are not steps; what they change
+// stays as it is until the next step, undo or redo, which keeps it as part of the state at that
+// point ("drift").
+//
+// The history is a chain of states B0, B1, ... Bn; step i leads from B(i-1) to Bi. Only the state
+// at the current position is kept whole; each step keeps the difference of the model (the entries
+// of each list that differ, the plain fields on both sides), of the lamp and line button colours
+// and of the canvas (CanvasChanges) between its two states. So the history costs memory in
+// proportion to what the steps changed, at most a circuit's worth per step, never in proportion
+// to how often the canvas was painted. Moving away from a position first takes the drift into the
+// state there, so undo then redo gives back exactly the state before the undo.
+//
+// Buttons are widgets and cannot be kept in a history: undo and redo destroy the buttons that
+// the state they go to lacks and make again those it has, under the same handles, with their
+// commands bound as a circuit file's buttons are.
+
+#include <QString>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "circuit/model.h"
+#include "platform/canvas_item_store.h"
+
+namespace lcs {
+
+class set;
+
+// Backgrounds of the buttons whose colour changes with the circuit's values: lamps and line
+// buttons, by handle.
+using ButtonColours = std::map<ButtonHandle, QString>;
+
+// The entries of a list that differ between two versions of it, with both sizes.
+template <class T>
+struct ListDelta {
+  size_t before_size = 0, after_size = 0;
+  std::vector<std::pair<size_t, T>> before, after;
+};
+
+struct ColourDelta {
+  std::vector<std::pair<ButtonHandle, QString>> before, after;
+};
+
+struct ModelDelta {
+  ListDelta<GateRecord> gates[kGateKinds];
+  ListDelta<LampRecord> lamps;
+  ListDelta<Line> line;
+  ListDelta<int> line_z;
+  ListDelta<LineButtonRecord> line_B;
+  // Every field that is not a list, on both sides (their lists are empty).
+  CircuitModel plain_before, plain_after;
+  ColourDelta colours;
+};
+
+class UndoHistory final {
+ public:
+  static constexpr size_t kMaxSteps = 200;
+  // Besides the step count, the estimated bytes of all steps (a few steps on a very large
+  // circuit could otherwise hold a lot); the newest step is always kept.
+  static constexpr size_t kMaxBytes = size_t{128} << 20;
+
+  explicit UndoHistory(set& s);
+  UndoHistory(const UndoHistory&) = delete;
+  UndoHistory& operator=(const UndoHistory&) = delete;
+
+  // A press on the canvas opens a gesture: a segment committed by its release is one step with
+  // the drag, from the state at the press.
+  void press();
+
+  // Undoes or redoes one step; false when there is none, or while a step is being made (a
+  // question of a handler is open).
+  bool undo();
+  bool redo();
+
+  size_t undo_count() const { return position_; }
+  size_t redo_count() const { return steps_.size() - position_; }
+  size_t bytes() const { return bytes_; }
+
+ private:
+  friend class UndoStep;
+  struct State {
+    CircuitModel model;
+    ButtonColours colours;
+  };
+  struct Step {
+    ModelDelta model;
+    CanvasChanges canvas;
+    size_t bytes = 0;
+  };
+
+  void begin(bool from_gesture);
+  void end(bool forced, bool from_gesture);
+  ButtonColours colours() const;
+  // Takes the drift since the last point into the state at the current position.
+  void capture();
+  void go(bool back);
+  // Makes the widgets show `to`, the state the model is about to take.
+  void install(const State& to);
+
+  set& s_;
+  std::deque<Step> steps_;
+  size_t position_ = 0;  // steps done: steps_[position_ - 1] is the one undo takes back
+  State base_;           // the state at the current position
+  size_t bytes_ = 0;
+  int depth_ = 0;
+  bool forced_ = false;
+  bool gesture_open_ = false;
+};
+
+// Marks the editing step a handler is making, from construction to destruction. Only the
+// outermost scope counts. The step is kept when the circuit model changed, or when force() was
+// called (a Yes to an erase question is a step even when the line was already empty); otherwise
+// what the handler drew stays as drift. A gesture scope (the release) starts where the press
+// opened the gesture and is kept only when forced (a segment was committed).
+class UndoStep final {
+ public:
+  enum Kind { kPlain, kGesture };
+  explicit UndoStep(set& s, Kind kind = kPlain);
+  ~UndoStep();
+  UndoStep(const UndoStep&) = delete;
+  UndoStep& operator=(const UndoStep&) = delete;
+  void force() { forced_ = true; }
+  // Ends the step before the scope does (a handler that goes on with another step).
+  void finish();
+
+ private:
+  UndoHistory& h_;
+  Kind kind_;
+  bool forced_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace lcs
