@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,9 @@ TEST(CircuitToolTest, CheckReportsProblemsWithTheirRowsOrASummary) {
     ToolRun r = tool({"check", fixture(c.file)});
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.out.empty() ? "" : fixture("") + c.out);
-    if (!c.err_prefix.empty()) EXPECT_EQ(r.err.rfind(fixture(c.err_prefix), 0), 0u) << r.err;
+    if (!c.err_prefix.empty()) {
+      EXPECT_EQ(r.err.rfind(fixture(c.err_prefix), 0), 0u) << r.err;
+    }
   }
 }
 
@@ -326,6 +329,37 @@ void expect_drawn_as_by_hand(const CircuitModel& m) {
       ASSERT_TRUE(on_earlier) << "line " << k + 1 << " segment " << i;
     }
   }
+  // Lines of their own: no stretch shared by two lines, and no line ending on another one.
+  std::map<int, std::vector<std::array<int, 3>>> across, down;  // y or x -> {lo, hi, line}
+  for (size_t k = 0; k < m.line.size(); ++k)
+    for (const Segment& s : segments_of(m.line[k])) {
+      if (s.y1 == s.y2 && s.x1 != s.x2)
+        across[s.y1].push_back({std::min(s.x1, s.x2), std::max(s.x1, s.x2), int(k)});
+      if (s.x1 == s.x2 && s.y1 != s.y2)
+        down[s.x1].push_back({std::min(s.y1, s.y2), std::max(s.y1, s.y2), int(k)});
+    }
+  for (auto* group : {&across, &down})
+    for (auto& [at, spans] : *group) {
+      std::sort(spans.begin(), spans.end());
+      for (size_t i = 0; i < spans.size(); ++i)
+        for (size_t j = i + 1; j < spans.size() && spans[j][0] < spans[i][1]; ++j)
+          ASSERT_EQ(spans[i][2], spans[j][2]) << "lines share a stretch at " << at;
+    }
+  auto inside_other = [&](int x, int y, int k) {
+    auto hit = [](const auto& group, int at, int along, int k) {
+      auto it = group.find(at);
+      if (it == group.end()) return false;
+      for (const auto& sp : it->second)
+        if (sp[2] != k && sp[0] < along && along < sp[1]) return true;
+      return false;
+    };
+    return hit(across, y, x, k) || hit(down, x, y, k);
+  };
+  for (size_t k = 0; k < m.line.size(); ++k)
+    for (const Segment& s : segments_of(m.line[k])) {
+      ASSERT_FALSE(inside_other(s.x1, s.y1, int(k))) << "line " << k + 1 << " starts on another";
+      ASSERT_FALSE(inside_other(s.x2, s.y2, int(k))) << "line " << k + 1 << " ends on another";
+    }
   // Each terminal is reached by a vertical to its height and a horizontal into it, from a point
   // that meets the reach rule.
   auto expect_connector = [&](int line, int tx, int ty, int reach_x, const std::string& what) {

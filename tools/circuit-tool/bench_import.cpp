@@ -11,13 +11,16 @@ namespace lcs::tool {
 
 namespace {
 
-// Spacing. Rows are `row` pixels apart; odd columns sit half a row lower than even ones, so a
-// line arriving from the column on the left (at that column's row heights) never runs level with
-// a terminal (row +-10, or the row itself for NOT) or a departing line (row) of the column on the
-// right: no two horizontal segments of different lines lie on top of each other.
+// Spacing. Every line owns one row, the height of its source (input line or gate output), from
+// its source to the last column it feeds: it runs there as one horizontal trunk, which no gate
+// sits on, and branches off in a private vertical channel in each column gap where it has
+// terminals. Rows are `row` pixels apart, so the terminals of two-input gates (row +- 10) never
+// lie on a row; a NOT gate or lamp (terminal on its row) only takes a row where no other line
+// ends in the gap before it. So no two horizontal segments of different lines lie on top of each
+// other, and no line ends on another.
 struct Spacing {
-  int row;         // row pitch; half of it must differ from the terminals' 10
-  int channel;     // one private vertical channel per line per column gap, this far apart
+  int row;         // row pitch, more than twice the terminals' 10
+  int channel;     // channels of one gap, this far apart
   int start;       // first channel, right of the previous column's output
   int after_last;  // column centre past its gap's last channel (more than 18, to reach it)
 };
@@ -125,101 +128,131 @@ class Builder {
 
   CircuitModel layout(const std::vector<int>& lamp_net, const Spacing& sp) {
     const int nets = static_cast<int>(depth_.size());
+    const int inputs = static_cast<int>(n_.inputs.size());
     int deepest = 0;
     for (const XGate& g : gates_) deepest = std::max(deepest, g.depth);
     const int lamp_col = deepest + 1;
     const int cols = lamp_col + 1;
 
-    // The rightmost column each net must reach.
+    // The rightmost column each net feeds (-1: none).
     std::vector<int> reach(nets, -1);
     for (const XGate& g : gates_) {
       reach[g.a] = std::max(reach[g.a], g.depth);
       if (g.b >= 0) reach[g.b] = std::max(reach[g.b], g.depth);
     }
     for (int net : lamp_net) reach[net] = std::max(reach[net], lamp_col);
+    auto src_col = [&](int net) { return src_gate_[net] < 0 ? 0 : gates_[src_gate_[net]].depth; };
 
-    // Row height of each net in each column it crosses (-1 where it is absent).
-    std::vector<std::vector<int>> y_at(nets, std::vector<int>(cols, -1));
-    std::vector<std::vector<int>> chan(nets, std::vector<int>(cols, -1));
-    const int inputs = static_cast<int>(n_.inputs.size());
-    for (int i = 0; i < inputs; ++i) y_at[i][0] = kTop + sp.row * i;
+    // Rows. A net owns its row in the columns from its source to the one before its last, and in
+    // the gap before its last column. For each row: the first column where a two-input gate may
+    // sit there, and the net that ends in that column's gap (a NOT gate or lamp may sit there only
+    // when fed by that net, else from the column after).
+    std::vector<int> row_of(nets, -1);
+    std::vector<int> free_from, ending_net;
+    auto occupy = [&](int row, int net) {
+      if (static_cast<int>(free_from.size()) <= row) {
+        free_from.resize(row + 1, 0);
+        ending_net.resize(row + 1, -1);
+      }
+      row_of[net] = row;
+      // An unused output still shows a short stub into the next gap.
+      free_from[row] = reach[net] >= 0 ? reach[net] : src_col(net) + 1;
+      ending_net[row] = net;
+    };
+    for (int i = 0; i < inputs; ++i) occupy(i, i);
+    std::vector<char> taken;  // rows already given out in the column being placed
+    auto fits = [&](int row, int c, bool on_row_terminal, int feeder) {
+      if (row < static_cast<int>(taken.size()) && taken[row]) return false;
+      if (row >= static_cast<int>(free_from.size())) return true;
+      if (free_from[row] > c) return false;
+      if (free_from[row] < c || !on_row_terminal) return true;
+      return ending_net[row] == feeder;
+    };
+    auto place = [&](double key, int c, bool on_row_terminal, int feeder) {
+      const int k = std::max(0, static_cast<int>(key + 0.5));
+      for (int d = 0;; ++d) {
+        if (k - d >= 0 && fits(k - d, c, on_row_terminal, feeder)) return k - d;
+        if (fits(k + d, c, on_row_terminal, feeder)) return k + d;
+      }
+    };
+    auto take = [&](int row) {
+      if (static_cast<int>(taken.size()) <= row) taken.resize(row + 1, 0);
+      taken[row] = 1;
+    };
 
     std::vector<std::vector<int>> gates_in_col(cols);
     for (size_t i = 0; i < gates_.size(); ++i) gates_in_col[gates_[i].depth].push_back(int(i));
-    std::vector<int> lamp_y(lamp_net.size()), lamp_x(lamp_net.size());
-    std::vector<int> col_x(cols, kInputRailX);
-
-    for (int c = 1; c < cols; ++c) {
-      // Slots of this column: its gates (or lamps) and the lines passing through to the right.
-      struct Slot {
-        int kind;  // 0 gate, 1 lamp, 2 passing line
-        int index;
-        double key;
-      };
-      std::vector<Slot> slots;
-      auto prev_y = [&](int net) { return y_at[net][c - 1]; };
+    std::vector<int> gate_row(gates_.size()), lamp_row(lamp_net.size());
+    for (int c = 1; c < lamp_col; ++c) {
+      std::vector<std::pair<double, int>> order;
       for (int gi : gates_in_col[c]) {
         const XGate& g = gates_[gi];
-        double key = g.b >= 0 ? (prev_y(g.a) + prev_y(g.b)) / 2.0 : prev_y(g.a);
-        slots.push_back({0, gi, key});
+        order.push_back({g.b >= 0 ? (row_of[g.a] + row_of[g.b]) / 2.0 : row_of[g.a], gi});
       }
-      if (c == lamp_col)
-        for (size_t l = 0; l < lamp_net.size(); ++l)
-          slots.push_back({1, static_cast<int>(l), double(prev_y(lamp_net[l]))});
-      std::vector<int> through;  // nets present on the left that go on to this column or past it
-      for (int net = 0; net < nets; ++net) {
-        if (prev_y(net) < 0 || reach[net] < c) continue;
-        through.push_back(net);
-        if (reach[net] > c) slots.push_back({2, net, double(prev_y(net))});
+      std::stable_sort(order.begin(), order.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      taken.clear();
+      for (const auto& [key, gi] : order) {
+        const XGate& g = gates_[gi];
+        gate_row[gi] = place(key, c, g.b < 0, g.a);
+        take(gate_row[gi]);
       }
-      std::stable_sort(slots.begin(), slots.end(),
-                       [](const Slot& a, const Slot& b) { return a.key < b.key; });
-
-      // Channels of the gap left of this column, in the order of the lines' heights.
-      std::stable_sort(through.begin(), through.end(),
-                       [&](int a, int b) { return prev_y(a) < prev_y(b); });
-      const int left = c == 1 ? kInputRailX : col_x[c - 1] + kTerminalDx;
-      for (size_t i = 0; i < through.size(); ++i)
-        chan[through[i]][c] = left + sp.start + sp.channel * static_cast<int>(i);
-      const int last = left + sp.start + sp.channel * std::max<int>(0, int(through.size()) - 1);
-      col_x[c] = last + sp.after_last;
-
-      for (size_t i = 0; i < slots.size(); ++i) {
-        int y = kTop + (c % 2) * (sp.row / 2) + sp.row * static_cast<int>(i);
-        const Slot& s = slots[i];
-        if (s.kind == 0) {
-          gates_[s.index].x = col_x[c];
-          gates_[s.index].y = y;
-          y_at[gates_[s.index].out][c] = y;
-        } else if (s.kind == 1) {
-          lamp_x[s.index] = col_x[c];
-          lamp_y[s.index] = y;
-        } else {
-          y_at[s.index][c] = y;
-        }
-      }
+      // The rows become the outputs' only once the whole column stands.
+      for (const auto& [key, gi] : order) occupy(gate_row[gi], gates_[gi].out);
     }
+    taken.clear();
+    for (size_t l = 0; l < lamp_net.size(); ++l) {
+      lamp_row[l] = place(row_of[lamp_net[l]], lamp_col, true, lamp_net[l]);
+      take(lamp_row[l]);
+    }
+    auto row_y = [&](int row) { return kTop + sp.row * row; };
 
-    // Terminals per net and column; the lower input (in1, at Y + 10) takes the lower source.
-    std::vector<std::vector<std::vector<Terminal>>> terms(nets,
-                                                          std::vector<std::vector<Terminal>>(cols));
-    std::vector<std::pair<int, int>> in12(gates_.size());  // nets on in1, in2
+    // Terminals per net and column (rows for now); the lower input (in1, at Y + 10) takes the
+    // lower source.
+    struct Term {
+      int y, gate, lamp;  // gate index or lamp index (-1 for the other)
+    };
+    std::vector<std::vector<std::vector<Term>>> terms(nets, std::vector<std::vector<Term>>(cols));
+    std::vector<std::pair<int, int>> in12(gates_.size());
     for (size_t i = 0; i < gates_.size(); ++i) {
       const XGate& g = gates_[i];
-      const int c = g.depth;
+      const int Y = row_y(gate_row[i]);
       if (g.b < 0) {
-        terms[g.a][c].push_back({g.y, g.x - kTerminalDx});
+        terms[g.a][g.depth].push_back({Y, int(i), -1});
         in12[i] = {g.a, -1};
         continue;
       }
       int lower = g.a, upper = g.b;
-      if (y_at[g.b][c - 1] > y_at[g.a][c - 1]) std::swap(lower, upper);
-      terms[lower][c].push_back({g.y + kInputDy, g.x - kTerminalDx});
-      terms[upper][c].push_back({g.y - kInputDy, g.x - kTerminalDx});
+      if (row_of[g.b] > row_of[g.a]) std::swap(lower, upper);
+      terms[lower][g.depth].push_back({Y + kInputDy, int(i), -1});
+      terms[upper][g.depth].push_back({Y - kInputDy, int(i), -1});
       in12[i] = {lower, upper};
     }
     for (size_t l = 0; l < lamp_net.size(); ++l)
-      terms[lamp_net[l]][lamp_col].push_back({lamp_y[l], lamp_x[l]});
+      terms[lamp_net[l]][lamp_col].push_back({row_y(lamp_row[l]), -1, int(l)});
+
+    // Columns and channels, left to right: the nets with terminals in a column get a channel each
+    // in the gap before it, in the order of their rows.
+    std::vector<int> col_x(cols, kInputRailX);
+    std::vector<std::vector<int>> chan(nets);
+    for (int c = 1; c < cols; ++c) {
+      std::vector<int> here;
+      for (int net = 0; net < nets; ++net)
+        if (!terms[net][c].empty()) here.push_back(net);
+      std::stable_sort(here.begin(), here.end(),
+                       [&](int a, int b) { return row_of[a] < row_of[b]; });
+      const int left = c == 1 ? kInputRailX : col_x[c - 1] + kTerminalDx;
+      for (size_t i = 0; i < here.size(); ++i) {
+        if (chan[here[i]].empty()) chan[here[i]].assign(cols, -1);
+        chan[here[i]][c] = left + sp.start + sp.channel * static_cast<int>(i);
+      }
+      col_x[c] =
+          left + sp.start + sp.channel * std::max<int>(0, int(here.size()) - 1) + sp.after_last;
+    }
+    for (size_t i = 0; i < gates_.size(); ++i) {
+      gates_[i].x = col_x[gates_[i].depth];
+      gates_[i].y = row_y(gate_row[i]);
+    }
 
     // The model.
     CircuitModel m;
@@ -229,7 +262,7 @@ class Builder {
     m.line_B.resize(nets);
     m.line_N = nets;
     for (int i = 0; i < inputs; ++i)
-      m.line_B[i] = {next_handle++, i + 1, kLineButtonX, y_at[i][0] - 2};
+      m.line_B[i] = {next_handle++, i + 1, kLineButtonX, row_y(i) - 2};
     for (size_t i = 0; i < gates_.size(); ++i) {
       const XGate& g = gates_[i];
       GateRecord r;
@@ -243,48 +276,54 @@ class Builder {
       ++m.counter(g.kind);
     }
     for (size_t l = 0; l < lamp_net.size(); ++l) {
-      m.butH.push_back({next_handle++, lamp_net[l] + 1, lamp_x[l], lamp_y[l]});
+      m.butH.push_back({next_handle++, lamp_net[l] + 1, col_x[lamp_col], row_y(lamp_row[l])});
       ++m.Rh;
     }
 
-    // Lines: from the source, a horizontal to the line's channel in the next gap; in every gap a
-    // vertical channel from the arrival height to the terminal heights and to the height at which
-    // the line passes through the next column; into each terminal the connector shape (vertical to
-    // the terminal height, then horizontal). Branches start strictly inside an earlier segment.
+    // Lines: the trunk from the source along the net's row to its channel in the last gap; in
+    // each gap with terminals, verticals from the trunk up and down to the terminal heights and
+    // into each terminal the connector shape (vertical to its height, then horizontal). Every
+    // branch starts strictly inside an earlier segment of the line, where a right press with the
+    // line tool would begin it.
     for (int net = 0; net < nets; ++net) {
       Line& L = m.line[net];
       auto add = [&](int x1, int y1, int x2, int y2) { L.insert(L.end(), {x1, y1, x2, y2}); };
-      const int src_col = src_gate_[net] < 0 ? 0 : gates_[src_gate_[net]].depth;
       const int sx = src_gate_[net] < 0 ? kInputRailX : gates_[src_gate_[net]].x + kTerminalDx;
-      const int sy = y_at[net][src_col];
+      const int y = row_y(row_of[net]);
       if (reach[net] < 0) {
-        add(sx, sy, sx + kStub, sy);
+        add(sx, y, sx + kStub, y);
         continue;
       }
-      for (int c = src_col + 1; c <= reach[net]; ++c) {
+      add(sx, y, chan[net][reach[net]], y);
+      for (int c = src_col(net) + 1; c <= reach[net]; ++c) {
+        if (terms[net][c].empty()) continue;
         const int x = chan[net][c];
-        const int ya = y_at[net][c - 1];
-        if (c == src_col + 1) add(sx, sy, x, ya);
-        const bool departs = reach[net] > c;
-        std::vector<int> ys;
-        for (const Terminal& t : terms[net][c]) ys.push_back(t.y);
-        if (departs) ys.push_back(y_at[net][c]);
-        int up_n = 0, down_n = 0, up_e = ya, down_e = ya;
-        for (int y : ys) {
-          if (y < ya) ++up_n, up_e = std::min(up_e, y);
-          if (y > ya) ++down_n, down_e = std::max(down_e, y);
+        const bool last = c == reach[net];  // the trunk ends here rather than passing on
+        int up = y, down = y;
+        for (const Term& t : terms[net][c]) {
+          up = std::min(up, t.y);
+          down = std::max(down, t.y);
         }
-        const bool down_first = down_n >= up_n;
-        const int e1 = down_first ? down_e : up_e;
-        const int e2 = down_first ? up_e : down_e;
+        // In the last gap the first vertical goes on from the trunk's end and the second starts
+        // one pixel into the first; elsewhere both start on the trunk, which passes through.
+        const bool down_first = down != y;
+        const int e1 = down_first ? down : up, e2 = down_first ? up : down;
         const int s = down_first ? 1 : -1;
-        add(x, ya, x, e1);
-        if (e2 != ya) add(x, ya + s, x, e2);
-        for (const Terminal& t : terms[net][c]) {
-          if (t.y != e1 && t.y != e2) add(x, t.y, x, t.y);  // a branch begun on the channel
-          add(x, t.y, t.x, t.y);
+        if (e1 != y) add(x, y, x, e1);
+        if (e2 != y) add(x, last ? y + s : y, x, e2);
+        for (const Term& t : terms[net][c]) {
+          const int tx = t.gate >= 0 ? gates_[t.gate].x - kTerminalDx : col_x[lamp_col];
+          if (t.y == y) {
+            // On the trunk's own row (a NOT gate or lamp straight ahead).
+            if (last && e1 != y)
+              add(x, y + s, x, y);
+            else
+              add(x, y, x, y);
+          } else if (t.y != e1 && t.y != e2) {
+            add(x, t.y, x, t.y);  // a branch begun on the channel
+          }
+          add(x, t.y, tx, t.y);
         }
-        if (departs) add(x, y_at[net][c], chan[net][c + 1], y_at[net][c]);
       }
     }
     return m;

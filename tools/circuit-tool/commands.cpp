@@ -121,9 +121,11 @@ circuit file that the program opens as a drawn circuit you can go on editing:
   - each OUTPUT ends on a lamp of its own; lamps are numbered in the order of the OUTPUT rows;
   - gates with more than two inputs become balanced trees of two-input gates (NAND and NOR: an
     AND or OR tree and a final NAND or NOR), XNOR becomes XOR and NOT, BUF is the same line;
-  - gates stand in columns by depth; every line runs in horizontal and vertical segments with a
-    private vertical channel in each column gap, and ends on each terminal as connecting by hand
-    does (vertical to the terminal height, then horizontal into it); fan-out is drawn as branches.
+  - gates stand in columns by depth; every line runs as one horizontal trunk on a row of its own
+    at the height of its source, with a vertical channel of its own in each column gap where it
+    has terminals, and ends on each terminal as connecting by hand does (vertical to the terminal
+    height, then horizontal into it); fan-out is drawn as branches of the same line. Circuits that
+    fit the program's window are drawn with roomier spacing.
 Problems are reported as NETLIST:ROW: what is wrong.
 
 Example:
