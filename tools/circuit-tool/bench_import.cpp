@@ -27,6 +27,9 @@ struct Spacing {
 constexpr Spacing kRoomy = {80, 12, 12, 30};  // for circuits that fit the window this way
 constexpr Spacing kCompact = {40, 6, 8, 26};  // for the rest
 constexpr int kTop = 60;
+// Input lines stand on every other row, so that the first gates can sit between them, near the
+// inputs they read.
+constexpr int kInputRowStep = 2;
 constexpr int kFitWidth = 1280, kFitHeight = 640;  // the window shows this much of the canvas
 constexpr int kStub = 10;                          // an output nobody uses still shows a short line
 
@@ -159,7 +162,7 @@ class Builder {
       free_from[row] = reach[net] >= 0 ? reach[net] : src_col(net) + 1;
       ending_net[row] = net;
     };
-    for (int i = 0; i < inputs; ++i) occupy(i, i);
+    for (int i = 0; i < inputs; ++i) occupy(kInputRowStep * i, i);
     std::vector<char> taken;  // rows already given out in the column being placed
     auto fits = [&](int row, int c, bool on_row_terminal, int feeder) {
       if (row < static_cast<int>(taken.size()) && taken[row]) return false;
@@ -262,7 +265,7 @@ class Builder {
     m.line_B.resize(nets);
     m.line_N = nets;
     for (int i = 0; i < inputs; ++i)
-      m.line_B[i] = {next_handle++, i + 1, kLineButtonX, row_y(i) - 2};
+      m.line_B[i] = {next_handle++, i + 1, kLineButtonX, row_y(row_of[i]) - 2};
     for (size_t i = 0; i < gates_.size(); ++i) {
       const XGate& g = gates_[i];
       GateRecord r;
