@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/set.h"
+#include "app/undo.h"
 #include "circuit/line_geometry.h"
 #include "files/circuit_file.h"
 #include "text/text_file.h"
@@ -117,6 +118,8 @@ void set::hozon_t() {
 void set::open_f() {
   auto path = dialogs().open_file_name({{"Text", "*.txt"}});
   if (!path) return;
+  // Opening is one step: undo brings back the circuit that was on screen.
+  UndoStep step(*this);
   try {
     auto content = read_whole_file(to_path(*path));
     // The whole file is read and checked before the circuit on screen is touched: a file that
