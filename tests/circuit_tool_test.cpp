@@ -457,8 +457,13 @@ TEST(CircuitToolTest, ImportRefusesBadNetlistsWithTheRow) {
        "net.bench:4: NOT takes one input, got 2"},
       {"garbage", "INPUT(a)\nthis is not a netlist\n", "net.bench:2: expected INPUT(name)"},
   };
+  std::string chain = "INPUT(a0)\nOUTPUT(a25000)\n";
+  for (int i = 0; i < 25000; ++i)
+    chain += "a" + std::to_string(i + 1) + " = NOT(a" + std::to_string(i) + ")\n";
   TempWorkDir work;
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({"too deep to draw", chain, "net.bench: the drawing would reach"});
+  for (const Case& c : all) {
     SCOPED_TRACE(c.name);
     work.write("net.bench", c.text);
     ToolRun r = tool({"import-bench", "net.bench", "out.txt"});

@@ -1,7 +1,7 @@
 #include "bench_import.h"
 
 #include <algorithm>
-#include <functional>
+#include <map>
 #include <numeric>
 #include <unordered_map>
 
@@ -54,9 +54,31 @@ class Builder {
 
   CircuitModel build() {
     for (const std::string& in : n_.inputs) net_of_[in] = new_net(0, -1);
-    for (const BenchGate& g : n_.gates) resolve(g.out);  // also unused ones
+    // Gates in an order where each follows the gates it reads (a walk with its own stack, as
+    // netlists can be deep), built in that order; unused gates are built too.
+    std::vector<int> state(n_.gates.size(), 0);  // 0 new, 1 on the stack, 2 built
+    for (size_t root = 0; root < n_.gates.size(); ++root) {
+      if (state[root]) continue;
+      std::vector<std::pair<int, size_t>> stack{{static_cast<int>(root), 0}};
+      state[root] = 1;
+      while (!stack.empty()) {
+        auto [g, next] = stack.back();
+        if (next == n_.gates[g].ins.size()) {
+          stack.pop_back();
+          build_gate(n_.gates[g]);
+          state[g] = 2;
+          continue;
+        }
+        ++stack.back().second;
+        auto it = gate_of_.find(n_.gates[g].ins[next]);
+        if (it != gate_of_.end() && state[it->second] == 0) {
+          state[it->second] = 1;
+          stack.emplace_back(it->second, 0);
+        }
+      }
+    }
     std::vector<int> lamp_net;
-    for (const std::string& o : n_.outputs) lamp_net.push_back(resolve(o));
+    for (const std::string& o : n_.outputs) lamp_net.push_back(net_of_.at(o));
     CircuitModel roomy = layout(lamp_net, kRoomy);
     int w = 0, h = 0;
     for (const Line& l : roomy.line)
@@ -96,12 +118,10 @@ class Builder {
     return make(k, left, right);
   }
 
-  // The net that carries a netlist name, building its gates on first use (inputs first).
-  int resolve(const std::string& name) {
-    if (auto it = net_of_.find(name); it != net_of_.end()) return it->second;
-    const BenchGate& g = n_.gates[gate_of_.at(name)];
+  // Builds the two-input gates of a netlist gate whose inputs are all built.
+  void build_gate(const BenchGate& g) {
     std::vector<int> ins;
-    for (const std::string& a : g.ins) ins.push_back(resolve(a));
+    for (const std::string& a : g.ins) ins.push_back(net_of_.at(a));
     const size_t m = ins.size();
     int net = -1;
     auto inverted = [&](GateKind inner, GateKind outer) {
@@ -125,8 +145,7 @@ class Builder {
       net = inverted(GateKind::Or, GateKind::Nor);
     else /* XNOR */
       net = make(GateKind::Not, tree(GateKind::Xor, ins, 0, m), -1);
-    net_of_[name] = net;
-    return net;
+    net_of_[g.out] = net;
   }
 
   CircuitModel layout(const std::vector<int>& lamp_net, const Spacing& sp) {
@@ -215,7 +234,7 @@ class Builder {
     struct Term {
       int y, gate, lamp;  // gate index or lamp index (-1 for the other)
     };
-    std::vector<std::vector<std::vector<Term>>> terms(nets, std::vector<std::vector<Term>>(cols));
+    std::vector<std::map<int, std::vector<Term>>> terms(nets);  // per net: column -> terminals
     std::vector<std::pair<int, int>> in12(gates_.size());
     for (size_t i = 0; i < gates_.size(); ++i) {
       const XGate& g = gates_[i];
@@ -236,19 +255,18 @@ class Builder {
 
     // Columns and channels, left to right: the nets with terminals in a column get a channel each
     // in the gap before it, in the order of their rows.
+    std::vector<std::vector<int>> nets_in_col(cols);
+    for (int net = 0; net < nets; ++net)
+      for (const auto& [c, ts] : terms[net]) nets_in_col[c].push_back(net);
     std::vector<int> col_x(cols, kInputRailX);
-    std::vector<std::vector<int>> chan(nets);
+    std::vector<std::map<int, int>> chan(nets);  // per net: column -> channel x in the gap before
     for (int c = 1; c < cols; ++c) {
-      std::vector<int> here;
-      for (int net = 0; net < nets; ++net)
-        if (!terms[net][c].empty()) here.push_back(net);
+      std::vector<int>& here = nets_in_col[c];
       std::stable_sort(here.begin(), here.end(),
                        [&](int a, int b) { return row_of[a] < row_of[b]; });
       const int left = c == 1 ? kInputRailX : col_x[c - 1] + kTerminalDx;
-      for (size_t i = 0; i < here.size(); ++i) {
-        if (chan[here[i]].empty()) chan[here[i]].assign(cols, -1);
+      for (size_t i = 0; i < here.size(); ++i)
         chan[here[i]][c] = left + sp.start + sp.channel * static_cast<int>(i);
-      }
       col_x[c] =
           left + sp.start + sp.channel * std::max<int>(0, int(here.size()) - 1) + sp.after_last;
     }
@@ -297,13 +315,12 @@ class Builder {
         add(sx, y, sx + kStub, y);
         continue;
       }
-      add(sx, y, chan[net][reach[net]], y);
-      for (int c = src_col(net) + 1; c <= reach[net]; ++c) {
-        if (terms[net][c].empty()) continue;
-        const int x = chan[net][c];
+      add(sx, y, chan[net].at(reach[net]), y);
+      for (const auto& [c, ts] : terms[net]) {
+        const int x = chan[net].at(c);
         const bool last = c == reach[net];  // the trunk ends here rather than passing on
         int up = y, down = y;
-        for (const Term& t : terms[net][c]) {
+        for (const Term& t : ts) {
           up = std::min(up, t.y);
           down = std::max(down, t.y);
         }
@@ -314,7 +331,7 @@ class Builder {
         const int s = down_first ? 1 : -1;
         if (e1 != y) add(x, y, x, e1);
         if (e2 != y) add(x, last ? y + s : y, x, e2);
-        for (const Term& t : terms[net][c]) {
+        for (const Term& t : ts) {
           const int tx = t.gate >= 0 ? gates_[t.gate].x - kTerminalDx : col_x[lamp_col];
           if (t.y == y) {
             // On the trunk's own row (a NOT gate or lamp straight ahead).

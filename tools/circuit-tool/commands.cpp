@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -408,8 +409,25 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
     err << netlist << ": internal error, the imported circuit is not valid: " << why << '\n';
     return kProblem;
   }
+  int far = 0;
+  for (const Line& l : m.line)
+    for (int v : l) far = std::max(far, v);
+  for (GateKind k : kAllGateKinds)
+    for (const GateRecord& g : m.gates(k)) far = std::max({far, g.x, g.y});
+  for (const LampRecord& l : m.butH) far = std::max({far, l.x, l.y});
+  if (far > kCoordinateLimit) {
+    err << netlist << ": the drawing would reach " << far << " pixels, beyond the "
+        << kCoordinateLimit << " that the program reads; the netlist is too deep or too wide\n";
+    return kProblem;
+  }
   std::string file =
       write_circuit_file(m, [](ButtonHandle h) { return "button" + std::to_string(h); });
+  // What the program's Open would say of it: it must take every file this writes.
+  if (CircuitFileReadResult back = parse_circuit_file(file); !back.ok) {
+    err << netlist << ": internal error, the program would refuse the imported circuit:\n";
+    report(err, target, back.problems);
+    return kProblem;
+  }
   if (!write_file_safely(target, file, &why)) {
     err << target << ": " << why << '\n';
     return kProblem;
