@@ -2,14 +2,31 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace lcs {
 
 Button::Button(QWidget* parent) : QPushButton(parent) {
   setFlat(true);
   setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
   connect(this, &QPushButton::clicked, this, [this] { invoke(); });
-  restyle();
+}
+
+// Painted by hand rather than through a style sheet: a style sheet per button costs a restyle of
+// the widget on every colour change, which made opening a circuit with thousands of buttons slow.
+void Button::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QColor bg(background_);
+  if (isDown()) bg = bg.darker(125);
+  p.fillRect(rect(), bg);
+  if (!pixmap_.isNull()) {
+    p.drawPixmap((width() - pixmap_.width()) / 2, (height() - pixmap_.height()) / 2, pixmap_);
+    return;
+  }
+  p.setPen(QColor(foreground_));
+  p.setFont(font());
+  p.drawText(rect(), Qt::AlignCenter, text());
 }
 
 void Button::mousePressEvent(QMouseEvent* e) {
@@ -23,13 +40,15 @@ void Button::mousePressEvent(QMouseEvent* e) {
 }
 
 void Button::set_background(const QString& colour) {
+  if (colour == background_) return;
   background_ = colour;
-  restyle();
+  update();
 }
 
 void Button::set_foreground(const QString& colour) {
+  if (colour == foreground_) return;
   foreground_ = colour;
-  restyle();
+  update();
 }
 
 void Button::set_font_size(int points) {
@@ -37,7 +56,6 @@ void Button::set_font_size(int points) {
   QFont f = font();
   f.setPointSize(points);
   setFont(f);
-  restyle();
   resize_to_content();
 }
 
@@ -48,7 +66,7 @@ void Button::set_width_chars(int chars) {
 
 void Button::set_label(const QString& text) {
   label_ = text;
-  if (icon().isNull()) {
+  if (pixmap_.isNull()) {
     setText(text);
     resize_to_content();
   }
@@ -56,8 +74,7 @@ void Button::set_label(const QString& text) {
 
 void Button::set_image(const QPixmap& pixmap) {
   setText(QString());
-  setIcon(QIcon(pixmap));
-  setIconSize(pixmap.size());
+  pixmap_ = pixmap;
   // Exactly the image's size: a gate image's pins must land on the terminals of the lines drawn
   // beneath it, and palette images fill their 55-pixel slots with a gap.
   setFixedSize(pixmap.size());
@@ -67,15 +84,8 @@ void Button::place_centre(int x, int y) { move(x - width() / 2, y - height() / 2
 
 void Button::place_top_left(int x, int y) { move(x, y); }
 
-void Button::restyle() {
-  QString font_part = font_points_ > 0 ? QString(" font-size: %1pt;").arg(font_points_) : QString();
-  setStyleSheet(QString("QPushButton { background-color: %1; color: %2; border: none; "
-                        "padding: 1px 2px;%3 }")
-                    .arg(background_, foreground_, font_part));
-}
-
 void Button::resize_to_content() {
-  if (!icon().isNull()) return;
+  if (!pixmap_.isNull()) return;
   QFontMetrics fm(font());
   int h = fm.height() + 6;
   int w = width_chars_ > 0 ? width_chars_ * fm.horizontalAdvance(QLatin1Char('0')) + 4

@@ -24,6 +24,7 @@ class Button final : public QPushButton {
   // there, where the handlers read it back).
   void set_label(const QString& text);
   const QString& label() const { return label_; }
+  const QPixmap& image() const { return pixmap_; }
   // Sizes the button to show its image with no frame.
   void set_image(const QPixmap& pixmap);
 
@@ -46,12 +47,13 @@ class Button final : public QPushButton {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
-  void restyle();
   void resize_to_content();
 
   QString label_;
+  QPixmap pixmap_;
   QString background_ = "#d9d9d9";
   QString foreground_ = "#000000";
   int font_points_ = 0;
