@@ -415,10 +415,13 @@ TEST(CanvasChangesTest, PlayedBackAndForthGiveTheSamePicture) {
   const ItemHandle passing = store.add(1, 1, 1, 9, "#00ff00", true);
   store.remove(passing);
   store.add(20, 0, 20, 10, "green");
+  ASSERT_TRUE(store.recolour(0, 5, 10, 5, "#dc143c"));  // in place, under the green one
+  ASSERT_TRUE(store.recolour(0, 5, 10, 5, "#00bfff"));
   const auto end = picture();
   const CanvasChanges c = store.take_changes();
-  EXPECT_EQ(c.removed.size(), 2u);  // the red item and the band
-  EXPECT_EQ(c.added.size(), 2u);    // the passing band came and went
+  // The red item, the band and the blue one as it was; the passing band came and went.
+  EXPECT_EQ(c.removed.size(), 3u);
+  EXPECT_EQ(c.added.size(), 3u);
   store.apply(c, false);
   EXPECT_EQ(picture(), start);
   EXPECT_EQ(store.colour_at(5, 0), "#00ff00");

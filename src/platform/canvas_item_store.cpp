@@ -24,7 +24,6 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, const std::strin
   auto it = std::prev(items_.end());
   by_handle_.emplace_hint(by_handle_.end(), h, it);
   if (!deletable) permanent_by_rect_.emplace(RectKey{x1, y1, x2, y2}, it);
-  note_added(*it);
   changed(x1, y1, x2, y2);
   return h;
 }
@@ -35,6 +34,20 @@ void CanvasItemStore::remove(ItemHandle h) {
   const CanvasItem item = *f->second;
   erase_item(f);
   changed(item.x1, item.y1, item.x2, item.y2);
+}
+
+bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, const std::string& colour) {
+  auto f = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
+  if (f == permanent_by_rect_.end()) return false;
+  CanvasItem& item = *f->second;
+  if (item.colour == colour) return true;
+  if (recording_ && item.handle < mark_) {
+    if (removed_since_mark_.emplace(item.handle, item).second)
+      recoloured_since_mark_.push_back(item.handle);
+  }
+  item.colour = colour;
+  changed(x1, y1, x2, y2);
+  return true;
 }
 
 void CanvasItemStore::erase_item(
@@ -64,25 +77,40 @@ void CanvasItemStore::changed(int x1, int y1, int x2, int y2) {
   if (listener_) listener_(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
-void CanvasItemStore::note_added(const CanvasItem& item) {
-  if (recording_) pending_.added.emplace(item.handle, item);
-}
-
-// An item that came and went since the last take leaves no trace; one that was there before is
-// noted as removed.
+// Handles grow with creation, so the items added since the last take are exactly those with a
+// handle from mark_ on: only the removal of an older item needs noting. An item that came and
+// went since the last take leaves no trace. So recording costs nothing per item drawn, and at
+// most one note per item that was there at the take.
 void CanvasItemStore::note_removed(const CanvasItem& item) {
-  if (!recording_) return;
-  if (pending_.added.erase(item.handle) == 0) pending_.removed.emplace(item.handle, item);
+  if (recording_ && item.handle < mark_) removed_since_mark_.emplace(item.handle, item);
 }
 
 void CanvasItemStore::set_recording(bool on) {
   recording_ = on;
-  pending_ = CanvasChanges{};
+  removed_since_mark_.clear();
+  recoloured_since_mark_.clear();
+  mark_ = next_handle_;
 }
 
 CanvasChanges CanvasItemStore::take_changes() {
-  CanvasChanges c = std::move(pending_);
-  pending_ = CanvasChanges{};
+  CanvasChanges c;
+  if (!recording_) return c;
+  c.removed = std::move(removed_since_mark_);
+  removed_since_mark_.clear();
+  // An older item recoloured and still there is in both, unless it has its old colour back.
+  for (ItemHandle h : recoloured_since_mark_) {
+    auto f = by_handle_.find(h);
+    if (f == by_handle_.end()) continue;
+    auto r = c.removed.find(h);
+    if (r != c.removed.end() && r->second == *f->second)
+      c.removed.erase(r);
+    else
+      c.added.emplace(h, *f->second);
+  }
+  recoloured_since_mark_.clear();
+  for (auto it = by_handle_.lower_bound(mark_); it != by_handle_.end(); ++it)
+    c.added.emplace_hint(c.added.end(), it->first, *it->second);
+  mark_ = next_handle_;
   return c;
 }
 
@@ -109,7 +137,6 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
       auto [r, fresh] = permanent_by_rect_.emplace(RectKey{item.x1, item.y1, item.x2, item.y2}, it);
       if (!fresh && r->second->handle < h) r->second = it;
     }
-    if (h >= next_handle_) next_handle_ = h + 1;
     if (each) changed(item.x1, item.y1, item.x2, item.y2);
   }
   if (!each) {
@@ -119,11 +146,19 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
   recording_ = was_recording;
 }
 
+// By handle: an item the second change takes away is either one the first brought (then it
+// never was) or one from before (then it is removed); an item the second brings cancels only an
+// identical one the first took away (an item recoloured and then given its colour back).
 CanvasChanges then(CanvasChanges first, const CanvasChanges& second) {
   for (const auto& [h, item] : second.removed)
     if (first.added.erase(h) == 0) first.removed.emplace(h, item);
-  for (const auto& [h, item] : second.added)
-    if (first.removed.erase(h) == 0) first.added.emplace(h, item);
+  for (const auto& [h, item] : second.added) {
+    auto r = first.removed.find(h);
+    if (r != first.removed.end() && r->second == item)
+      first.removed.erase(r);
+    else
+      first.added.insert_or_assign(h, item);
+  }
   return first;
 }
 

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "circuit/model.h"
 
@@ -33,10 +34,12 @@ struct CanvasItem {
   int x1, y1, x2, y2;  // corners of the outlined rectangle
   std::string colour;  // "#rrggbb" or a colour name, as given
   bool deletable;
+  bool operator==(const CanvasItem&) const = default;
 };
 
 // The net change between two pictures: the items of the first that the second lacks, and the
-// items of the second that the first lacks. An item added and deleted in between is in neither.
+// items of the second that the first lacks. An item added and deleted in between is in neither;
+// an item recoloured in place is in both, in its old and its new colour.
 struct CanvasChanges {
   std::map<ItemHandle, CanvasItem> removed;
   std::map<ItemHandle, CanvasItem> added;
@@ -55,6 +58,10 @@ class CanvasItemStore final {
   ItemHandle add(int x1, int y1, int x2, int y2, const std::string& colour, bool deletable = false);
   // Deletes the item with this handle; unknown or deleted handles are ignored.
   void remove(ItemHandle h);
+  // Gives the permanent item of this rectangle a new colour where it lies in the stack; false
+  // when there is none. Drawing the rectangle anew would put it on top instead: this is for a
+  // caller that knows the item already is where a new one would go.
+  bool recolour(int x1, int y1, int x2, int y2, const std::string& colour);
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
   void clear();
 
@@ -77,8 +84,8 @@ class CanvasItemStore final {
   // The net change since recording began or since the last take, and a fresh start.
   CanvasChanges take_changes();
   // Plays a change forwards (its removed items go, its added items come) or backwards. The
-  // picture must be the one the change starts from (forwards) or ends at (backwards). Not
-  // recorded, and not counted in added().
+  // picture must be the one the change starts from (forwards) or ends at (backwards), and the
+  // change must come from an earlier take. Not recorded, and not counted in added().
   void apply(const CanvasChanges& c, bool forward);
 
   // Called after every change with the rectangle that changed (x1, y1, x2, y2 normalised).
@@ -93,7 +100,6 @@ class CanvasItemStore final {
     size_t operator()(const RectKey& k) const;
   };
   void changed(int x1, int y1, int x2, int y2);
-  void note_added(const CanvasItem& item);
   void note_removed(const CanvasItem& item);
   // Takes the item out of every index and the list.
   void erase_item(std::map<ItemHandle, std::list<CanvasItem>::iterator>::iterator f);
@@ -107,7 +113,9 @@ class CanvasItemStore final {
   std::uint64_t revision_ = 0;
   std::function<void(int, int, int, int)> listener_;
   bool recording_ = false;
-  CanvasChanges pending_;
+  ItemHandle mark_ = 1;                                  // next_handle_ at the last take
+  std::map<ItemHandle, CanvasItem> removed_since_mark_;  // older items, as they were at the take
+  std::vector<ItemHandle> recoloured_since_mark_;        // older items recoloured in place
 };
 
 // True when the 1-pixel outline of the rectangle (x1, y1)-(x2, y2) covers (x, y).

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Real-window test: a user places a gate and a lamp, wires them, erases a line and opens a file,
+# then presses Ctrl+Z until the canvas is as empty as at start-up, and Ctrl+Y and Ctrl+Shift+Z
+# until the window shows again exactly what it showed before the first Ctrl+Z.
+#
+#   undo_round_trip.sh PROGRAM DATA_DIR CIRCUIT_FILE [SHOTS_DIR]
+#
+# With SHOTS_DIR the screenshots at both ends are kept there as g-undone.png and g-redone.png.
+# Exits 77 (reported as skipped) when Xvfb, xdotool or ImageMagick is not installed.
+set -u
+
+program=$(realpath "$1")
+data=$2
+circuit=$3
+shots=${4:-}
+skip=77
+
+for tool in Xvfb xdotool import compare convert timeout; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit $skip
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -n "$shots" ] && import -window root "$shots/g-failed.png"
+  cat "$work/program.log"
+  exit 1
+}
+
+cp -r "$data" "$work/data"
+printf '1\n1' >"$work/data/system/start.txt"
+cp "$circuit" "$work/circuit.txt"
+
+Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 100); do
+  display=$(tr -dc '0-9' <"$work/display")
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY=":$display"
+
+(cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Logic circuit simulator$' \
+  2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no main window"
+sleep 0.5
+
+# Window coordinates: the canvas lies at (-2, -2), so canvas point (x, y) is at (x - 2, y - 2).
+act() {
+  xdotool "$@"
+  sleep 0.3
+}
+click() { act mousemove "$1" "$2" click "${3:-1}"; }
+drag() {
+  act mousemove "$1" "$2" mousedown 1
+  act mousemove $((($1 + $3) / 2)) "$4"
+  act mousemove "$3" "$4"
+  act mouseup 1
+}
+# Waits until a window of the program with this title is shown.
+shown() { xdotool search --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null | grep -q .; }
+wait_window() {
+  for _ in $(seq 50); do
+    shown "$1" && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "no window \"$1\" appeared"
+}
+# A closed box may stay known to the X server for a while; give the program time instead.
+answer_yes() {
+  wait_window "$1"
+  act key Return
+  sleep 0.5
+}
+shot() { import -window root "$work/$1.png"; }
+# Pixels that differ between two shots, in the region given (canvas: below the toolbar).
+differing() {
+  compare -metric AE ${3:+-extract "$3"} "$work/$1.png" "$work/$2.png" null: 2>&1 | tr -dc '0-9'
+}
+keys() {
+  local n=$1
+  shift
+  for _ in $(seq "$n"); do
+    xdotool windowfocus --sync "$window" key "$@"
+    sleep 0.2
+  done
+}
+
+shot start
+
+click 180 12       # Create
+click 20 60        # the NOT gate in the palette
+click 398 298      # a NOT gate at (400, 300)
+click 20 390       # the line tool
+click 198 298 3    # a right press: line 1 from the rail at height 300
+drag 150 298 298 298
+click 398 298      # into the gate
+click 15 440       # the lamp in the palette
+click 598 298      # a lamp at (600, 300)
+click 20 390
+click 398 298      # a line at the gate's output
+answer_yes Confirm
+drag 450 298 498 298
+click 598 298      # into the lamp
+click 250 12       # Erase
+click 248 298      # line 1
+answer_yes "Erase line"
+click 100 12       # Open
+answer_yes Confirm
+wait_window Open
+act type --delay 20 "$work/circuit.txt"
+act key Return
+sleep 1
+shot before_undo
+[ "$(differing start before_undo)" != 0 ] || fail "the circuit was not opened"
+
+keys 14 ctrl+z     # ten steps, and four presses more that change nothing
+shot undone
+# The toolbar's Run label differs from start-up's; the canvas must not.
+[ "$(differing start undone 1300x630+0+30)" = 0 ] || fail "undo did not come back to the empty canvas"
+
+keys 7 ctrl+y
+keys 7 ctrl+shift+z
+shot redone
+[ "$(differing before_undo redone)" = 0 ] || fail "redo did not come back to the same window"
+
+if [ -n "$shots" ]; then
+  cp "$work/undone.png" "$shots/g-undone.png"
+  cp "$work/redone.png" "$shots/g-redone.png"
+fi
+echo "PASS: undone to the empty canvas and redone to the same window on $DISPLAY"
+exit 0
