@@ -186,6 +186,18 @@ class set final {
   // The history of editing steps, made on first use.
   UndoHistory& history();
 
+  // The close guard (app/closing.cpp). Closing the main window while the circuit differs from
+  // the one last saved, opened or started with asks whether to save it first: Yes saves through
+  // hozon_t and closes only when that saved, No closes, Cancel keeps the window open.
+  void install_close_guard();
+  bool may_close();
+  // Save and Open call this when they succeed: the circuit on screen is the one in the file.
+  void mark_saved();
+  // True when the circuit's structure (gates, lamps, lines, line buttons, counters, line count)
+  // differs from the one last saved or opened; values, modes and the open line's state do not
+  // count.
+  bool circuit_changed() const;
+
  private:
   bool run_startup();
   void create_palette();
@@ -198,6 +210,8 @@ class set final {
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;
   std::shared_ptr<UndoHistory> history_;
+  // The structure of the circuit as last saved, opened or started with (see circuit_changed).
+  CircuitModel saved_circuit_;
 };
 
 }  // namespace lcs

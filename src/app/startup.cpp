@@ -40,6 +40,7 @@ set::set(Dialogs& dialogs) : dialogs_(dialogs) {
   if (startup_ok_) {
     install_shortcuts();
     name_buttons();
+    install_close_guard();
   }
 }
 

@@ -112,7 +112,10 @@ void set::hozon_t() {
   } catch (const std::exception&) {
     saved = false;
   }
-  if (!saved) dialogs().show_error(text(0), text(25));
+  if (saved)
+    mark_saved();
+  else
+    dialogs().show_error(text(0), text(25));
 }
 
 void set::open_f() {
@@ -135,6 +138,7 @@ void set::open_f() {
     // Files written by this program end with "<end>" whenever they hold lines; a file that
     // stops right after its line count still has its lines shown.
     if (!model.line.empty()) canvas(2);
+    mark_saved();
   } catch (const std::exception&) {
     dialogs().show_error(text(0), text(1));
   }

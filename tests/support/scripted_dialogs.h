@@ -38,6 +38,11 @@ class ScriptedDialogs final : public Dialogs {
   // Called with each yes/no question before it is answered, while the asker waits (to look at
   // what the screen shows during a question).
   std::function<void(const ShownBox&)> on_question;
+  // When set, answers each question that has no queued answer: 1 Yes, 0 No, -1 Cancel (a yes/no
+  // question takes anything but 1 as No). For tests that answer at random.
+  std::function<int(const ShownBox&)> answer_provider;
+  // When set, answers each file dialog that has no queued answer (nullopt: cancelled).
+  std::function<std::optional<std::string>(const ShownBox&)> file_provider;
 
   std::vector<ShownBox> shown;
   std::vector<QList<FileFilter>> filters_seen;
@@ -88,6 +93,7 @@ class ScriptedDialogs final : public Dialogs {
  private:
   int next_yes_no(const QString& title, const QString& text) {
     if (yes_no_.empty()) {
+      if (answer_provider) return answer_provider(shown.back());
       if (default_yes) return 1;
       ADD_FAILURE() << "unexpected question: " << title.toStdString() << " | "
                     << text.toStdString();
@@ -98,6 +104,11 @@ class ScriptedDialogs final : public Dialogs {
     return a;
   }
   std::optional<QString> next_file(const char* what) {
+    if (files_.empty() && file_provider) {
+      auto f = file_provider(shown.back());
+      if (!f) return std::nullopt;
+      return QString::fromStdString(*f);
+    }
     if (files_.empty()) {
       ADD_FAILURE() << "unexpected " << what << " dialog";
       return std::nullopt;
