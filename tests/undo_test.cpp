@@ -178,6 +178,17 @@ TEST_F(UndoTest, EachStepUndoneAndRedoneGivesBackBothSides) {
          dialogs.answer_yes();
          click_lamp(0);
        }},
+      {"a lamp in erase mode: connected, then erased",
+       [this] {
+         open_line(200, 250);
+         place_lamp(400, 300);
+         erase_mode();
+       },
+       [this] {
+         dialogs.answer_yes();
+         click_lamp(0);
+       },
+       2},
       {"erase a line at its corner, two Yes",
        [this] {
          open_line(100, 200);

@@ -42,7 +42,7 @@ bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, const std::string
   CanvasItem& item = *f->second;
   if (item.colour == colour) return true;
   if (recording_ && item.handle < mark_) {
-    if (removed_since_mark_.emplace(item.handle, item).second)
+    if (removed_since_mark_.try_emplace(item.handle, item).second)
       recoloured_since_mark_.push_back(item.handle);
   }
   item.colour = colour;
@@ -82,7 +82,7 @@ void CanvasItemStore::changed(int x1, int y1, int x2, int y2) {
 // went since the last take leaves no trace. So recording costs nothing per item drawn, and at
 // most one note per item that was there at the take.
 void CanvasItemStore::note_removed(const CanvasItem& item) {
-  if (recording_ && item.handle < mark_) removed_since_mark_.emplace(item.handle, item);
+  if (recording_ && item.handle < mark_) removed_since_mark_.try_emplace(item.handle, item);
 }
 
 void CanvasItemStore::set_recording(bool on) {
