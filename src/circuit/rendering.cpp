@@ -18,8 +18,12 @@ void set::paint_line(int k, const QString& colour) {
     can1->store().add(l[i], l[i + 1], l[i + 2], l[i + 3], c);
 }
 
+// Every line in number order, all in one colour: drawn through the canvas's painted lines, which
+// recolours in place when only colours changed since it last drew all lines (painted_lines.h).
 void set::paint_all_lines(const QString& colour) {
-  for (size_t k = 1; k <= model.line.size(); ++k) paint_line(static_cast<int>(k), colour);
+  const std::string c = colour.toStdString();
+  can1->painted_lines().paint(can1->store(), model.line,
+                              [&](size_t) -> const std::string& { return c; });
 }
 
 void set::draw_rails() {

@@ -153,31 +153,74 @@ bool plan_gates(const std::vector<ActiveGate>& gates, std::size_t lines, Plan* p
   return true;
 }
 
+// The computing gates and their plan depend only on the gate records and the number of lines,
+// which stay the same from one toggle to the next: they are kept from the last evaluation and
+// made again only when those differ. The values never depend on what is kept.
+struct Prepared {
+  bool valid = false;
+  std::size_t lines = 0;
+  std::vector<int> wiring;  // in1, in2, out of every record of every kind, in pass order
+  std::size_t records[kGateKinds] = {};
+  std::vector<ActiveGate> gates;
+  Plan plan;
+};
+
+bool same_wiring(const CircuitModel& m, const Prepared& p) {
+  if (!p.valid || p.lines != m.line_z.size()) return false;
+  std::size_t i = 0;
+  for (GateKind k : kAllGateKinds) {
+    const GateList& list = m.gates(k);
+    if (list.size() != p.records[index_of(k)]) return false;
+    for (const GateRecord& g : list) {
+      if (g.in1 != p.wiring[i] || g.in2 != p.wiring[i + 1] || g.out != p.wiring[i + 2])
+        return false;
+      i += 3;
+    }
+  }
+  return true;
+}
+
+const Prepared& prepare(const CircuitModel& m) {
+  thread_local Prepared p;
+  if (same_wiring(m, p)) return p;
+  p.valid = true;
+  p.lines = m.line_z.size();
+  p.wiring.clear();
+  for (GateKind k : kAllGateKinds) {
+    const GateList& list = m.gates(k);
+    p.records[index_of(k)] = list.size();
+    for (const GateRecord& g : list) p.wiring.insert(p.wiring.end(), {g.in1, g.in2, g.out});
+  }
+  p.gates = active_gates(m);
+  p.plan = Plan{};
+  if (!plan_gates(p.gates, p.lines, &p.plan)) {
+    p.plan = Plan{};
+    p.plan.role.assign(p.gates.size(), Role::Looping);
+    p.plan.feedback = true;
+  }
+  return p;
+}
+
 }  // namespace
 
 EvaluationReport evaluate(CircuitModel& m) {
   EvaluationReport report;
   const std::size_t passes = m.line.size() + 1;
   report.pass_count = passes;
-  const std::vector<ActiveGate> gates = active_gates(m);
+  const Prepared& prepared = prepare(m);
+  const std::vector<ActiveGate>& gates = prepared.gates;
   if (gates.empty()) return report;
   std::vector<int>& z = m.line_z;
 
-  Plan plan;
-  const bool planned = plan_gates(gates, z.size(), &plan);
-  if (!planned) {
-    plan = Plan{};
-    plan.role.assign(gates.size(), Role::Looping);
-    plan.feedback = true;
-  }
-
   // Without feedback every gate is final once the gates feeding it are, and the passes suffice
   // for the longest chain: one sweep in dependency order leaves the same values.
-  if (!plan.feedback && plan.settling_depth <= passes) {
+  const Plan& kept = prepared.plan;
+  if (!kept.feedback && kept.settling_depth <= passes) {
     report.method = EvaluationReport::Method::Topological;
-    for (int i : plan.settle_order) z[gates[i].out] = compute(gates[i], z);
+    for (int i : kept.settle_order) z[gates[i].out] = compute(gates[i], z);
     return report;
   }
+  Plan plan = kept;
   if (!plan.feedback) {  // a chain longer than the passes (only in a damaged model)
     plan.role.assign(gates.size(), Role::Looping);
     plan.settling_depth = plan.trailing_depth = 0;

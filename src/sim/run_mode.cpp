@@ -40,12 +40,14 @@ void set::zikkou() {
 // Every pass of the evaluation paints every line and sets every connected lamp; only the last
 // pass stays visible on top. So the values are computed first (evaluate), then each line is
 // painted once, in line order, and each lamp set once: the same picture and the same colours.
+// The lines are painted through the canvas's painted lines, which after an earlier drawing of all
+// lines only recolours the segments of lines whose colour changed (painted_lines.h).
 void set::zikkou1() {
   evaluate(model);
-  for (size_t k = 1; k <= model.line.size(); ++k) {
-    const int v = k <= model.line_z.size() ? model.line_z[k - 1] : 0;
-    paint_line(static_cast<int>(k), v == 1 ? kLineOne : kLineIdle);
-  }
+  static const std::string one = kLineOne.toStdString(), zero = kLineIdle.toStdString();
+  can1->painted_lines().paint(can1->store(), model.line, [&](size_t i) -> const std::string& {
+    return i < model.line_z.size() && model.line_z[i] == 1 ? one : zero;
+  });
   for (const LampRecord& lamp : model.butH) {
     if (lamp.button == kNoButton || lamp.line == 0) continue;
     if (lamp.line < 0 || static_cast<size_t>(lamp.line) > model.line_z.size()) continue;

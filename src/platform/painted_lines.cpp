@@ -1,0 +1,80 @@
+#include "platform/painted_lines.h"
+
+#include <unordered_map>
+
+namespace lcs {
+
+namespace {
+
+struct Rect {
+  int x1, y1, x2, y2;
+  bool operator==(const Rect&) const = default;
+};
+struct RectHash {
+  std::size_t operator()(const Rect& r) const {
+    std::size_t h = static_cast<std::size_t>(static_cast<unsigned>(r.x1)) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<unsigned>(r.y1) + 0x9E3779B9 + (h << 6) + (h >> 2);
+    h ^= static_cast<unsigned>(r.x2) + 0x85EBCA6B + (h << 6) + (h >> 2);
+    h ^= static_cast<unsigned>(r.y2) + 0xC2B2AE35 + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
+}  // namespace
+
+void PaintedLines::paint(CanvasItemStore& store, const std::vector<Line>& lines,
+                         const std::function<const std::string&(std::size_t)>& colour_of) {
+  last_recoloured_ = 0;
+  last_in_place_ = valid_ && store.revision() == revision_ && lines == lines_ &&
+                   paint_in_place(store, colour_of);
+  if (!last_in_place_) paint_full(store, lines, colour_of);
+  revision_ = store.revision();
+  valid_ = true;
+}
+
+bool PaintedLines::paint_in_place(CanvasItemStore& store,
+                                  const std::function<const std::string&(std::size_t)>& colour_of) {
+  std::size_t seg = 0;
+  for (std::size_t k = 0; k < lines_.size(); ++k) {
+    const Line& l = lines_[k];
+    const std::size_t groups = l.size() / 4;
+    const std::string& c = colour_of(k);
+    if (c == colours_[k]) {
+      seg += groups;
+      continue;
+    }
+    for (std::size_t j = 0; j < groups; ++j, ++seg) {
+      if (!last_of_rect_[seg]) continue;
+      // The item must be there: only this class changed the store since it drew it. If it is
+      // not, the full drawing that follows puts everything right.
+      if (!store.recolour(l[4 * j], l[4 * j + 1], l[4 * j + 2], l[4 * j + 3], c)) return false;
+      ++last_recoloured_;
+    }
+    colours_[k] = c;
+  }
+  return true;
+}
+
+void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& lines,
+                              const std::function<const std::string&(std::size_t)>& colour_of) {
+  lines_ = lines;
+  colours_.resize(lines.size());
+  std::size_t segments = 0;
+  for (const Line& l : lines) segments += l.size() / 4;
+  std::unordered_map<Rect, std::size_t, RectHash> last;
+  last.reserve(segments);
+  std::size_t seg = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const Line& l = lines[k];
+    const std::string& c = colour_of(k);
+    colours_[k] = c;
+    for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
+      store.add(l[i], l[i + 1], l[i + 2], l[i + 3], c);
+      last[Rect{l[i], l[i + 1], l[i + 2], l[i + 3]}] = seg;
+    }
+  }
+  last_of_rect_.assign(segments, 0);
+  for (const auto& [rect, index] : last) last_of_rect_[index] = 1;
+}
+
+}  // namespace lcs
