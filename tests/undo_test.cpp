@@ -299,6 +299,34 @@ TEST_F(UndoTest, ButtonsMadeAgainKeepTheirCommands) {
   EXPECT_EQ(app->button(m().butH[0].button)->background(), "#888888");  // NOT of 1 is 0
 }
 
+// A button made again goes back to its place in the stack: under the buttons made after it.
+TEST_F(UndoTest, ButtonsMadeAgainStackAsBefore) {
+  place_lamp(300, 200);
+  place_lamp(304, 204);
+  place(GateKind::Not, 310, 210);
+  app->seisaku();  // the palette on top of them all
+  // Bottom to top; a gate or lamp button by its name, which is made again with it.
+  auto order = [&] {
+    std::vector<std::string> ws;
+    for (QObject* o : app->win->children())
+      if (o->isWidgetType() && !static_cast<QWidget*>(o)->isHidden())
+        ws.push_back(o->objectName().startsWith("button")
+                         ? o->objectName().toStdString()
+                         : std::to_string(reinterpret_cast<std::uintptr_t>(o)));
+    return ws;
+  };
+  const auto before = order();
+  erase_mode();
+  dialogs.answer_yes();
+  click_lamp(0);
+  dialogs.answer_yes();
+  click_gate(GateKind::Not, 0);
+  app->seisaku();
+  app->undo();
+  app->undo();
+  EXPECT_EQ(order(), before);
+}
+
 // Run mode is left first, as the mode commands leave it; a step made in run mode is undone to a
 // circuit whose values are reset.
 TEST_F(UndoTest, UndoInRunModeLeavesRunMode) {

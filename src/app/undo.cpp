@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "app/set.h"
@@ -320,16 +321,26 @@ void UndoHistory::install(const State& to) {
   for (const auto& [h, colour] : to.colours)
     if (Button* b = s_.button(h); b && b->background() != colour) b->set_background(colour);
 
-  // Buttons stack in the order they were first made, which is the order of their handles; one
-  // made again goes back under the buttons made after it.
-  if (!made.empty()) {
-    const ButtonHandle lowest = *std::min_element(made.begin(), made.end());
-    std::vector<ButtonHandle> restack;
-    for (ButtonHandle h : new_handles)
-      if (h >= lowest) restack.push_back(h);
-    std::sort(restack.begin(), restack.end());
-    for (ButtonHandle h : restack)
-      if (Button* b = s_.button(h)) b->raise();
+  // Buttons stack in the order they were first made, which is the order of their handles: one
+  // made again goes back right under the next newer one, or, when it is the newest, right above
+  // the next older one. The rest of the window's stacking is left as it is.
+  std::vector<ButtonHandle> live = new_handles;
+  std::sort(live.begin(), live.end());
+  std::sort(made.begin(), made.end(), std::greater<>());
+  for (ButtonHandle h : made) {
+    Button* b = s_.button(h);
+    if (!b) continue;
+    auto at = std::lower_bound(live.begin(), live.end(), h);
+    Button* newer = at + 1 < live.end() ? s_.button(*(at + 1)) : nullptr;
+    Button* older = at > live.begin() ? s_.button(*(at - 1)) : nullptr;
+    if (newer) {
+      b->stackUnder(newer);
+    } else if (older) {
+      b->stackUnder(older);
+      older->stackUnder(b);
+    } else {
+      b->raise();
+    }
   }
 }
 
