@@ -65,8 +65,9 @@ inline int gate_rule(GateKind k, int p, int q) {
 
 // Runs the passes on m. `lamp_colours` holds one background per lamp record (the current one on
 // entry; resized with "#888888" if shorter); the passes set the entries of live, connected lamps.
-// Every pass paints onto `canvas`.
-inline void evaluate_passes(CircuitModel& m, AppendOnlyCanvas& canvas,
+// Every pass paints onto `canvas` (an AppendOnlyCanvas, or anything with the same add()).
+template <class Canvas = AppendOnlyCanvas>
+inline void evaluate_passes(CircuitModel& m, Canvas& canvas,
                             std::vector<std::string>& lamp_colours) {
   if (lamp_colours.size() < m.butH.size()) lamp_colours.resize(m.butH.size(), kDark);
   const std::size_t passes = m.line.size() + 1;

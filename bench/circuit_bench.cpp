@@ -1,0 +1,383 @@
+// circuit-bench: the program's figures beside those of its algorithms done literally, measured in
+// one run, on generated circuits of several sizes and on the ISCAS-85 circuits.
+//
+//   circuit-bench [--sizes=100,1000,10000] [--iscas=c432,c880,c7552] [Google Benchmark flags]
+//
+// Ours runs the real program offscreen: the application object, its widgets, the Open and Save
+// commands through answering dialogs, and a press on a line button followed by the frame it asks
+// for. The baseline ("literal") is the evaluation passes of the tests' reference, every pass
+// painting every line onto an append-only item list, with the frame painted from that list; its
+// Open clears the old circuit by erasing every line in turn. After the benchmarks a table gives
+// each figure with the ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app_harness.h"
+#include "files/circuit_file.h"
+#include "literal.h"
+#include "reference_passes.h"
+#include "sim/evaluation.h"
+#include "workloads.h"
+
+namespace lcs::bench {
+namespace {
+
+// A literal evaluation keeps every item it draws; beyond this many per run it is not attempted
+// (each takes 24 bytes here, 48 in the tests' reference list).
+constexpr std::uint64_t kLiteralItemCap = 30'000'000;
+constexpr int kToggles = 10'000;
+
+struct Prepared {
+  Workload w;
+  std::filesystem::path file;
+};
+
+std::unique_ptr<WorkDir> g_dir;
+std::unique_ptr<RunningApp> g_app;
+const Prepared* g_shown = nullptr;  // the circuit open in g_app
+bool g_running = false;             // run mode on in g_app
+
+// Results by benchmark name: milliseconds per iteration.
+std::map<std::string, double> g_ms;
+struct MemoryRow {
+  std::string workload;
+  size_t store_before = 0, store_after = 0;
+  double rss_before = 0, rss_after = 0;
+  std::uint64_t literal_items = 0;
+};
+std::vector<MemoryRow> g_memory;
+
+double mb(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+void show(const Prepared& p, bool running) {
+  if (g_shown != &p) {
+    g_running = false;
+    if (!g_app->open(p.file)) {
+      std::fprintf(stderr, "%s: Open refused the file\n", p.w.name.c_str());
+      std::exit(1);
+    }
+    g_shown = &p;
+  }
+  if (running && !g_running) {
+    g_app->run();
+    g_running = true;
+  }
+}
+
+std::string label(const Workload& w) {
+  return w.size ? w.name + "-" + std::to_string(w.size) : w.name;
+}
+
+void register_workload(const Prepared& p) {
+  const std::string name = label(p.w);
+  const CircuitModel& model = p.w.model;
+  const bool literal_eval = literal_evaluation_items(model) <= kLiteralItemCap;
+  const bool literal_clear_ok = literal_clearing_items(model) <= kLiteralItemCap;
+  const int input = 1;  // the first input line
+
+  benchmark::RegisterBenchmark(("toggle/ours/" + name).c_str(),
+                               [&p, input](benchmark::State& st) {
+                                 show(p, true);
+                                 for (auto _ : st) g_app->toggle(input);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  if (literal_eval)
+    benchmark::RegisterBenchmark(("toggle/literal/" + name).c_str(),
+                                 [&p, input](benchmark::State& st) {
+                                   CircuitModel m = p.w.model;
+                                   CompactCanvas canvas;
+                                   std::vector<std::string> lamps;
+                                   QImage frame(1300, 660, QImage::Format_RGB32);
+                                   for (auto _ : st) {
+                                     m.line_z[input - 1] ^= 1;
+                                     canvas.items.clear();
+                                     reference::evaluate_passes(m, canvas, lamps);
+                                     paint_frame(canvas, frame);
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+  benchmark::RegisterBenchmark(("eval/ours/" + name).c_str(),
+                               [&p, input](benchmark::State& st) {
+                                 CircuitModel m = p.w.model;
+                                 for (auto _ : st) {
+                                   m.line_z[input - 1] ^= 1;
+                                   benchmark::DoNotOptimize(evaluate(m));
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  if (literal_eval)
+    benchmark::RegisterBenchmark(("eval/literal/" + name).c_str(),
+                                 [&p, input](benchmark::State& st) {
+                                   CircuitModel m = p.w.model;
+                                   CompactCanvas canvas;
+                                   std::vector<std::string> lamps;
+                                   for (auto _ : st) {
+                                     m.line_z[input - 1] ^= 1;
+                                     canvas.items.clear();
+                                     reference::evaluate_passes(m, canvas, lamps);
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+
+  // Item store and memory across many toggles (only the random circuits and c7552).
+  if (p.w.name == "random" || p.w.name == "c7552")
+    benchmark::RegisterBenchmark(
+        ("memory/ours/" + name).c_str(),
+        [&p, name, input](benchmark::State& st) {
+          for (auto _ : st) {
+            show(p, true);
+            for (int i = 0; i < 20; ++i) g_app->toggle(input);
+            MemoryRow row;
+            row.workload = name;
+            row.store_before = g_app->app->can1->store().size();
+            row.rss_before = mb(resident_bytes());
+            // A frame after every hundredth toggle: painting allocates nothing that stays.
+            for (int i = 1; i <= kToggles; ++i) {
+              Button* b = g_app->app->button(g_app->app->model.line_B[input - 1].button);
+              b->invoke_press();
+              if (i % 100 == 0) RunningApp::settle();
+            }
+            RunningApp::settle();
+            row.store_after = g_app->app->can1->store().size();
+            row.rss_after = mb(resident_bytes());
+            row.literal_items =
+                static_cast<std::uint64_t>(kToggles) * literal_evaluation_items(p.w.model);
+            g_memory.push_back(row);
+            st.counters["store_after"] = static_cast<double>(row.store_after);
+            st.counters["rss_mb_after"] = row.rss_after;
+          }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+
+  benchmark::RegisterBenchmark(("save/ours/" + name).c_str(),
+                               [&p](benchmark::State& st) {
+                                 show(p, false);
+                                 const auto target = g_dir->path() / "saved.txt";
+                                 for (auto _ : st)
+                                   if (!g_app->save(target)) st.SkipWithError("Save failed");
+                                 g_running = false;
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(
+      ("save/literal/" + name).c_str(),
+      [&p](benchmark::State& st) {
+        const auto target = g_dir->path() / "saved-literal.txt";
+        for (auto _ : st) {
+          std::string text = write_circuit_file(
+              p.w.model, [](ButtonHandle h) { return "button" + std::to_string(h); });
+          std::ofstream(target, std::ios::binary | std::ios::trunc) << text;
+        }
+      })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
+  // Open of the same circuit over itself: the old one cleared, the file read, the new one built.
+  benchmark::RegisterBenchmark(("open/ours/" + name).c_str(),
+                               [&p](benchmark::State& st) {
+                                 show(p, false);
+                                 for (auto _ : st)
+                                   if (!g_app->open(p.file)) st.SkipWithError("Open failed");
+                                 g_running = false;
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  if (literal_clear_ok)
+    benchmark::RegisterBenchmark(("open/literal/" + name).c_str(),
+                                 [&p](benchmark::State& st) {
+                                   CompactCanvas canvas;
+                                   for (auto _ : st) {
+                                     canvas.items.clear();
+                                     literal_clear(p.w.model, canvas);
+                                     CircuitFileReadResult r = parse_circuit_file(p.w.file);
+                                     literal_paint_all(r.model, canvas);
+                                     benchmark::DoNotOptimize(r.ok);
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+std::vector<int> parse_list(const std::string& s) {
+  std::vector<int> out;
+  std::stringstream ss(s);
+  std::string item;
+  while (std::getline(ss, item, ','))
+    if (!item.empty()) out.push_back(std::stoi(item));
+  return out;
+}
+
+std::vector<std::string> parse_names(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream ss(s);
+  std::string item;
+  while (std::getline(ss, item, ','))
+    if (!item.empty()) out.push_back(item);
+  return out;
+}
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+        std::string name = r.benchmark_name();
+        if (const auto cut = name.find("/real_time"); cut != std::string::npos) name.resize(cut);
+        if (const auto cut = name.find("/iterations:"); cut != std::string::npos) name.resize(cut);
+        g_ms[name] = r.GetAdjustedRealTime();  // in the benchmark's unit (ms)
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+std::string fmt_ms(double v) {
+  char buf[32];
+  if (v < 0.01)
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+  else if (v < 10)
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+  else
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+void print_table(const std::vector<Prepared>& all) {
+  std::printf(
+      "\n## circuit-bench results (ms per operation; literal = the passes done literally)\n\n");
+  std::printf(
+      "| workload | gates | lines | segments | figure | ours ms | literal ms | literal/ours |\n");
+  std::printf("|---|---:|---:|---:|---|---:|---:|---:|\n");
+  for (const Prepared& p : all) {
+    const std::string name = label(p.w);
+    for (const char* figure : {"toggle", "eval", "open", "save"}) {
+      auto ours = g_ms.find(std::string(figure) + "/ours/" + name);
+      auto lit = g_ms.find(std::string(figure) + "/literal/" + name);
+      if (ours == g_ms.end()) continue;
+      std::string lit_s = "not run", ratio = "-";
+      if (lit != g_ms.end()) {
+        lit_s = fmt_ms(lit->second);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.1fx", lit->second / ours->second);
+        ratio = buf;
+      } else if (std::string(figure) == "toggle" || std::string(figure) == "eval") {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "not run (%.2g items)",
+                      static_cast<double>(literal_evaluation_items(p.w.model)));
+        lit_s = buf;
+      } else if (std::string(figure) == "open") {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "not run (%.2g items)",
+                      static_cast<double>(literal_clearing_items(p.w.model)));
+        lit_s = buf;
+      }
+      std::printf("| %s | %d | %d | %d | %s | %s | %s | %s |\n", name.c_str(), p.w.gates, p.w.lines,
+                  p.w.segments, figure, fmt_ms(ours->second).c_str(), lit_s.c_str(), ratio.c_str());
+    }
+  }
+  auto st = g_ms.find("startup/ours");
+  if (st != g_ms.end())
+    std::printf("| (empty) | 0 | 0 | 0 | start-up to first painted frame | %s | - | - |\n",
+                fmt_ms(st->second).c_str());
+  if (!g_memory.empty()) {
+    std::printf("\n## item store and resident memory across %d toggles\n\n", kToggles);
+    std::printf(
+        "| workload | store items before | after | RSS MB before | after | literal items after "
+        "| literal MB (48 B/item) |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const MemoryRow& r : g_memory)
+      std::printf("| %s | %zu | %zu | %.1f | %.1f | %.3g | %.3g |\n", r.workload.c_str(),
+                  r.store_before, r.store_after, r.rss_before, r.rss_after,
+                  static_cast<double>(r.literal_items),
+                  static_cast<double>(r.literal_items) * 48 / (1024.0 * 1024.0));
+  }
+  std::printf("\nPeak resident memory of this run: %.1f MB\n", mb(peak_resident_bytes()));
+}
+
+}  // namespace
+}  // namespace lcs::bench
+
+int main(int argc, char** argv) {
+  using namespace lcs::bench;
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::vector<int> sizes = {100, 1000, 10000};
+  std::vector<std::string> iscas = {"c17", "c432", "c880", "c1908", "c3540", "c7552"};
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--sizes=", 0) == 0)
+      sizes = parse_list(a.substr(8));
+    else if (a.rfind("--iscas=", 0) == 0)
+      iscas = parse_names(a.substr(8));
+    else
+      rest.push_back(argv[i]);
+  }
+  int rest_argc = static_cast<int>(rest.size());
+  QApplication qt(rest_argc, rest.data());
+  benchmark::Initialize(&rest_argc, rest.data());
+
+  g_dir = std::make_unique<WorkDir>(LCS_BENCH_DATA_DIR);
+  std::vector<Prepared> all;
+  all.reserve(sizes.size() * 4 + iscas.size());
+  std::string err;
+  for (const char* kind : {"chain", "xor-tree", "random", "ring"}) {
+    for (int n : sizes) {
+      Prepared p;
+      if (!make_workload(kind, n, 20261218u + n, &p.w, &err)) {
+        std::fprintf(stderr, "%s %d: %s\n", kind, n, err.c_str());
+        return 1;
+      }
+      all.push_back(std::move(p));
+    }
+  }
+  for (const std::string& c : iscas) {
+    Prepared p;
+    if (!iscas_workload(std::string(LCS_BENCH_ISCAS85_DIR) + "/" + c + ".bench", &p.w, &err)) {
+      std::fprintf(stderr, "%s: %s\n", c.c_str(), err.c_str());
+      return 1;
+    }
+    all.push_back(std::move(p));
+  }
+  for (Prepared& p : all) p.file = g_dir->write(label(p.w) + ".txt", p.w.file);
+
+  g_app = std::make_unique<RunningApp>();
+  if (!g_app->start()) {
+    std::fprintf(stderr, "the program did not start\n");
+    return 1;
+  }
+  benchmark::RegisterBenchmark("startup/ours",
+                               [](benchmark::State& st) {
+                                 for (auto _ : st) {
+                                   RunningApp fresh;
+                                   if (!fresh.start()) st.SkipWithError("start-up failed");
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  for (const Prepared& p : all) register_workload(p);
+
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  print_table(all);
+  g_app.reset();
+  g_dir.reset();
+  return 0;
+}

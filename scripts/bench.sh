@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Performance figures, from a fresh clone: installs what is missing, builds with optimisation,
+# runs circuit-bench (ours beside the evaluation passes done literally, with the table at the
+# end), then measures circuit-tool against its goals and the program's start-up in a real window.
+#
+#   scripts/bench.sh [circuit-bench options, e.g. --sizes=100,1000 --benchmark_min_time=0.2]
+#
+# BUILD_DIR (default build-bench) picks the build directory; SKIP_DEPS=1 skips the package check;
+# ONLY=bench|tool|startup runs one part.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench}
+iscas=$root/../shared/circuits/iscas85
+only=${ONLY:-}
+
+[ "${SKIP_DEPS:-0}" = 1 ] || bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target circuit-bench circuit-tool logic-circuit-simulator >/dev/null
+
+tool=$build/tools/circuit-tool/circuit-tool
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Seconds since the epoch with nanoseconds.
+now() { date +%s.%N; }
+elapsed() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
+
+if [ -z "$only" ] || [ "$only" = bench ]; then
+  echo "## circuit-bench"
+  QT_QPA_PLATFORM=offscreen "$build/bench/circuit-bench" "$@"
+fi
+
+if [ -z "$only" ] || [ "$only" = tool ]; then
+  echo
+  echo "## circuit-tool"
+  # A balanced XOR tree of 19 gates over 20 inputs: 1,048,576 rows.
+  {
+    for i in $(seq 0 19); do echo "INPUT(x$i)"; done
+    echo "OUTPUT(t19)"
+    level=(); for i in $(seq 0 19); do level+=("x$i"); done
+    n=0
+    while [ ${#level[@]} -gt 1 ]; do
+      next=()
+      for ((i = 0; i + 1 < ${#level[@]}; i += 2)); do
+        n=$((n + 1)); echo "t$n = XOR(${level[i]}, ${level[i + 1]})"; next+=("t$n")
+      done
+      [ $((${#level[@]} % 2)) -eq 1 ] && next+=("${level[-1]}")
+      level=("${next[@]}")
+    done
+  } >"$work/xor20.bench"
+  "$tool" import-bench "$work/xor20.bench" "$work/xor20.txt" >/dev/null
+  /usr/bin/time -f "%e %M" -o "$work/table.time" "$tool" table "$work/xor20.txt" >"$work/table.out"
+  read -r secs kb <"$work/table.time"
+  rows=$(($(wc -l <"$work/table.out") - 1))
+  echo "table, 19-gate XOR tree, 20 inputs: $rows rows in ${secs} s, peak RSS $((kb / 1024)) MB" \
+    "(goal: under 0.31 s and 50 MB)"
+
+  # c7552 on 3,000 random vectors: circuit-tool eval against Icarus Verilog on the exported module.
+  "$tool" import-bench "$iscas/c7552.bench" "$work/c7552.txt" >/dev/null
+  "$tool" export-verilog --module c7552 "$work/c7552.txt" >"$work/c7552.v"
+  ins=$(grep -c '^  input ' "$work/c7552.v")
+  outs=$(grep -c '^  output ' "$work/c7552.v")
+  awk -v n="$ins" 'BEGIN { srand(7552); for (r = 0; r < 3000; r++) { s = "";
+    for (i = 0; i < n; i++) s = s (rand() < 0.5 ? "0" : "1"); print s } }' >"$work/vectors.txt"
+  {
+    echo "module tb;"
+    echo "  reg [$((ins - 1)):0] v; reg [$((ins - 1)):0] mem [0:2999]; wire [$((outs - 1)):0] o;"
+    echo "  integer i, f;"
+    printf "  c7552 dut ("
+    grep '^  input ' "$work/c7552.v" | sed 's/  input \(.*\);/\1/' |
+      awk -v n="$ins" '{ printf ".%s(v[%d]), ", $1, n - NR }'
+    grep '^  output ' "$work/c7552.v" | sed 's/  output \(.*\);/\1/' |
+      awk -v n="$outs" '{ printf "%s.%s(o[%d])", (NR > 1 ? ", " : ""), $1, n - NR }'
+    echo ");"
+    echo "  initial begin"
+    echo "    \$readmemb(\"$work/vectors.txt\", mem); f = \$fopen(\"$work/iverilog.out\");"
+    echo "    for (i = 0; i < 3000; i = i + 1) begin v = mem[i]; #1 \$fdisplay(f, \"%b\", o); end"
+    echo "    \$fclose(f); \$finish;"
+    echo "  end"
+    echo "endmodule"
+  } >"$work/tb.v"
+  t0=$(now)
+  iverilog -o "$work/tb.vvp" "$work/c7552.v" "$work/tb.v"
+  t1=$(now)
+  vvp -n "$work/tb.vvp" >/dev/null
+  t2=$(now)
+  "$tool" eval "$work/c7552.txt" <"$work/vectors.txt" >"$work/tool.out"
+  t3=$(now)
+  compile=$(elapsed "$t0" "$t1")
+  iv=$(elapsed "$t1" "$t2")
+  ours=$(elapsed "$t2" "$t3")
+  same=$(cmp -s "$work/iverilog.out" "$work/tool.out" && echo "the same" || echo "DIFFERENT")
+  echo "eval, c7552, 3,000 vectors: circuit-tool ${ours} s (reading the file included);" \
+    "Icarus Verilog simulation ${iv} s (plus ${compile} s to compile):" \
+    "$(echo "$iv $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x; outputs $same" \
+    "(goal: 20x)"
+fi
+
+if [ -z "$only" ] || [ "$only" = startup ]; then
+  echo
+  echo "## start-up in a real window (Xvfb, warm, 10 runs)"
+  cp -r "$root/data" "$work/data"
+  printf '1\n1' >"$work/data/system/start.txt"
+  Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  display=""
+  for _ in $(seq 100); do
+    display=$(tr -dc '0-9' <"$work/display")
+    [ -n "$display" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$display"
+  times=()
+  rss=0
+  for run in $(seq 0 10); do
+    t0=$(now)
+    (cd "$work" && exec env QT_QPA_PLATFORM=xcb "$build/logic-circuit-simulator") >/dev/null 2>&1 &
+    pid=$!
+    # Polled: `xdotool search --sync` looks only every half second.
+    until xdotool search --onlyvisible --name '^Logic circuit simulator$' >/dev/null 2>&1; do
+      kill -0 "$pid" 2>/dev/null || break
+    done
+    t1=$(now)
+    if [ "$run" -eq 10 ]; then
+      sleep 1
+      rss=$(awk '/VmRSS/ { print int($2 / 1024) }' "/proc/$pid/status")
+    fi
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    # The first run warms the caches and is not counted.
+    [ "$run" -gt 0 ] && times+=("$(elapsed "$t0" "$t1")")
+  done
+  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+  echo "start to mapped main window: median ${median} s of ${#times[@]} (${times[*]});" \
+    "idle RSS ${rss} MB (goal: under 0.12 s and 50 MB)"
+fi
