@@ -31,7 +31,9 @@ CircuitModel structure_of(const CircuitModel& m) {
   s.Rh = m.Rh;
   s.line = m.line;
   s.line_B = m.line_B;
-  for (LineButtonRecord& b : s.line_B) b.button = live(b.button);
+  // An empty record is empty whatever else it holds.
+  for (LineButtonRecord& b : s.line_B)
+    b = b.empty() ? LineButtonRecord{} : LineButtonRecord{live(b.button), b.label, b.x, b.y};
   // While a branch is drawn, line_N names the line being extended and line_N2 the highest line.
   s.line_N = m.line_N2 != 0 ? m.line_N2 : m.line_N;
   return s;
