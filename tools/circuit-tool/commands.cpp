@@ -13,6 +13,7 @@
 #include "bench_netlist.h"
 #include "compiled_eval.h"
 #include "files/circuit_file.h"
+#include "text/text_file.h"
 #include "verilog_export.h"
 
 namespace lcs::tool {
@@ -358,35 +359,10 @@ int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
   return kOk;
 }
 
-// Writes beside the target and renames over it, so a failed write leaves the old file whole.
+// The program's own writer: a temporary file beside the target, flushed to the disk, then renamed
+// over it, so a failed write (a full disk, say) leaves the old file whole.
 bool write_file_safely(const std::string& path, const std::string& text, std::string* why) {
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  fs::path tmp = target;
-  tmp += ".tmp-" + std::to_string(std::random_device{}());
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!o) {
-      *why = "cannot create the file";
-      return false;
-    }
-    o.write(text.data(), static_cast<std::streamsize>(text.size()));
-    o.close();
-    if (!o) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      *why = "cannot write the file";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, target, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    *why = "cannot replace the file";
-    return false;
-  }
-  return true;
+  return write_file_atomically(path, text, why);
 }
 
 int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
