@@ -35,6 +35,13 @@ namespace {
 
 constexpr int kRoundTripEvery = 250;
 
+// The sanitizer build runs everything several times slower; it plays a quarter of each run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kActionsDivisor = 4;
+#else
+constexpr int kActionsDivisor = 1;
+#endif
+
 // Button identifiers name widgets of one run of the program; the rest of a file must match.
 std::string without_ids(const std::string& text) {
   static const std::regex id("(^|\n)(button|id)[0-9]+,");
@@ -309,6 +316,8 @@ class RandomRun {
     }
     // While a line is open, the user mostly goes on drawing it or ends it on a gate or lamp.
     const bool d = drawing();
+    // In run mode the user mostly toggles inputs.
+    const bool running = app_.model.zikkou1 == 1;
     struct Choice {
       int weight;
       void (RandomRun::*action)();
@@ -320,8 +329,8 @@ class RandomRun {
         {d ? 3 : 14, &RandomRun::right_press},
         {d ? 16 : 12, &RandomRun::click_gate},
         {d ? 6 : 4, &RandomRun::click_lamp},
-        {5, &RandomRun::press_line_button},
-        {2, &RandomRun::number_key},
+        {running ? 15 : 4, &RandomRun::press_line_button},
+        {running ? 5 : 1, &RandomRun::number_key},
         {4, &RandomRun::undo_then_redo},
         {1, &RandomRun::undo},
         {1, &RandomRun::redo},
@@ -783,7 +792,7 @@ class RandomActionsTest : public AppTest, public ::testing::WithParamInterface<R
 };
 
 TEST_P(RandomActionsTest, InvariantsHoldThroughout) {
-  const Tally t = run(GetParam());
+  const Tally t = run({GetParam().seed, GetParam().actions / kActionsDivisor});
   if (HasFailure()) return;
   // The run reached the parts it is meant to exercise.
   EXPECT_GT(t.round_trips, 0);
