@@ -39,15 +39,20 @@ void CanvasItemStore::remove(ItemHandle h) {
 bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, const std::string& colour) {
   auto f = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
   if (f == permanent_by_rect_.end()) return false;
-  CanvasItem& item = *f->second;
-  if (item.colour == colour) return true;
+  recolour(*f->second, colour);
+  return true;
+}
+
+void CanvasItemStore::recolour(const CanvasItem& target, const std::string& colour) {
+  // The items are ours; the list hands them out read-only.
+  CanvasItem& item = const_cast<CanvasItem&>(target);
+  if (item.colour == colour) return;
   if (recording_ && item.handle < mark_) {
     if (removed_since_mark_.try_emplace(item.handle, item).second)
       recoloured_since_mark_.push_back(item.handle);
   }
   item.colour = colour;
-  changed(x1, y1, x2, y2);
-  return true;
+  changed(item.x1, item.y1, item.x2, item.y2);
 }
 
 void CanvasItemStore::erase_item(

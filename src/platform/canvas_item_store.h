@@ -62,6 +62,9 @@ class CanvasItemStore final {
   // when there is none. Drawing the rectangle anew would put it on top instead: this is for a
   // caller that knows the item already is where a new one would go.
   bool recolour(int x1, int y1, int x2, int y2, const std::string& colour);
+  // The same for an item of this store, as items() shows it, found without a lookup (a caller
+  // that drew thousands of items keeps them to recolour them later).
+  void recolour(const CanvasItem& item, const std::string& colour);
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
   void clear();
 

@@ -45,9 +45,8 @@ bool PaintedLines::paint_in_place(CanvasItemStore& store,
     }
     for (std::size_t j = 0; j < groups; ++j, ++seg) {
       if (!last_of_rect_[seg]) continue;
-      // The item must be there: only this class changed the store since it drew it. If it is
-      // not, the full drawing that follows puts everything right.
-      if (!store.recolour(l[4 * j], l[4 * j + 1], l[4 * j + 2], l[4 * j + 3], c)) return false;
+      // The item is there, where it was drawn: only this class changed the store since.
+      store.recolour(*items_[seg], c);
       ++last_recoloured_;
     }
     colours_[k] = c;
@@ -61,6 +60,7 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
   colours_.resize(lines.size());
   std::size_t segments = 0;
   for (const Line& l : lines) segments += l.size() / 4;
+  items_.assign(segments, nullptr);
   std::unordered_map<Rect, std::size_t, RectHash> last;
   last.reserve(segments);
   std::size_t seg = 0;
@@ -70,6 +70,7 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
     colours_[k] = c;
     for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
       store.add(l[i], l[i + 1], l[i + 2], l[i + 3], c);
+      items_[seg] = &store.items().back();
       last[Rect{l[i], l[i + 1], l[i + 2], l[i + 3]}] = seg;
     }
   }

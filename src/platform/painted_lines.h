@@ -48,6 +48,9 @@ class PaintedLines final {
   std::vector<std::string> colours_;  // per line, its colour as last painted
   // Per complete segment, in drawing order: whether it is the last drawing of its rectangle.
   std::vector<char> last_of_rect_;
+  // Per complete segment, the item its drawing made. The ones that are the last drawing of their
+  // rectangle stay in the store, where they are, until the store changes otherwise.
+  std::vector<const CanvasItem*> items_;
   bool last_in_place_ = false;
   std::size_t last_recoloured_ = 0;
 };
