@@ -63,7 +63,12 @@ double mb(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0);
 
 void show(const Prepared& p, bool running) {
   if (g_shown != &p) {
+    // A fresh program for each circuit: the store keeps what Open painted over (the old
+    // circuit's segments in the background colour), which would otherwise weigh on every frame
+    // of the circuits measured later.
     g_running = false;
+    g_app = std::make_unique<RunningApp>();
+    if (!g_app->start()) std::exit(1);
     if (!g_app->open(p.file)) {
       std::fprintf(stderr, "%s: Open refused the file\n", p.w.name.c_str());
       std::exit(1);
