@@ -410,6 +410,8 @@ TEST_F(EvaluationAppTest, DisplayEqualsTheLiteralPasses) {
       SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
       reference::evaluate_passes(expected, canvas, lamps);
       app->zikkou1();
+      // After the first evaluation only colours change: the lines are recoloured in place.
+      EXPECT_EQ(app->can1->painted_lines().last_was_in_place(), step > 0);
       ASSERT_EQ(values_of(app->model), values_of(expected));
       for (size_t i = 0; i < app->model.butH.size(); ++i) {
         Button* lamp = app->button(app->model.butH[i].button);
