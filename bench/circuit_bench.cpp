@@ -354,7 +354,12 @@ int main(int argc, char** argv) {
   }
   for (const std::string& c : iscas) {
     Prepared p;
-    if (!iscas_workload(std::string(LCS_BENCH_ISCAS85_DIR) + "/" + c + ".bench", &p.w, &err)) {
+    const std::string path = std::string(LCS_BENCH_ISCAS85_DIR) + "/" + c + ".bench";
+    if (!std::filesystem::exists(path)) {
+      std::fprintf(stderr, "%s: not found, %s left out\n", path.c_str(), c.c_str());
+      continue;
+    }
+    if (!iscas_workload(path, &p.w, &err)) {
       std::fprintf(stderr, "%s: %s\n", c.c_str(), err.c_str());
       return 1;
     }

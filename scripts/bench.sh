@@ -62,44 +62,48 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
     "(goal: under 0.31 s and 50 MB)"
 
   # c7552 on 3,000 random vectors: circuit-tool eval against Icarus Verilog on the exported module.
-  "$tool" import-bench "$iscas/c7552.bench" "$work/c7552.txt" >/dev/null
-  "$tool" export-verilog --module c7552 "$work/c7552.txt" >"$work/c7552.v"
-  ins=$(grep -c '^  input ' "$work/c7552.v")
-  outs=$(grep -c '^  output ' "$work/c7552.v")
-  awk -v n="$ins" 'BEGIN { srand(7552); for (r = 0; r < 3000; r++) { s = "";
-    for (i = 0; i < n; i++) s = s (rand() < 0.5 ? "0" : "1"); print s } }' >"$work/vectors.txt"
-  {
-    echo "module tb;"
-    echo "  reg [$((ins - 1)):0] v; reg [$((ins - 1)):0] mem [0:2999]; wire [$((outs - 1)):0] o;"
-    echo "  integer i, f;"
-    printf "  c7552 dut ("
-    grep '^  input ' "$work/c7552.v" | sed 's/  input \(.*\);/\1/' |
-      awk -v n="$ins" '{ printf ".%s(v[%d]), ", $1, n - NR }'
-    grep '^  output ' "$work/c7552.v" | sed 's/  output \(.*\);/\1/' |
-      awk -v n="$outs" '{ printf "%s.%s(o[%d])", (NR > 1 ? ", " : ""), $1, n - NR }'
-    echo ");"
-    echo "  initial begin"
-    echo "    \$readmemb(\"$work/vectors.txt\", mem); f = \$fopen(\"$work/iverilog.out\");"
-    echo "    for (i = 0; i < 3000; i = i + 1) begin v = mem[i]; #1 \$fdisplay(f, \"%b\", o); end"
-    echo "    \$fclose(f); \$finish;"
-    echo "  end"
-    echo "endmodule"
-  } >"$work/tb.v"
-  t0=$(now)
-  iverilog -o "$work/tb.vvp" "$work/c7552.v" "$work/tb.v"
-  t1=$(now)
-  vvp -n "$work/tb.vvp" >/dev/null
-  t2=$(now)
-  "$tool" eval "$work/c7552.txt" <"$work/vectors.txt" >"$work/tool.out"
-  t3=$(now)
-  compile=$(elapsed "$t0" "$t1")
-  iv=$(elapsed "$t1" "$t2")
-  ours=$(elapsed "$t2" "$t3")
-  same=$(cmp -s "$work/iverilog.out" "$work/tool.out" && echo "the same" || echo "DIFFERENT")
-  echo "eval, c7552, 3,000 vectors: circuit-tool ${ours} s (reading the file included);" \
-    "Icarus Verilog simulation ${iv} s (plus ${compile} s to compile):" \
-    "$(echo "$iv $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x; outputs $same" \
-    "(goal: 20x)"
+  if [ ! -f "$iscas/c7552.bench" ]; then
+    echo "eval: $iscas/c7552.bench not found, the comparison with Icarus Verilog is left out"
+  else
+    "$tool" import-bench "$iscas/c7552.bench" "$work/c7552.txt" >/dev/null
+    "$tool" export-verilog --module c7552 "$work/c7552.txt" >"$work/c7552.v"
+    ins=$(grep -c '^  input ' "$work/c7552.v")
+    outs=$(grep -c '^  output ' "$work/c7552.v")
+    awk -v n="$ins" 'BEGIN { srand(7552); for (r = 0; r < 3000; r++) { s = "";
+      for (i = 0; i < n; i++) s = s (rand() < 0.5 ? "0" : "1"); print s } }' >"$work/vectors.txt"
+    {
+      echo "module tb;"
+      echo "  reg [$((ins - 1)):0] v; reg [$((ins - 1)):0] mem [0:2999]; wire [$((outs - 1)):0] o;"
+      echo "  integer i, f;"
+      printf "  c7552 dut ("
+      grep '^  input ' "$work/c7552.v" | sed 's/  input \(.*\);/\1/' |
+        awk -v n="$ins" '{ printf ".%s(v[%d]), ", $1, n - NR }'
+      grep '^  output ' "$work/c7552.v" | sed 's/  output \(.*\);/\1/' |
+        awk -v n="$outs" '{ printf "%s.%s(o[%d])", (NR > 1 ? ", " : ""), $1, n - NR }'
+      echo ");"
+      echo "  initial begin"
+      echo "    \$readmemb(\"$work/vectors.txt\", mem); f = \$fopen(\"$work/iverilog.out\");"
+      echo "    for (i = 0; i < 3000; i = i + 1) begin v = mem[i]; #1 \$fdisplay(f, \"%b\", o); end"
+      echo "    \$fclose(f); \$finish;"
+      echo "  end"
+      echo "endmodule"
+    } >"$work/tb.v"
+    t0=$(now)
+    iverilog -o "$work/tb.vvp" "$work/c7552.v" "$work/tb.v"
+    t1=$(now)
+    vvp -n "$work/tb.vvp" >/dev/null
+    t2=$(now)
+    "$tool" eval "$work/c7552.txt" <"$work/vectors.txt" >"$work/tool.out"
+    t3=$(now)
+    compile=$(elapsed "$t0" "$t1")
+    iv=$(elapsed "$t1" "$t2")
+    ours=$(elapsed "$t2" "$t3")
+    same=$(cmp -s "$work/iverilog.out" "$work/tool.out" && echo "the same" || echo "DIFFERENT")
+    echo "eval, c7552, 3,000 vectors: circuit-tool ${ours} s (reading the file included);" \
+      "Icarus Verilog simulation ${iv} s (plus ${compile} s to compile):" \
+      "$(echo "$iv $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x; outputs $same" \
+      "(goal: 20x)"
+  fi
 fi
 
 if [ -z "$only" ] || [ "$only" = startup ]; then
