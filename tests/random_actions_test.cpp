@@ -22,6 +22,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "app/undo.h"
 #include "app_fixture.h"
@@ -142,6 +143,12 @@ class RandomRun {
     work_.write("empty.txt", write_circuit_file(CircuitModel{}, [](ButtonHandle) { return ""; }));
     work_.write("plain", "a file, so nothing can be saved below it");
     good_files_.insert(path("empty.txt"));
+    // A circuit the program did not draw in this run, to go on editing.
+    if (auto example =
+            read_whole_file(std::filesystem::path(LCS_FIXTURES_DIR) / "files" / "example.txt")) {
+      work_.write("example.txt", *example);
+      good_files_.insert(path("example.txt"));
+    }
   }
 
   ~RandomRun() {
@@ -305,7 +312,16 @@ class RandomRun {
         Point p = point(false);
         note("release at " + std::to_string(p.x) + "," + std::to_string(p.y));
         held_ = false;
+        const int open = app_.model.canN != 0 ? app_.model.line_N : 0;
+        const size_t before = open > 0 && open <= static_cast<int>(app_.model.line.size())
+                                  ? app_.model.line[open - 1].size()
+                                  : 0;
         app_.can1_clickend(p.x, p.y);
+        if (open > 0 && open <= static_cast<int>(app_.model.line.size()) &&
+            app_.model.line[open - 1].size() > before) {
+          const auto segs = segments_of(app_.model.line[open - 1]);
+          if (!shows(segs.back())) born_unseen_.insert({open, segs.back()});
+        }
       } else if (r < 59) {
         number_key();
       } else {
@@ -503,6 +519,16 @@ class RandomRun {
     if (!expected) return;
     ++tally.evaluations;
     EXPECT_EQ(app_.model.line_z, expected->line_z) << "values differ from the plain passes";
+    // After an evaluation every connected lamp shows its line's value. (Not at every moment of
+    // run mode: a line left open before Run may still be ended on a lamp, which is drawn dark
+    // until the next evaluation.)
+    const CircuitModel& m = app_.model;
+    for (const LampRecord& l : m.butH)
+      if (l.button != kNoButton && l.line != 0) {
+        EXPECT_EQ(app_.button(l.button)->background().toStdString(),
+                  (m.line_z[l.line - 1] == 1 ? kLampLit : kLampDark).toStdString())
+            << "a lamp on line " << l.line << " shows the wrong value";
+      }
   }
 
   // The picture and the buttons a user sees, to compare before and after.
@@ -628,6 +654,12 @@ class RandomRun {
         << file << " holds " << describe(r.model) << ", the screen " << describe(m);
   }
 
+  // The segment shows on the canvas in some colour other than the background.
+  bool shows(const Segment& s) const {
+    const auto c = app_.can1->store().colour_at((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2);
+    return c && *c != kCanvasBackground.toStdString();
+  }
+
   std::string items_at(int x, int y) const {
     std::ostringstream os;
     const auto& items = app_.can1->store().items();
@@ -665,39 +697,19 @@ class RandomRun {
     for (size_t n = 0; n < m.line_B.size(); ++n)
       live(m.line_B[n].button, "line button " + std::to_string(n + 1));
     // Every segment of a line shows on the canvas: nothing painted it over in the background.
-    // Lines that were open are the exception until they show whole: a segment added by a release
-    // after a motion on a diagonal took the rubber band away shows only from the next repaint of
-    // all lines, which may come after the line was left (a click that ends a branch without
-    // connecting it).
-    if (m.canN != 0) unverified_lines_.insert(m.line_N);
-    const CanvasItemStore& store = app_.can1->store();
-    auto shows = [&](const Segment& s) {
-      const auto c = store.colour_at((s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2);
-      return c && *c != kCanvasBackground.toStdString();
-    };
+    // The exception is a segment that a release added after a motion on a diagonal had taken
+    // the rubber band away: it shows only from the next repaint of all lines, and undo brings
+    // that picture back with the state it belongs to.
     for (size_t k = 0; k < m.line.size(); ++k) {
-      const auto segments = segments_of(m.line[k]);
-      if (unverified_lines_.count(static_cast<int>(k) + 1)) {
-        if (std::all_of(segments.begin(), segments.end(), shows))
-          unverified_lines_.erase(static_cast<int>(k) + 1);
-        continue;
-      }
-      for (const Segment& s : segments) {
+      for (const Segment& s : segments_of(m.line[k])) {
+        if (shows(s) || born_unseen_.count({static_cast<int>(k) + 1, s})) continue;
         const int mx = (s.x1 + s.x2) / 2, my = (s.y1 + s.y2) / 2;
-        ASSERT_TRUE(shows(s)) << "items there, newest first:" << items_at(mx, my) << "\n"
-
-                              << "a segment of line " << k + 1 << " (" << s.x1 << "," << s.y1
-                              << " to " << s.x2 << "," << s.y2 << ") is not on the canvas (after "
-                              << after << ")";
+        ADD_FAILURE() << "a segment of line " << k + 1 << " (" << s.x1 << "," << s.y1 << " to "
+                      << s.x2 << "," << s.y2 << ") is not on the canvas (after " << after
+                      << "); items there, newest first:" << items_at(mx, my);
+        return;
       }
     }
-    // In run mode every connected lamp shows its line's value.
-    if (m.zikkou1 == 1)
-      for (const LampRecord& l : m.butH)
-        if (l.button != kNoButton && l.line != 0)
-          EXPECT_EQ(app_.button(l.button)->background(),
-                    m.line_z[l.line - 1] == 1 ? kLampLit : kLampDark)
-              << "a lamp on line " << l.line << " shows the wrong value (after " << after << ")";
   }
 
   // Save, open what was saved, save again: the two files and the models agree.
@@ -724,8 +736,6 @@ class RandomRun {
     ASSERT_TRUE(ra.ok) << format_file_problems("round_a.txt", ra.problems);
     ASSERT_TRUE(rb.ok) << format_file_problems("round_b.txt", rb.problems);
     EXPECT_TRUE(ra.model == rb.model);
-    // Open draws every line and leaves none open.
-    unverified_lines_.clear();
     EXPECT_TRUE(structure_of(ra.model) == before)
         << "the file differs from the circuit: "
         << first_difference(structure_of(ra.model), before);
@@ -768,7 +778,14 @@ class RandomRun {
   std::mt19937 rng_;
   std::vector<std::string> log_;
   bool held_ = false;
-  std::set<int> unverified_lines_;  // lines that were open and have not shown whole since
+  // Segments (line, segment) that were added unseen; see check().
+  struct SegmentOrder {
+    bool operator()(const std::pair<int, Segment>& a, const std::pair<int, Segment>& b) const {
+      return std::tie(a.first, a.second.x1, a.second.y1, a.second.x2, a.second.y2) <
+             std::tie(b.first, b.second.x1, b.second.y1, b.second.x2, b.second.y2);
+    }
+  };
+  std::set<std::pair<int, Segment>, SegmentOrder> born_unseen_;
   bool file_action_ = false;
   FileChoice file_choice_;
   std::set<std::string> good_files_;
