@@ -42,4 +42,10 @@ run text_file_fuzzer "$(seed text_file_fuzzer data/language/*.txt data/system/*.
 if [ -x build-fuzz/fuzz/bench_import_fuzzer ]; then
   run bench_import_fuzzer "$(seed bench_import_fuzzer tests/fixtures/**/*.bench ../shared/circuits/iscas85/c17.bench)"
 fi
+echo "== fuzz summary (${seconds}s each): executions per target"
+for log in build-fuzz/*_fuzzer.log; do
+  name=$(basename "$log" .log)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "$name: ${runs:-none}"
+done
 exit $status
