@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app_harness.h"
+#include "platform/qt_setup.h"
 #include "files/circuit_file.h"
 #include "literal.h"
 #include "reference_passes.h"
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
   }
   int rest_argc = static_cast<int>(rest.size());
+  lcs::prepare_qt_environment();
   QApplication qt(rest_argc, rest.data());
   benchmark::Initialize(&rest_argc, rest.data());
 

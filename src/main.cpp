@@ -7,8 +7,10 @@
 #include "app/data_folder.h"
 #include "app/set.h"
 #include "platform/qt_dialogs.h"
+#include "platform/qt_setup.h"
 
 int main(int argc, char** argv) {
+  lcs::prepare_qt_environment();
   QApplication qt(argc, argv);
   // Lets the desktop match the window to its menu entry and icon.
   QGuiApplication::setDesktopFileName("logic-circuit-simulator");

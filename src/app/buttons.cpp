@@ -4,6 +4,17 @@
 
 namespace lcs {
 
+ManyButtons::ManyButtons(set& app) {
+  if (app.win && app.win->isVisible() && !QWidget::mouseGrabber()) {
+    grabbed_ = app.win;
+    grabbed_->grabMouse();
+  }
+}
+
+ManyButtons::~ManyButtons() {
+  if (grabbed_ && QWidget::mouseGrabber() == grabbed_) grabbed_->releaseMouse();
+}
+
 Button* set::button(ButtonHandle h) const {
   auto it = buttons_.find(h);
   return it == buttons_.end() ? nullptr : it->second;

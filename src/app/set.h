@@ -45,6 +45,23 @@ inline const QString kLampLit = "#AAAA00";
 
 class UndoHistory;
 
+class set;
+
+// While many gate, lamp and line buttons are made or destroyed at once (Open, undo of Open), Qt
+// would look for the widget under the mouse pointer at every button shown, a walk over all
+// buttons each time. Holding the mouse grab on the main window for the duration skips that walk;
+// the pointer's enter and leave events are settled once, when the grab is released.
+class ManyButtons final {
+ public:
+  explicit ManyButtons(set& app);
+  ~ManyButtons();
+  ManyButtons(const ManyButtons&) = delete;
+  ManyButtons& operator=(const ManyButtons&) = delete;
+
+ private:
+  QWidget* grabbed_ = nullptr;
+};
+
 class set final {
  public:
   // Performs the start-up sequence up to, not including, the event loop. When a data file that

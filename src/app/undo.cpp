@@ -281,6 +281,7 @@ void UndoHistory::go(bool back) {
 }
 
 void UndoHistory::install(const State& to) {
+  ManyButtons bulk(s_);
   const std::vector<ButtonHandle> old_handles = button_handles(s_.model);
   const std::vector<ButtonHandle> new_handles = button_handles(to.model);
   const std::set<ButtonHandle> wanted(new_handles.begin(), new_handles.end());

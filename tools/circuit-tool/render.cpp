@@ -13,6 +13,8 @@
 #include <ostream>
 #include <random>
 
+#include "platform/qt_setup.h"
+
 #include "app/set.h"
 #include "commands.h"
 #include "compiled_eval.h"
@@ -146,7 +148,10 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
     ~QuietQt() { qInstallMessageHandler(previous); }
   } quiet;
   std::unique_ptr<QApplication> own_app;
-  if (!QApplication::instance()) own_app = std::make_unique<QApplication>(argc, argv);
+  if (!QApplication::instance()) {
+    prepare_qt_environment();
+    own_app = std::make_unique<QApplication>(argc, argv);
+  }
 
   try {
     WorkDir work;
