@@ -1,11 +1,15 @@
 // The registry of gate, lamp and line buttons named by the model's handles.
 
+#include <QGuiApplication>
+
 #include "app/set.h"
 
 namespace lcs {
 
 ManyButtons::ManyButtons(set& app) {
-  if (app.win && app.win->isVisible() && !QWidget::mouseGrabber()) {
+  // The offscreen platform has no pointer to grab (and says so on every attempt).
+  if (app.win && app.win->isVisible() && !QWidget::mouseGrabber() &&
+      QGuiApplication::platformName() != QLatin1String("offscreen")) {
     grabbed_ = app.win;
     grabbed_->grabMouse();
   }
