@@ -9,8 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app_fixture.h"
-#include "circuit_builder.h"
+#include "small_circuit_fixture.h"
 #include "text/text_file.h"
 
 namespace lcs::testing {
@@ -24,35 +23,8 @@ std::string marks(std::initializer_list<const Button*> buttons) {
   return s;
 }
 
-class ModesTest : public AppTest {
+class ModesTest : public SmallCircuitTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    // Text entries 8 and 19 differ here, so a test can tell which one labels the Run button.
-    auto lines = split_lines(work.read("data/language/English.txt"));
-    lines[8] = "Run8";
-    lines[19] = "Run19";
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-    work.write("data/language/English.txt", text);
-    fresh();
-  }
-
-  // A new application object with the small circuit.
-  void fresh() {
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    dialogs.take();
-    start_app();
-    ASSERT_TRUE(app->startup_ok());
-    // Input line 1 into a NOT gate whose output, line 2, lights a lamp.
-    CircuitBuilder b(*app);
-    const int in = b.input(200);
-    GateRef g = b.gate(GateKind::Not, 300, 200);
-    b.connect(in, g);
-    b.connect_lamp(b.output(g), b.lamp(450, 260));
-  }
-
   void click(Button* b) { b->invoke(); }
   // Clicks named buttons in order: toolbar buttons by their caption, palette buttons by their
   // tool, "line1" presses the line button of line 1.

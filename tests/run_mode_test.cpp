@@ -6,42 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "app_fixture.h"
-#include "circuit_builder.h"
+#include "small_circuit_fixture.h"
 #include "text/text_file.h"
 
 namespace lcs::testing {
 namespace {
 
-class RunModeTest : public AppTest {
+class RunModeTest : public SmallCircuitTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    // Text entries 8 and 19 differ here, so a test can tell which one labels the Run button.
-    auto lines = split_lines(work.read("data/language/English.txt"));
-    lines[8] = "Run8";
-    lines[19] = "Run19";
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-    work.write("data/language/English.txt", text);
-    fresh();
-  }
-
-  // A new application object with input line 1 into a NOT gate whose output, line 2, ends on a
-  // lamp.
-  void fresh() {
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    dialogs.take();
-    start_app();
-    ASSERT_TRUE(app->startup_ok());
-    CircuitBuilder b(*app);
-    const int in = b.input(200);
-    GateRef g = b.gate(GateKind::Not, 300, 200);
-    b.connect(in, g);
-    b.connect_lamp(b.output(g), b.lamp(450, 260));
-  }
-
   Button* line_button() const { return app->button(app->model.line_B[0].button); }
   Button* lamp() const { return app->button(app->model.butH[0].button); }
   void press_line_button() { line_button()->invoke_press(); }
