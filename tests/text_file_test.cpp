@@ -105,6 +105,18 @@ TEST_F(WholeFileTest, FailedWriteReportsAndKeepsWhatWasThere) {
     EXPECT_NE(e.path().filename().string()[0], '.') << "temporary left behind: " << e.path();
 }
 
+TEST_F(WholeFileTest, AtomicWriteKeepsPermissionsAndWritesThroughALink) {
+  namespace fs = std::filesystem;
+  work.write("circuits/adder.txt", "old");
+  fs::permissions(work.path() / "circuits/adder.txt", fs::perms(0640));
+  fs::create_symlink("circuits/adder.txt", work.path() / "latest.txt");
+  std::string err;
+  ASSERT_TRUE(write_file_atomically("latest.txt", "new", &err)) << err;
+  EXPECT_TRUE(fs::is_symlink(work.path() / "latest.txt"));
+  EXPECT_EQ(work.read("circuits/adder.txt"), "new");
+  EXPECT_EQ(fs::status(work.path() / "circuits/adder.txt").permissions(), fs::perms(0640));
+}
+
 TEST_F(WholeFileTest, ReadingNeedsAnExistingRegularFile) {
   work.write("a.txt", "x\r\ny");
   EXPECT_EQ(read_whole_file("a.txt"), "x\r\ny");

@@ -55,9 +55,17 @@ bool write_file_atomically(const std::filesystem::path& p, const std::string& co
     if (err) *err = what;
     return false;
   };
-  std::filesystem::path dir = p.parent_path();
+  // A link is written through, so the link stays and the file it names gets the new text.
+  std::filesystem::path target = p;
+  std::error_code ec;
+  for (int hops = 0; hops < 16 && std::filesystem::is_symlink(target, ec); ++hops) {
+    std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
+  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = mkstemp(name.data());
@@ -85,14 +93,26 @@ bool write_file_atomically(const std::filesystem::path& p, const std::string& co
     ::unlink(name.data());
     return fail(std::string("cannot write ") + p.string() + ": " + std::strerror(e));
   }
-  // Keep the usual permissions of a new file rather than mkstemp's 0600.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(name.data(), 0666 & ~mask);
-  if (std::rename(name.data(), p.c_str()) != 0) {
+  // A replaced file keeps its permissions; a new one gets the usual ones rather than mkstemp's
+  // 0600.
+  struct stat old_stat;
+  if (::stat(target.c_str(), &old_stat) == 0) {
+    ::chmod(name.data(), old_stat.st_mode & 07777);
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(name.data(), 0666 & ~mask);
+  }
+  if (std::rename(name.data(), target.c_str()) != 0) {
     e = errno;
     ::unlink(name.data());
     return fail(std::string("cannot replace ") + p.string() + ": " + std::strerror(e));
+  }
+  // The rename itself reaches the disk only with the folder.
+  int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
   }
   return true;
 }
