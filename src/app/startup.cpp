@@ -17,12 +17,12 @@ const std::filesystem::path kIconPath = "data/system/icon.ico";
 const std::filesystem::path kStartPath = "data/system/start.txt";
 constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run button's
 
-struct ImageSpec {
+struct ImageFile {
   QPixmap set::*field;
   const char* path;
 };
 
-const ImageSpec kImages[] = {
+const ImageFile kImages[] = {
     {&set::imga, "data/symbol/Anot.png"},      {&set::imgb, "data/symbol/Aor.png"},
     {&set::imgc, "data/symbol/Anor.png"},      {&set::imgd, "data/symbol/Axor.png"},
     {&set::imge, "data/symbol/Aand.png"},      {&set::imgf, "data/symbol/Anand.png"},
@@ -102,12 +102,12 @@ bool set::run_startup() {
   }
 
   // 7. The thirteen images.
-  for (const ImageSpec& spec : kImages) {
-    std::filesystem::path p = spec.path;
+  for (const ImageFile& image : kImages) {
+    std::filesystem::path p = image.path;
     if (!is_existing_file(p)) return fail(p, "the image is missing.");
     QPixmap pix(QString::fromStdString(p.string()));
     if (pix.isNull()) return fail(p, "the file is not a readable PNG image.");
-    this->*spec.field = pix;
+    this->*image.field = pix;
   }
 
   // 8. Palette, created but not placed.
@@ -167,7 +167,7 @@ void set::create_palette() {
 }
 
 void set::create_toolbar() {
-  struct Spec {
+  struct ToolbarButton {
     Button* set::*field;
     int entry;  // text entry, or -1 for the Arrow glyph
     int width;
@@ -175,7 +175,7 @@ void set::create_toolbar() {
     int x;
     void (set::*command)();
   };
-  const Spec specs[] = {
+  const ToolbarButton toolbar[] = {
       {&set::but1_button, 15, 7, "#000066", 0, &set::fairu},
       {&set::but2, 16, 7, "#000066", 73, &set::open},
       {&set::but3, 17, 7, "#000066", 146, &set::seisaku},
@@ -185,7 +185,7 @@ void set::create_toolbar() {
       {&set::but7, 20, 8, "#558800", 391, &set::language},
       {&set::but8, 23, 8, "#558800", 473, &set::web},
   };
-  for (const Spec& s : specs) {
+  for (const ToolbarButton& s : toolbar) {
     Button* b = new Button(win);
     b->set_background(s.background);
     b->set_foreground("#FFFFFF");
