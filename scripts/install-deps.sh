@@ -11,7 +11,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils fonts-noto-color-emoji fonts-dejavu-core
   fonts-droid-fallback  # CJK glyphs, for the Japanese texts
   iverilog yosys
-  dpkg-dev file lintian
+  dpkg-dev file lintian desktop-file-utils
 )
 
 missing=()
