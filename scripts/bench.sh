@@ -8,6 +8,7 @@
 # BUILD_DIR (default build-bench) picks the build directory; SKIP_DEPS=1 skips the package check;
 # ONLY=bench|tool|startup runs one part.
 set -euo pipefail
+. "$(dirname "$0")/lib/xvfb.sh"
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
@@ -111,15 +112,7 @@ if [ -z "$only" ] || [ "$only" = startup ]; then
   echo "## start-up in a real window (Xvfb, warm, 10 runs)"
   cp -r "$root/data" "$work/data"
   printf '1\n1' >"$work/data/system/start.txt"
-  Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  display=""
-  for _ in $(seq 100); do
-    display=$(tr -dc '0-9' <"$work/display")
-    [ -n "$display" ] && break
-    sleep 0.1
-  done
-  export DISPLAY=":$display"
+  start_xvfb "$work" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
   times=()
   rss=0
   for run in $(seq 0 10); do

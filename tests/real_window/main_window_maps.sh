@@ -6,6 +6,7 @@
 #
 # Exits 77 (reported as skipped) when Xvfb or xdotool is not installed.
 set -u
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 
 program=$1
 data=$2
@@ -31,21 +32,11 @@ trap cleanup EXIT
 cp -r "$data" "$work/data"
 printf '1\n1' >"$work/data/system/start.txt"
 
-# Xvfb picks a free display itself and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do
-  display=$(tr -dc '0-9' <"$work/display")
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-if [ -z "$display" ]; then
+if ! start_xvfb "$work"; then
   echo "FAIL: Xvfb did not start"
   cat "$work/xvfb.log"
   exit 1
 fi
-export DISPLAY=":$display"
 
 (cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program.log" 2>&1 &
 program_pid=$!

@@ -8,6 +8,7 @@
 # With SHOTS_DIR the screenshots at both ends are kept there as g-undone.png and g-redone.png.
 # Exits 77 (reported as skipped) when Xvfb, xdotool or ImageMagick is not installed.
 set -u
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 
 program=$(realpath "$1")
 data=$2
@@ -42,16 +43,7 @@ cp -r "$data" "$work/data"
 printf '1\n1' >"$work/data/system/start.txt"
 cp "$circuit" "$work/circuit.txt"
 
-Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 100); do
-  display=$(tr -dc '0-9' <"$work/display")
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not start"
-export DISPLAY=":$display"
+start_xvfb "$work" || fail "Xvfb did not start"
 
 (cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program.log" 2>&1 &
 program_pid=$!
