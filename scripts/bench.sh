@@ -12,7 +12,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
-iscas=$root/../shared/circuits/iscas85
+iscas=$root/circuits/iscas85
 only=${ONLY:-}
 
 [ "${SKIP_DEPS:-0}" = 1 ] || bash "$root/scripts/install-deps.sh"

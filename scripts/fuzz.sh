@@ -40,7 +40,7 @@ shopt -s nullglob globstar
 run circuit_file_fuzzer "$(seed circuit_file_fuzzer tests/fixtures/**/*.txt)"
 run text_file_fuzzer "$(seed text_file_fuzzer data/language/*.txt data/system/*.txt)"
 if [ -x build-fuzz/fuzz/bench_import_fuzzer ]; then
-  run bench_import_fuzzer "$(seed bench_import_fuzzer tests/fixtures/**/*.bench ../shared/circuits/iscas85/c17.bench)"
+  run bench_import_fuzzer "$(seed bench_import_fuzzer tests/fixtures/**/*.bench circuits/iscas85/c17.bench)"
 fi
 echo "== fuzz summary (${seconds}s each): executions per target"
 for log in build-fuzz/*_fuzzer.log; do

@@ -515,7 +515,7 @@ class IscasImportTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(IscasImportTest, OpensDrawnAndComputesTheNetlistFunction) {
   const fs::path netlist = kIscas / (std::string(GetParam()) + ".bench");
-  if (!fs::exists(netlist)) GTEST_SKIP() << netlist << " is not here";
+  ASSERT_TRUE(fs::exists(netlist)) << netlist << " is missing from the repository";
   TempWorkDir work;
   Imported im = import_file(work, netlist);
   expect_drawn_as_by_hand(im.model);
@@ -526,9 +526,9 @@ TEST_P(IscasImportTest, OpensDrawnAndComputesTheNetlistFunction) {
 
 // The exported module, simulated by iverilog, agrees with eval; yosys reads it.
 TEST_P(IscasImportTest, ExportedVerilogAgreesWithEval) {
-  if (std::system("command -v iverilog > /dev/null 2>&1") != 0) GTEST_SKIP() << "no iverilog";
+  ASSERT_EQ(std::system("command -v iverilog > /dev/null 2>&1"), 0) << "iverilog is not installed";
   const fs::path netlist = kIscas / (std::string(GetParam()) + ".bench");
-  if (!fs::exists(netlist)) GTEST_SKIP() << netlist << " is not here";
+  ASSERT_TRUE(fs::exists(netlist)) << netlist << " is missing from the repository";
   TempWorkDir work;
   Imported im = import_file(work, netlist);
   ToolRun v = tool({"export-verilog", "--module", "dut", im.file.string()});
