@@ -117,9 +117,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
 
 # The package's test builds it with cpack into a scratch folder and checks its contents; it is
-# skipped where cpack or dpkg-deb is missing.
+# a failure where cpack or a dpkg tool is missing.
 if(BUILD_TESTING)
   add_test(NAME package_contents
            COMMAND ${CMAKE_SOURCE_DIR}/tests/package_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(package_contents PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+  set_tests_properties(package_contents PROPERTIES TIMEOUT 600)
 endif()

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
 
   // An installed program works in the user's own data folder; a build's run folder stays as it
   // is. Decided before the application object reads anything from `data`.
-  const std::filesystem::path exe_dir =
-      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  // File names are UTF-8 bytes on this system, whatever the locale says.
+  const std::filesystem::path exe_dir = QCoreApplication::applicationDirPath().toStdString();
   lcs::WorkingDirChoice where =
       lcs::choose_working_directory(exe_dir, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!where.ok) {

@@ -4,15 +4,19 @@
 # binaries, the desktop entry, icons of the stated sizes, gzipped manual pages, the control fields
 # and, where lintian is installed, no lintian errors.
 #
-# Usage: package_test.sh BUILD_DIR [SOURCE_DIR]. Exits 77 (skipped) without cpack or dpkg tools.
+# Usage: package_test.sh BUILD_DIR [SOURCE_DIR]. A missing tool is a failure: the test command
+# installs them all.
 set -uo pipefail
+# The data folder has file names that are not ASCII (日本語.txt, Español.txt); cpack's archive
+# library refuses them in the POSIX locale of a fresh machine. C.UTF-8 exists on every Debian.
+export LC_ALL=C.UTF-8
 
 build=$(cd "$1" && pwd)
 source_dir=${2:-$(cd "$(dirname "$0")/.." && pwd)}
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
+    echo "FAIL: $tool is not installed; scripts/install-deps.sh --test installs it"
+    exit 1
   fi
 done
 
@@ -108,9 +112,7 @@ for field in '^Type=Application$' '^Name=.' '^Comment=.' '^Exec=logic-circuit-si
              '^Icon=logic-circuit-simulator$' '^Categories=Education;Electronics;$'; do
   grep -q "$field" "$desktop" 2>/dev/null || fail "desktop entry lacks $field"
 done
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
-fi
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
 
 # ---- Control fields.
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -123,14 +125,10 @@ for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6; do
 done
 
 # ---- lintian: warnings are allowed, errors are not.
-if command -v lintian >/dev/null 2>&1; then
-  lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1
-  status=$?
-  cat "$scratch/lintian"
-  [ $status -eq 0 ] || fail "lintian reports errors"
-else
-  echo "note: lintian is not installed; not run"
-fi
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1
+status=$?
+cat "$scratch/lintian"
+[ $status -eq 0 ] || fail "lintian reports errors"
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"

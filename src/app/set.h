@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "platform/main_window.h"
 
 class QPlainTextEdit;
+
 class QCheckBox;
 
 namespace lcs {
@@ -179,6 +181,10 @@ class set final {
   static std::optional<QStringList> load_text_table(std::filesystem::path* file, std::string* err);
   // Reads the language file of `name` by the same rule; nullopt when it is missing.
   static std::optional<QStringList> read_language_file(const QString& name);
+  // Installs Qt's own translation named by text entry 47 (such as "fr" or "pt_BR"), so that the
+  // standard buttons and dialogs speak the chosen language; an empty name, "en" or a name Qt has
+  // no translation for keeps Qt's English (text/text_table.cpp).
+  void install_qt_translation();
   // Opens the terms window with this title (text/first_run.cpp).
   void open_terms_window(const QString& title);
   // data/language/<name>.txt (text/text_table.cpp).
@@ -222,6 +228,8 @@ class set final {
 
   Dialogs& dialogs_;
   bool startup_ok_ = false;
+  // Qt's translation of its standard dialogs; removed from the application with this object.
+  std::unique_ptr<QTranslator> qt_translator_;
   std::unordered_map<ButtonHandle, Button*> buttons_;
   ButtonHandle next_button_ = 1;
   // Undo makes buttons again under their old handles.

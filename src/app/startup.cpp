@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QTranslator>
 
 #include "app/set.h"
 #include "circuit/line_geometry.h"
@@ -100,6 +101,7 @@ bool set::run_startup() {
     if (!table) return fail(file, QString::fromStdString(err));
     softText = *table;
   }
+  install_qt_translation();
 
   // 7. The thirteen images.
   for (const ImageFile& image : kImages) {

@@ -1,5 +1,10 @@
 // The UI text table: the current language's file, one entry per line.
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QTranslator>
+
 #include "app/set.h"
 #include "text/text_file.h"
 
@@ -9,6 +14,7 @@ namespace {
 
 const std::filesystem::path kLanguagePath = "data/system/language.txt";
 constexpr int kRequiredEntries = 25;
+constexpr int kQtTranslationEntry = 47;
 // Entries shown as toolbar labels: Save, Open, Create, Erase, Run, Language, Web.
 constexpr int kToolbarLabels[] = {15, 16, 17, 18, 19, 20, 23};
 
@@ -41,6 +47,8 @@ const char* const kFallbacks[] = {
     /* 45 */
     "The terms of use, data/system/terms of service.txt, are missing or cannot be read.",
     /* 46 */ "The settings in the data/system folder could not be saved.",
+    // 47: the name of Qt's own translation for this language; none keeps Qt's English.
+    /* 47 */ "",
 };
 
 QStringList to_table(const std::string& text) {
@@ -99,6 +107,22 @@ std::optional<QStringList> set::read_language_file(const QString& name) {
   auto text = read_whole_file(language_file_path(name));
   if (!text) return std::nullopt;
   return to_table(*text);
+}
+
+void set::install_qt_translation() {
+  if (qt_translator_) {
+    QCoreApplication::removeTranslator(qt_translator_.get());
+    qt_translator_.reset();
+  }
+  const QString name = text(kQtTranslationEntry).trimmed();
+  // The name becomes part of a file name: only a language code such as "de" or "pt_BR" is used.
+  static const QRegularExpression code("^[a-z]{2,3}(_[A-Z]{2})?$");
+  if (name.isEmpty() || name == "en" || !code.match(name).hasMatch()) return;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load("qtbase_" + name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return;  // Qt's translations are not installed: its English is still understood
+  QCoreApplication::installTranslator(translator.get());
+  qt_translator_ = std::move(translator);
 }
 
 QString set::text(int n) const {

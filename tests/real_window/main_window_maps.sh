@@ -4,18 +4,17 @@
 #
 #   main_window_maps.sh PROGRAM DATA_DIR
 #
-# Exits 77 (reported as skipped) when Xvfb or xdotool is not installed.
+# A missing tool (Xvfb or xdotool) is a failure: the test command installs them.
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 
 program=$1
 data=$2
-skip=77
 
 for tool in Xvfb xdotool timeout; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit $skip
+    echo "FAIL: $tool is not installed; scripts/install-deps.sh --test installs it"
+    exit 1
   fi
 done
 

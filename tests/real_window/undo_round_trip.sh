@@ -6,7 +6,7 @@
 #   undo_round_trip.sh PROGRAM DATA_DIR CIRCUIT_FILE [SHOTS_DIR]
 #
 # With SHOTS_DIR the screenshots at both ends are kept there as g-undone.png and g-redone.png.
-# Exits 77 (reported as skipped) when Xvfb, xdotool or ImageMagick is not installed.
+# A missing tool (Xvfb, xdotool or ImageMagick) is a failure: the test command installs them.
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 
@@ -14,12 +14,11 @@ program=$(realpath "$1")
 data=$2
 circuit=$3
 shots=${4:-}
-skip=77
 
 for tool in Xvfb xdotool import compare convert timeout; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit $skip
+    echo "FAIL: $tool is not installed; scripts/install-deps.sh --test installs it"
+    exit 1
   fi
 done
 

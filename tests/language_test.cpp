@@ -1,0 +1,120 @@
+// The chosen language reaches everything the user reads: the text table is found by its file
+// name whatever the process's locale, and Qt's own standard buttons and dialogs are translated
+// by the Qt translation that the language file names.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <cstdlib>
+
+#include "app_fixture.h"
+#include "text/text_file.h"
+
+namespace lcs::testing {
+namespace {
+
+class LanguageTest : public AppTest {
+ protected:
+  set& start_in(const std::string& language) {
+    work.write("data/system/language.txt", language);
+    return start_app();
+  }
+};
+
+// What Qt shows on the buttons of a yes/no/cancel question and beside the folder list of its own
+// file dialog, the dialogs the program shows.
+struct StandardTexts {
+  QString yes, no, cancel, look_in;
+};
+
+StandardTexts standard_texts() {
+  QMessageBox box(QMessageBox::Question, "t", "q",
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  QFileDialog files;
+  files.setOption(QFileDialog::DontUseNativeDialog);
+  auto* look_in = files.findChild<QLabel*>("lookInLabel");
+  return {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text(),
+          box.button(QMessageBox::Cancel)->text(), look_in ? look_in->text() : QString()};
+}
+
+TEST_F(LanguageTest, StandardDialogsSpeakTheChosenLanguage) {
+  const struct {
+    const char* language;
+    const char* yes;
+    const char* no;
+    const char* cancel;
+    const char* look_in;
+  } cases[] = {
+      {"Français", "&Oui", "&Non", "Annuler", "Voir dans :"},
+      {"Deutsch", "&Ja", "&Nein", "Abbrechen", "Suchen in:"},
+      {"English", "&Yes", "&No", "Cancel", "Look in:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    start_in(c.language);
+    ASSERT_TRUE(app->startup_ok());
+    StandardTexts t = standard_texts();
+    EXPECT_EQ(t.yes.toStdString(), c.yes);
+    EXPECT_EQ(t.no.toStdString(), c.no);
+    EXPECT_EQ(t.cancel.toStdString(), c.cancel);
+    EXPECT_EQ(t.look_in.toStdString(), c.look_in);
+    // The next start in the same process must not keep the previous language's translation.
+    app.reset();
+  }
+}
+
+TEST_F(LanguageTest, UnknownOrUnsafeQtTranslationNameKeepsQtsEnglish) {
+  for (const char* name : {"xx", "../../fr", "fr/../fr", ""}) {
+    SCOPED_TRACE(name);
+    std::string table = work.read("data/language/Français.txt");
+    table = table.substr(0, table.rfind('\n') + 1) + name;
+    work.write("data/language/Français.txt", table);
+    start_in("Français");
+    ASSERT_TRUE(app->startup_ok());
+    EXPECT_EQ(standard_texts().yes.toStdString(), "&Yes");
+    app.reset();
+  }
+}
+
+// ctest runs this test as it is, under LC_ALL=C and with LANG and LC_ALL unset (the POSIX locale
+// of a fresh machine); LCS_LOCALE_CASE says which, so that a run in the wrong locale fails.
+TEST_F(LanguageTest, JapaneseTableLoadsWhateverTheLocale) {
+  const char* locale_case = std::getenv("LCS_LOCALE_CASE");
+  const std::string which = locale_case ? locale_case : "";
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string("(unset)");
+  };
+  if (which == "C") {
+    ASSERT_EQ(env("LC_ALL"), "C");
+  } else if (which == "unset") {
+    ASSERT_EQ(env("LC_ALL"), "(unset)");
+    ASSERT_EQ(env("LANG"), "(unset)");
+  }
+
+  // A working directory whose own name is not ASCII either.
+  const std::filesystem::path folder = work.path() / u8"作業フォルダ";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy(work.path() / "data", folder / "data",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::current_path(folder);
+
+  const std::filesystem::path file = folder / "data" / "language" / u8"日本語.txt";
+  auto bytes = read_whole_file(file);
+  ASSERT_TRUE(bytes) << "the Japanese language file is missing";
+  work.write(folder / "data/system/language.txt", "日本語");
+
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok()) << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
+  const QStringList expected = QString::fromStdString(*bytes).split('\n');
+  ASSERT_GE(s.softText.size(), 25);
+  for (int n : {0, 15, 20, 24}) EXPECT_EQ(s.softText[n], expected[n]) << n;
+  EXPECT_EQ(s.but1_button->label(), expected[15]);
+  EXPECT_EQ(standard_texts().yes.toStdString(), "はい(&Y)");
+}
+
+}  // namespace
+}  // namespace lcs::testing
