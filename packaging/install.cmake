@@ -72,6 +72,8 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${LCS_SHARE_DIR}/data
         DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                               WORLD_READ WORLD_EXECUTE
         PATTERN start.txt EXCLUDE)
+install(DIRECTORY ${LCS_GUIDE_PICTURES_DIR}/ DESTINATION ${LCS_SHARE_DIR}/data/guide
+        FILE_PERMISSIONS ${lcs_file_perms} FILES_MATCHING PATTERN "*.png")
 file(WRITE ${lcs_gen}/start.txt "0\n0")
 install(FILES ${lcs_gen}/start.txt DESTINATION ${LCS_SHARE_DIR}/data/system
         PERMISSIONS ${lcs_file_perms})

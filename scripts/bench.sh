@@ -15,7 +15,7 @@ build=${BUILD_DIR:-$root/build-bench}
 iscas=$root/circuits/iscas85
 only=${ONLY:-}
 
-[ "${SKIP_DEPS:-0}" = 1 ] || bash "$root/scripts/install-deps.sh"
+[ "${SKIP_DEPS:-0}" = 1 ] || bash "$root/scripts/install-deps.sh" --test
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target circuit-bench circuit-tool logic-circuit-simulator >/dev/null
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${LCS_PACKAGE_BUILD_DIR:-build-package}
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 
 # Debian's standard compiler and linker flags (stack protector, fortify, relro, now).
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"

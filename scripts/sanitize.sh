@@ -2,7 +2,7 @@
 # Builds everything with AddressSanitizer + UndefinedBehaviorSanitizer and runs all tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 if [ ! -f build-asan/build.ninja ]; then
   cmake --preset asan -DLCS_BENCH=OFF >/dev/null
 fi

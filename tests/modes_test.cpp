@@ -164,20 +164,35 @@ TEST_F(ModesTest, ModeCommandsLeaveTheOpenLine) {
   }
 }
 
-TEST_F(ModesTest, WebOpensTheAddressOfTheSetting) {
+TEST_F(ModesTest, WebOpensOnlyWebAddressesAndFilesInsideTheDataFolder) {
+  // A link inside the data folder that leads out of it.
+  work.write("elsewhere.html", "<p>not the guide</p>");
+  std::filesystem::create_symlink(work.path() / "elsewhere.html",
+                                  work.path() / "data/outside.html");
+  const std::string guide =
+      "file://" + std::filesystem::canonical(work.path() / "data/guide/index.html").string();
+  const std::string shipped = work.read("data/system/web.txt");
   struct Case {
     const char* name;
     std::optional<std::string> file;  // nullopt: no file
-    std::vector<ShownBox> boxes;
+    std::string opened;               // "": an error box instead
   };
   const Case cases[] = {
-      {"the setting",
-       "https://example.org/simulator\n",
-       {{"url", "", "https://example.org/simulator"}}},
-      {"missing", std::nullopt, {}},
-      {"empty", "", {}},
-      {"blank line", "  \n", {}},
-      {"not a web address", "file:///etc/passwd", {}},
+      {"the shipped setting: the guide", shipped, guide},
+      {"the guide as a relative path", "data/guide/index.html\n", guide},
+      {"the guide as a file URL", guide, guide},
+      {"a web address", "https://example.org/simulator\n", "https://example.org/simulator"},
+      {"missing", std::nullopt, ""},
+      {"empty", "", ""},
+      {"blank line", "  \n", ""},
+      {"a file outside the data folder", "file:///etc/passwd", ""},
+      {"a path out of the data folder", "data/../../../../../../../../etc/passwd", ""},
+      {"a link out of the data folder", "data/outside.html", ""},
+      {"a missing page", "data/guide/missing.html", ""},
+      {"a folder", "data/guide", ""},
+      {"another scheme", "javascript:alert(1)", ""},
+      {"a web address without a host", "https:///index.html", ""},
+      {"a file URL on another host", "file://example.org/data/guide/index.html", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,8 +204,8 @@ TEST_F(ModesTest, WebOpensTheAddressOfTheSetting) {
     click(app->but8);
     auto shown = dialogs.take();
     ASSERT_EQ(shown.size(), 1u);
-    if (!c.boxes.empty()) {
-      EXPECT_EQ(shown[0], c.boxes[0]);
+    if (!c.opened.empty()) {
+      EXPECT_EQ(shown[0], (ShownBox{"url", "", c.opened}));
     } else {
       EXPECT_EQ(shown[0].kind, "error");
       EXPECT_EQ(shown[0].title, "Error");

@@ -60,6 +60,11 @@ fi
 while IFS= read -r f; do
   expect+=("./usr/share/logic-circuit-simulator/data/${f#./}")
 done < <(cd "$source_dir/data" && find . -type f | sort)
+# With the user guide's pictures, which the build draws.
+while read -r picture _; do
+  case "$picture" in '' | '#'*) continue ;; esac
+  expect+=("./usr/share/logic-circuit-simulator/data/guide/$picture")
+done <"$source_dir/circuits/guide/pictures.txt"
 for f in "${expect[@]}"; do
   grep -qxF -- "$f" "$scratch/names" || fail "missing from the package: $f"
 done

@@ -2,6 +2,8 @@
 // and the eight palette buttons, which the handlers read back, and the run flag.
 
 #include <QUrl>
+#include <filesystem>
+#include <optional>
 
 #include "app/set.h"
 #include "text/text_file.h"
@@ -12,12 +14,33 @@ namespace {
 constexpr int kPaletteY[8] = {40, 95, 150, 205, 260, 315, 370, 425};
 constexpr int kPaletteHiddenX = -100;
 
-// Only web addresses are handed to the browser: the setting is a plain file in the data folder,
-// and a file path or another scheme there would make the Web button open a local program or file.
-bool is_web_address(const QString& a) {
+// The setting is a plain file in the data folder, so what it names is checked before anything
+// is opened: a web address (http or https with a host), or a file inside the data folder, given
+// as a path relative to the working directory or as a file: URL. Anything else (another scheme,
+// a file elsewhere, a link out of the data folder) would make the Web button open a local program
+// or file, and is refused.
+std::optional<QUrl> address_to_open(const QString& a) {
   const QUrl url(a, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == "https" || scheme == "http") && !url.host().isEmpty();
+  if (scheme == "https" || scheme == "http")
+    return url.isValid() && !url.host().isEmpty() ? std::optional<QUrl>(url) : std::nullopt;
+  std::filesystem::path file;
+  if (scheme == "file") {
+    if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
+    file = url.toLocalFile().toStdString();
+  } else if (scheme.isEmpty()) {
+    file = a.toStdString();
+  } else {
+    return std::nullopt;
+  }
+  std::error_code ec;
+  const std::filesystem::path data = std::filesystem::canonical("data", ec);
+  if (ec) return std::nullopt;
+  const std::filesystem::path target = std::filesystem::canonical(file, ec);
+  if (ec || !std::filesystem::is_regular_file(target, ec)) return std::nullopt;
+  const std::filesystem::path inside = target.lexically_relative(data);
+  if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+  return QUrl::fromLocalFile(QString::fromStdString(target.string()));
 }
 }  // namespace
 
@@ -59,7 +82,8 @@ void set::seisaku() {
   model.zikkou1 = 0;
 }
 
-// The address is the first line of data/system/web.txt. A missing, empty or unusable setting
+// The address is the first line of data/system/web.txt; by default the user guide in the data
+// folder, data/guide/index.html. A missing, empty or unusable setting
 // gets an error box; the mode, the tool and the run state stay as they are in every case.
 void set::web() {
   auto file = read_whole_file("data/system/web.txt");
@@ -74,15 +98,16 @@ void set::web() {
                          "data/system/web.txt.");
     return;
   }
-  if (!is_web_address(address)) {
+  const std::optional<QUrl> url = address_to_open(address);
+  if (!url) {
     dialogs().show_error(text(0),
-                         "The address in data/system/web.txt is not a web address "
-                         "(http:// or https://): " +
+                         "The address in data/system/web.txt is neither a web address (http:// or "
+                         "https://) nor a file inside the data folder: " +
                              address);
     return;
   }
-  if (!dialogs().open_url(address))
-    dialogs().show_error(text(0), "The web page could not be opened: " + address);
+  if (!dialogs().open_url(url->toString()))
+    dialogs().show_error(text(0), "The page could not be opened: " + address);
 }
 
 }  // namespace lcs
