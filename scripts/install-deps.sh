@@ -29,33 +29,44 @@ test_packages=(
   dpkg-dev file lintian desktop-file-utils
 )
 
-packages=("${run_packages[@]}")
+with_tests=0
 case "${1:-}" in
   "") ;;
-  --test) packages+=("${test_packages[@]}") ;;
+  --test) with_tests=1 ;;
   *) echo "usage: $0 [--test]" >&2; exit 2 ;;
 esac
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
+missing_of() {  # the packages among "$@" that are not installed
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing_run < <(missing_of "${run_packages[@]}")
+missing_test=()
+[ $with_tests = 1 ] && mapfile -t missing_test < <(missing_of "${test_packages[@]}")
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing_run[@]} -eq 0 ] && [ ${#missing_test[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing missing packages: ${missing[*]}"
+echo "Installing missing packages: ${missing_run[*]} ${missing_test[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   SUDO=()
 elif command -v sudo >/dev/null 2>&1; then
   SUDO=(sudo)
 else
-  echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+  echo "These packages are missing and neither root nor sudo is available:" \
+    "${missing_run[*]} ${missing_test[*]}" >&2
   exit 1
 fi
 "${SUDO[@]}" apt-get update -qq
-# Recommended packages stay on: the fuzzer runtime comes with them.
-DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq "${missing[@]}"
+export DEBIAN_FRONTEND=noninteractive
+# The start command takes what it names and nothing it merely recommends (a desktop theme with
+# GTK, Vulkan drivers, Perl modules): a first start is then a third as many packages.
+if [ ${#missing_run[@]} -gt 0 ]; then
+  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing_run[@]}"
+fi
+# The test command keeps recommended packages: the fuzzer runtime comes with them.
+if [ ${#missing_test[@]} -gt 0 ]; then
+  "${SUDO[@]}" apt-get install -y -qq "${missing_test[@]}"
+fi

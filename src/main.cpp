@@ -1,15 +1,30 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <filesystem>
 
 #include "app/data_folder.h"
+#include "app/program_help.h"
 #include "app/set.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_setup.h"
 
 int main(int argc, char** argv) {
+  // Answered before any window or display is needed.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(lcs::program_help().c_str(), stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::fputs(lcs::program_version().c_str(), stdout);
+      return 0;
+    }
+  }
   lcs::prepare_qt_environment();
   QApplication qt(argc, argv);
   // Lets the desktop match the window to its menu entry and icon.

@@ -156,7 +156,7 @@ TEST_F(ButtonNamesTest, OlderLanguageFilesGetEnglishNames) {
   ASSERT_TRUE(s.startup_ok());
   EXPECT_EQ(s.buta->accessibleName().toStdString(), "NOT gate");
   EXPECT_EQ(s.buth->accessibleName().toStdString(), "Lamp");
-  EXPECT_EQ(s.but8->accessibleName().toStdString(), "Open the maker's web page");
+  EXPECT_EQ(s.but8->accessibleName().toStdString(), "Open the user guide in the browser");
 }
 
 }  // namespace

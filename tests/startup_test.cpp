@@ -15,6 +15,23 @@ namespace {
 
 class StartupTest : public AppTest {};
 
+TEST_F(StartupTest, WindowGrowsNoLargerThanTheCanvasShows) {
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  const struct {
+    QSize asked, got;
+  } cases[] = {
+      {{3000, 2000}, {1398, 758}},  // the canvas runs from (-2, -2) to (1398, 758)
+      {{1398, 758}, {1398, 758}},
+      {{1500, 700}, {1398, 700}},
+      {{800, 500}, {800, 500}},  // smaller is the user's choice
+  };
+  for (const auto& c : cases) {
+    s.win->resize(c.asked);
+    EXPECT_EQ(s.win->size(), c.got) << c.asked.width() << " x " << c.asked.height();
+  }
+}
+
 TEST_F(StartupTest, MainWindowToolbarAndRails) {
   set& s = start_app();
   ASSERT_TRUE(s.startup_ok());

@@ -16,6 +16,8 @@ namespace {
 
 const std::filesystem::path kIconPath = "data/system/icon.ico";
 const std::filesystem::path kStartPath = "data/system/start.txt";
+constexpr int kCanvasWidth = 1400;
+constexpr int kCanvasHeight = 760;
 constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run button's
 
 struct ImageFile {
@@ -75,8 +77,13 @@ bool set::run_startup() {
   }
 
   // 2. Canvas at (-2, -2).
-  can1 = new CanvasWidget(win, 1400, 760, kCanvasBackground);
+  can1 = new CanvasWidget(win, kCanvasWidth, kCanvasHeight, kCanvasBackground);
   can1->move(-2, -2);
+  // Nothing but the canvas is ever seen: the window grows no larger than the part of the canvas
+  // inside it, and should a window manager force it larger anyway, the rest is canvas-coloured
+  // rather than the toolkit's light grey.
+  win->setMaximumSize(kCanvasWidth - 2, kCanvasHeight - 2);
+  win->set_fill(QColor(kCanvasBackground));
 
   // 3. Input rail, then left rail.
   draw_rails();

@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPaintEvent>
 
 namespace lcs {
 
@@ -16,6 +18,11 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::keyPressEvent(QKeyEvent* e) {
   if (on_key && on_key(e)) return;
   QWidget::keyPressEvent(e);
+}
+
+void MainWindow::paintEvent(QPaintEvent* e) {
+  if (!fill_.isValid()) return QWidget::paintEvent(e);
+  QPainter(this).fillRect(e->rect(), fill_);
 }
 
 }  // namespace lcs

@@ -40,7 +40,7 @@ const char* const kFallbacks[] = {
     /* 40 */ "Arrow: leave the current mode",
     /* 41 */ "Run or pause the circuit; in run mode keys 1 to 9 toggle the inputs",
     /* 42 */ "Choose the language (takes effect at the next start)",
-    /* 43 */ "Open the maker's web page",
+    /* 43 */ "Open the user guide in the browser",
     // 44..46: the language chooser and first-run setup.
     /* 44 */
     "The list of languages, data/system/language_set.txt, is missing or cannot be read.",

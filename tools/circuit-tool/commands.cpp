@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "app/program_help.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -474,7 +476,7 @@ int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostrea
       out << kHelp.at(args[1]);
       return kOk;
     }
-    out << kOverview;
+    out << kOverview << "\n" << lcs::kLicenceNotice;
     return kOk;
   }
   auto help = kHelp.find(cmd);

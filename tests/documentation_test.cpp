@@ -1,0 +1,197 @@
+// The keys, the commands and the licence as a user reads them: `--help` of both programs, the
+// manual pages and the README agree with the key table and with circuit-tool's own command list,
+// and the keys in the table are the ones the main window binds.
+
+#include <gtest/gtest.h>
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include "app/key_table.h"
+#include "app/program_help.h"
+#include "app_fixture.h"
+#include "commands.h"
+#include "text/text_file.h"
+
+namespace lcs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string source_file(const fs::path& rel) {
+  auto text = read_whole_file(fs::path(LCS_SOURCE_DIR) / rel);
+  EXPECT_TRUE(text) << rel << " is missing";
+  return text.value_or("");
+}
+
+// The lines of `text` from the line `first` (included) up to the next line starting with `stop`.
+std::string section(const std::string& text, const std::string& first, const std::string& stop) {
+  const size_t a = text.find("\n" + first + "\n");
+  if (a == std::string::npos) return "";
+  const size_t b = text.find("\n" + stop, a + 1);
+  return text.substr(a + 1, b == std::string::npos ? std::string::npos : b - a);
+}
+
+// Runs a command line, returning its standard output and exit status.
+std::pair<std::string, int> run(const std::string& command) {
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return {"", -1};
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+class DocumentationTest : public AppTest {};
+
+TEST_F(DocumentationTest, KeyTableIsWhatTheMainWindowBinds) {
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  std::multiset<std::string> bound, listed;
+  for (QShortcut* sc : s.win->findChildren<QShortcut*>()) {
+    const QKeySequence k = sc->key();
+    if (!k.isEmpty()) bound.insert(k.toString(QKeySequence::PortableText).toStdString());
+  }
+  for (const KeyRow& r : kKeyTable) {
+    std::istringstream in{std::string(r.sequences)};
+    for (std::string seq; std::getline(in, seq, ';');)
+      listed.insert(QKeySequence::fromString(QString::fromStdString(seq), QKeySequence::PortableText)
+                        .toString(QKeySequence::PortableText)
+                        .toStdString());
+  }
+  EXPECT_EQ(bound, listed);
+}
+
+TEST_F(DocumentationTest, ReadmeManualPageAndHelpListEveryKey) {
+  std::string readme_rows = "| Keys | Command | What it does |\n|---|---|---|\n";
+  std::string man_keys = ".SH KEYS\n";
+  for (const KeyRow& r : kKeyTable) {
+    readme_rows += "| `" + std::string(r.keys) + "` | " + std::string(r.command) + " | " +
+                   std::string(r.description) + " |\n";
+    man_keys += ".TP\n.BR \"" + std::string(r.keys) + "\" \" (" + std::string(r.command) +
+                ")\"\n" + std::string(r.description) + "\n";
+  }
+  // Exactly these rows: a row more or less in either is drift.
+  const std::string readme = source_file("README.md");
+  EXPECT_NE(readme.find(readme_rows + "\n"), std::string::npos)
+      << "README.md's key table should read:\n" << readme_rows;
+  const std::string man = source_file("packaging/man/logic-circuit-simulator.1");
+  EXPECT_EQ(section(man, ".SH KEYS", ".SH"), man_keys);
+
+  const std::string help = program_help();
+  for (const KeyRow& r : kKeyTable) {
+    SCOPED_TRACE(std::string(r.keys));
+    const size_t at = help.find("  " + std::string(r.keys) + " ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = help.substr(at, help.find('\n', at) - at);
+    EXPECT_NE(line.find(" " + std::string(r.command) + " "), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string(r.description)), std::string::npos) << line;
+  }
+}
+
+TEST_F(DocumentationTest, BothProgramsPrintTheirHelpWithTheLicenceAndNeedNoDisplay) {
+  const struct {
+    const char* name;
+    std::string command;
+    std::string expected;  // "" : only the licence is checked
+  } cases[] = {
+      {"program --help", std::string("'") + LCS_PROGRAM + "' --help", program_help()},
+      {"program -h", std::string("'") + LCS_PROGRAM + "' -h", program_help()},
+      {"program --version", std::string("'") + LCS_PROGRAM + "' --version", program_version()},
+      {"circuit-tool --help", std::string("'") + LCS_CIRCUIT_TOOL + "' --help", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // No display: a program that opened a window before answering would fail here.
+    auto [out, status] = run("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " + c.command);
+    EXPECT_EQ(status, 0);
+    if (!c.expected.empty()) EXPECT_EQ(out, c.expected);
+    EXPECT_NE(out.find("GNU General Public License"), std::string::npos) << out;
+    EXPECT_NE(out.find("version\n3 of the License, or (at your option) any later version"),
+              std::string::npos)
+        << out;
+  }
+}
+
+TEST_F(DocumentationTest, CircuitToolCommandsAreInItsManualPageAndTheReadme) {
+  std::ostringstream out, err;
+  std::istringstream in;
+  ASSERT_EQ(lcs::tool::run_tool({"--help"}, in, out, err), 0);
+  const std::string commands = section(out.str(), "Commands:", "\n");
+  std::string man = section(source_file("packaging/man/circuit-tool.1"), ".SH COMMANDS", ".SH");
+  for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.erase(at, 1);  // roff's \-
+  const std::string readme = source_file("README.md");
+  std::istringstream lines(commands);
+  int seen = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  ", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    SCOPED_TRACE(name);
+    ++seen;
+    EXPECT_TRUE(man.find("\n.BI " + name + " ") != std::string::npos ||
+                man.find("\n.B " + name + "\n") != std::string::npos)
+        << "not in the manual page's COMMANDS";
+    EXPECT_NE(readme.find("circuit-tool " + name), std::string::npos) << "not in README.md";
+  }
+  EXPECT_GT(seen, 0);
+}
+
+TEST(LicenceTest, LicenceTextAndMachineReadableCopyright) {
+  const std::string licence = source_file("LICENSE");
+  EXPECT_NE(licence.find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"),
+            std::string::npos);
+  EXPECT_NE(licence.find("END OF TERMS AND CONDITIONS"), std::string::npos);
+  EXPECT_NE(source_file("README.md").find("GNU General Public License, version 3 or later"),
+            std::string::npos);
+
+  // DEP-5: a header paragraph, then Files paragraphs each with Copyright and License, and every
+  // short licence name used has its own License paragraph with the text.
+  const std::string copyright = source_file("packaging/copyright");
+  EXPECT_EQ(copyright.rfind(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+  std::istringstream in(copyright);
+  std::vector<std::vector<std::string>> paragraphs(1);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) {
+      if (!paragraphs.back().empty()) paragraphs.emplace_back();
+    } else {
+      paragraphs.back().push_back(line);
+    }
+  }
+  std::set<std::string> used, defined;
+  std::set<std::string> files;
+  for (const auto& p : paragraphs) {
+    if (p.empty()) continue;
+    auto field = [&](const std::string& name) -> std::string {
+      for (const std::string& l : p)
+        if (l.rfind(name + ":", 0) == 0) return l.substr(name.size() + 1);
+      return "\x01";
+    };
+    const std::string f = field("Files"), l = field("License"), c = field("Copyright");
+    if (f != "\x01") {
+      SCOPED_TRACE(f);
+      EXPECT_NE(c, "\x01") << "a Files paragraph without Copyright";
+      ASSERT_NE(l, "\x01") << "a Files paragraph without License";
+      used.insert(l.substr(l.find_first_not_of(' ')));
+      files.insert(f.substr(f.find_first_not_of(' ')));
+    } else if (l != "\x01") {
+      defined.insert(l.substr(l.find_first_not_of(' ')));
+      EXPECT_GT(p.size(), 3u) << "the licence " << l << " lacks its text";
+    }
+  }
+  for (const std::string& name : used) EXPECT_TRUE(defined.count(name)) << name;
+  EXPECT_TRUE(used.count("GPL-3+"));
+  EXPECT_TRUE(files.count("*"));
+  EXPECT_TRUE(files.count("circuits/iscas85/*"));
+}
+
+}  // namespace
+}  // namespace lcs::testing
