@@ -16,7 +16,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DLCS_BENCH=OFF -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build"
 rm -f "$build"/*.deb
-(cd "$build" && cpack)
+# cpack cannot archive the data folder's non-ASCII file names in the POSIX locale.
+(cd "$build" && LC_ALL=C.UTF-8 cpack)
 deb=$(ls "$build"/*.deb)
 lintian --fail-on error "$deb"
 echo "Package: $deb"
