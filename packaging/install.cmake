@@ -123,5 +123,6 @@ include(CPack)
 if(BUILD_TESTING)
   add_test(NAME package_contents
            COMMAND ${CMAKE_SOURCE_DIR}/tests/package_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(package_contents PROPERTIES TIMEOUT 600)
+  # Run in the POSIX locale of a fresh machine, where the script must choose its own.
+  set_tests_properties(package_contents PROPERTIES TIMEOUT 600 ENVIRONMENT "LC_ALL=C;LANG=C")
 endif()
