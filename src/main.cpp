@@ -3,8 +3,8 @@
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <filesystem>
+#include <string_view>
 
 #include "app/data_folder.h"
 #include "app/program_help.h"

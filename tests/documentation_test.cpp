@@ -60,9 +60,10 @@ TEST_F(DocumentationTest, KeyTableIsWhatTheMainWindowBinds) {
   for (const KeyRow& r : kKeyTable) {
     std::istringstream in{std::string(r.sequences)};
     for (std::string seq; std::getline(in, seq, ';');)
-      listed.insert(QKeySequence::fromString(QString::fromStdString(seq), QKeySequence::PortableText)
-                        .toString(QKeySequence::PortableText)
-                        .toStdString());
+      listed.insert(
+          QKeySequence::fromString(QString::fromStdString(seq), QKeySequence::PortableText)
+              .toString(QKeySequence::PortableText)
+              .toStdString());
   }
   EXPECT_EQ(bound, listed);
 }
@@ -73,13 +74,14 @@ TEST_F(DocumentationTest, ReadmeManualPageAndHelpListEveryKey) {
   for (const KeyRow& r : kKeyTable) {
     readme_rows += "| `" + std::string(r.keys) + "` | " + std::string(r.command) + " | " +
                    std::string(r.description) + " |\n";
-    man_keys += ".TP\n.BR \"" + std::string(r.keys) + "\" \" (" + std::string(r.command) +
-                ")\"\n" + std::string(r.description) + "\n";
+    man_keys += ".TP\n.BR \"" + std::string(r.keys) + "\" \" (" + std::string(r.command) + ")\"\n" +
+                std::string(r.description) + "\n";
   }
   // Exactly these rows: a row more or less in either is drift.
   const std::string readme = source_file("README.md");
   EXPECT_NE(readme.find(readme_rows + "\n"), std::string::npos)
-      << "README.md's key table should read:\n" << readme_rows;
+      << "README.md's key table should read:\n"
+      << readme_rows;
   const std::string man = source_file("packaging/man/logic-circuit-simulator.1");
   EXPECT_EQ(section(man, ".SH KEYS", ".SH"), man_keys);
 
@@ -145,8 +147,9 @@ TEST_F(DocumentationTest, CircuitToolCommandsAreInItsManualPageAndTheReadme) {
 
 TEST(LicenceTest, LicenceTextAndMachineReadableCopyright) {
   const std::string licence = source_file("LICENSE");
-  EXPECT_NE(licence.find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"),
-            std::string::npos);
+  EXPECT_NE(
+      licence.find("GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"),
+      std::string::npos);
   EXPECT_NE(licence.find("END OF TERMS AND CONDITIONS"), std::string::npos);
   EXPECT_NE(source_file("README.md").find("GNU General Public License, version 3 or later"),
             std::string::npos);

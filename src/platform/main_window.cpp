@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace lcs {
 
