@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <cstdlib>
 
 #include "app_fixture.h"
 #include "text/text_file.h"
@@ -79,23 +78,9 @@ TEST_F(LanguageTest, UnknownOrUnsafeQtTranslationNameKeepsQtsEnglish) {
   }
 }
 
-// ctest runs this test as it is, under LC_ALL=C and with LANG and LC_ALL unset (the POSIX locale
-// of a fresh machine); LCS_LOCALE_CASE says which, so that a run in the wrong locale fails.
-TEST_F(LanguageTest, JapaneseTableLoadsWhateverTheLocale) {
-  const char* locale_case = std::getenv("LCS_LOCALE_CASE");
-  const std::string which = locale_case ? locale_case : "";
-  auto env = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string("(unset)");
-  };
-  if (which == "C") {
-    ASSERT_EQ(env("LC_ALL"), "C");
-  } else if (which == "unset") {
-    ASSERT_EQ(env("LC_ALL"), "(unset)");
-    ASSERT_EQ(env("LANG"), "(unset)");
-  }
-
-  // A working directory whose own name is not ASCII either.
+// The Japanese table from a folder whose name is not ASCII either, with Qt's Japanese buttons.
+// real_window.japanese_in_posix_locale starts the program itself so in the POSIX locale.
+TEST_F(LanguageTest, JapaneseTableFromANonAsciiFolder) {
   const std::filesystem::path folder = work.path() / u8"作業フォルダ";
   std::filesystem::create_directories(folder);
   std::filesystem::copy(work.path() / "data", folder / "data",
