@@ -293,10 +293,14 @@ TEST(LanguageFiles, EveryOfferedLanguageStartsWithLabelsThatFit) {
     for (Button* b : {s.but1_button, s.but2, s.but3, s.but4, s.but6, s.but7, s.but8}) {
       SCOPED_TRACE(b->label().toStdString());
       EXPECT_FALSE(b->label().trimmed().isEmpty());
-      EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->label()), b->width() - 4);
+      EXPECT_LE(QFontMetrics(b->label_font()).horizontalAdvance(b->label()), b->width() - 4);
+      // A long word may be drawn a little smaller, but stays readable.
+      EXPECT_GE(b->label_font().pointSize(), 9);
     }
     // The Run button's label after the first mode command.
-    EXPECT_LE(QFontMetrics(s.but6->font()).horizontalAdvance(s.softText[8]), s.but6->width() - 4);
+    s.but6->set_label(s.softText[8]);
+    EXPECT_LE(QFontMetrics(s.but6->label_font()).horizontalAdvance(s.softText[8]),
+              s.but6->width() - 4);
   }
 }
 

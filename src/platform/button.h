@@ -25,6 +25,10 @@ class Button final : public QPushButton {
   void set_label(const QString& text);
   const QString& label() const { return label_; }
   const QPixmap& image() const { return pixmap_; }
+  // The font the label is drawn in: the button's font, or, on a button of fixed width whose label
+  // is wider than that (a long word of some language), the same family a few points smaller, so
+  // that the whole word shows rather than its middle.
+  const QFont& label_font() const { return label_font_; }
   // Sizes the button to show its image with no frame.
   void set_image(const QPixmap& pixmap);
 
@@ -53,6 +57,7 @@ class Button final : public QPushButton {
   void resize_to_content();
 
   QString label_;
+  QFont label_font_;
   QPixmap pixmap_;
   QString background_ = "#d9d9d9";
   QString foreground_ = "#000000";
