@@ -9,7 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils fonts-noto-color-emoji fonts-dejavu-core
-  fonts-droid-fallback  # CJK glyphs, for the Japanese texts
+  # Glyphs of every shipped language: DejaVu for Latin and Cyrillic, Noto CJK for Chinese,
+  # Japanese and Korean (Droid's fallback font as a second source of CJK glyphs).
+  fonts-noto-cjk fonts-droid-fallback
   iverilog yosys
   dpkg-dev file lintian desktop-file-utils
 )

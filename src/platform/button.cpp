@@ -25,7 +25,7 @@ void Button::paintEvent(QPaintEvent*) {
     return;
   }
   p.setPen(QColor(foreground_));
-  p.setFont(label_font_);
+  p.setFont(label_font());
   p.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -91,14 +91,16 @@ void Button::resize_to_content() {
   int w = width_chars_ > 0 ? width_chars_ * fm.horizontalAdvance(QLatin1Char('0')) + 4
                            : fm.horizontalAdvance(text()) + 6;
   setFixedSize(w, h);
-  label_font_ = font();
-  if (width_chars_ > 0) {
-    // Two pixels clear of each edge; never below a size that still reads well.
-    constexpr int kSmallestPoints = 8;
-    while (QFontMetrics(label_font_).horizontalAdvance(text()) > w - 4 &&
-           label_font_.pointSize() > kSmallestPoints)
-      label_font_.setPointSize(label_font_.pointSize() - 1);
-  }
+}
+
+QFont Button::label_font() const {
+  QFont f = font();
+  if (width_chars_ <= 0) return f;  // sized to its text, which always fits
+  // Two pixels clear of each edge; never below a size that still reads well.
+  constexpr int kSmallestPoints = 8;
+  while (QFontMetrics(f).horizontalAdvance(text()) > width() - 4 && f.pointSize() > kSmallestPoints)
+    f.setPointSize(f.pointSize() - 1);
+  return f;
 }
 
 }  // namespace lcs

@@ -28,7 +28,7 @@ class Button final : public QPushButton {
   // The font the label is drawn in: the button's font, or, on a button of fixed width whose label
   // is wider than that (a long word of some language), the same family a few points smaller, so
   // that the whole word shows rather than its middle.
-  const QFont& label_font() const { return label_font_; }
+  QFont label_font() const;
   // Sizes the button to show its image with no frame.
   void set_image(const QPixmap& pixmap);
 
@@ -57,7 +57,6 @@ class Button final : public QPushButton {
   void resize_to_content();
 
   QString label_;
-  QFont label_font_;
   QPixmap pixmap_;
   QString background_ = "#d9d9d9";
   QString foreground_ = "#000000";
