@@ -107,6 +107,10 @@ TEST_P(LanguageRenderingTest, ToolbarLabelsAndPaletteTooltipsShowWhole) {
   s.win->show();
   for (Button* b : {s.but1_button, s.but2, s.but3, s.but4, s.but5, s.but6, s.but7, s.but8})
     expect_label_fits(b);
+  // The labels share one size, even where a long word made it smaller.
+  for (Button* b : {s.but2, s.but3, s.but4, s.but6, s.but7, s.but8})
+    EXPECT_EQ(b->label_font().pointSize(), s.but1_button->label_font().pointSize())
+        << b->label().toStdString();
   // The Run button's other label, shown once a mode command has run.
   s.but6->set_label(s.text(8));
   expect_label_fits(s.but6);

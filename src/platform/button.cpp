@@ -93,13 +93,24 @@ void Button::resize_to_content() {
   setFixedSize(w, h);
 }
 
+int Button::fitting_points(const QFont& base, const QString& text, int width) {
+  constexpr int kSmallestPoints = 8;
+  QFont f = base;
+  while (QFontMetrics(f).horizontalAdvance(text) > width - 4 && f.pointSize() > kSmallestPoints)
+    f.setPointSize(f.pointSize() - 1);
+  return f.pointSize();
+}
+
+void Button::set_label_points(int points) {
+  label_points_ = points;
+  update();
+}
+
 QFont Button::label_font() const {
   QFont f = font();
-  if (width_chars_ <= 0) return f;  // sized to its text, which always fits
-  // Two pixels clear of each edge; never below a size that still reads well.
-  constexpr int kSmallestPoints = 8;
-  while (QFontMetrics(f).horizontalAdvance(text()) > width() - 4 && f.pointSize() > kSmallestPoints)
-    f.setPointSize(f.pointSize() - 1);
+  if (label_points_ > 0 && label_points_ < f.pointSize()) f.setPointSize(label_points_);
+  // A button sized to its text always fits it.
+  if (width_chars_ > 0) f.setPointSize(fitting_points(f, text(), width()));
   return f;
 }
 
