@@ -67,9 +67,9 @@ std::string joined(const std::vector<int>& v) {
 TEST(Examples, TheFolderHoldsTheLessonsCircuits) {
   std::vector<std::string> names;
   for (const fs::path& f : example_files()) names.push_back(f.stem().string());
-  for (const char* wanted : {"basic-gates", "nand-only", "de-morgan", "half-adder", "full-adder",
-                             "multiplexer", "decoder", "majority", "parity", "comparator",
-                             "nor-latch"}) {
+  for (const char* wanted :
+       {"basic-gates", "nand-only", "de-morgan", "half-adder", "full-adder", "multiplexer",
+        "decoder", "majority", "parity", "comparator", "nor-latch"}) {
     const bool found = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
       return n.size() > 3 && n.substr(3) == wanted;
     });
@@ -142,8 +142,8 @@ TEST(Examples, DrawingsFitTheWindowAndKeepLinesOffGates) {
         const int x1 = v[i], y1 = v[i + 1], x2 = v[i + 2], y2 = v[i + 3];
         SCOPED_TRACE("line " + std::to_string(k + 1) + " segment " + std::to_string(i / 4));
         EXPECT_TRUE(x1 == x2 || y1 == y2);
-        EXPECT_TRUE(std::min(x1, x2) >= 100 && std::max(x1, x2) < 1298 &&
-                    std::min(y1, y2) > 30 && std::max(y1, y2) < 658);
+        EXPECT_TRUE(std::min(x1, x2) >= 100 && std::max(x1, x2) < 1298 && std::min(y1, y2) > 30 &&
+                    std::max(y1, y2) < 658);
         for (const Box& b : boxes) {
           if (b.lamp && x2 == b.cx && y2 == b.cy) continue;
           const bool inside = std::max(x1, x2) > b.x1 && std::min(x1, x2) < b.x2 &&

@@ -52,8 +52,8 @@ std::vector<std::string> offered_languages() {
 }
 
 void expect_glyphs(const QString& text, const QFont& font) {
-  EXPECT_EQ(missing_glyphs(text, font), "") << "no font has these characters of: "
-                                             << text.toStdString();
+  EXPECT_EQ(missing_glyphs(text, font), "")
+      << "no font has these characters of: " << text.toStdString();
 }
 
 // A button's label fits inside it, in the font it is drawn in.
@@ -69,10 +69,9 @@ void expect_label_fits(const Button* b) {
 void expect_box_shows_whole(QMessageBox::Icon icon, const QString& title, const QString& text,
                             QWidget* parent) {
   SCOPED_TRACE(title.toStdString() + " | " + text.toStdString());
-  QMessageBox box(icon, title, text,
-                  icon == QMessageBox::Question ? QMessageBox::Yes | QMessageBox::No
-                                                : QMessageBox::Ok,
-                  parent);
+  QMessageBox box(
+      icon, title, text,
+      icon == QMessageBox::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
   box.show();
   QApplication::processEvents();
   auto* label = box.findChild<QLabel*>("qt_msgbox_label");

@@ -295,8 +295,8 @@ TEST_F(SaveOpenTest, AnExampleIsSavedFromTheHomeFolderAndNeverOverTheExamples) {
       {"an example", example, "copy.txt", home_work, false},
       {"after the example was saved", "", "copy.txt", "work", false},
       {"over the example itself", example, example, home_work, true},
-      {"into the examples folder, by a path with ..", example,
-       "data/examples/../examples/new.txt", home_work, true},
+      {"into the examples folder, by a path with ..", example, "data/examples/../examples/new.txt",
+       home_work, true},
   };
   work.write("in.txt", fixture_text("example.txt"));
   for (const Step& s : steps) {

@@ -346,8 +346,7 @@ TEST(LanguageFiles, EntriesPastAShortFileComeInEnglish) {
           << "entry " << n;
     EXPECT_EQ(s.text(static_cast<int>(english.size()) + 100), "");
     // Shown where the user reads them: a tooltip from the later entries.
-    EXPECT_EQ(s.buta->toolTip().toStdString(),
-              c.entries > 28 ? "*" + english[28] : english[28]);
+    EXPECT_EQ(s.buta->toolTip().toStdString(), c.entries > 28 ? "*" + english[28] : english[28]);
   }
 }
 

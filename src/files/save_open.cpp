@@ -1,10 +1,9 @@
 // The Save and Open commands: the question, the file dialogs, and applying a file that has been
 // read and checked whole to the widgets.
 
+#include <QDir>
 #include <exception>
 #include <filesystem>
-
-#include <QDir>
 
 #include "app/set.h"
 #include "app/undo.h"
