@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 
 namespace lcs {
 
@@ -72,9 +74,18 @@ std::optional<QString> QtDialogs::open_file_name(const QList<FileFilter>& filter
   // user finds them without knowing where the program is installed.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   if (!examples_dir_.isEmpty() && QFileInfo(examples_dir_).isDir()) {
-    QList<QUrl> places = dialog.sidebarUrls();
-    places << QUrl::fromLocalFile(examples_dir_);
-    dialog.setSidebarUrls(places);
+    // Qt's usual places (the computer, the home folder) and ours, given whole each time: the
+    // dialog would otherwise bring back places remembered from earlier runs, stale ones included.
+    dialog.setSidebarUrls(
+        {QUrl("file:"), QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile(examples_dir_)});
+    // Wide enough to show the places' names whole.
+    if (auto* side = dialog.findChild<QWidget*>("sidebar")) {
+      const QFontMetrics fm(side->font());
+      int widest = 0;
+      for (const QString& name : {QFileInfo(examples_dir_).fileName(), QDir::home().dirName()})
+        widest = std::max(widest, fm.horizontalAdvance(name));
+      side->setMinimumWidth(widest + 60);
+    }
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
