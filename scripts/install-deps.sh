@@ -15,7 +15,9 @@ run_packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
   libcadical-dev
   fonts-noto-color-emoji fonts-dejavu-core
-  fonts-droid-fallback  # CJK glyphs, for the Japanese texts
+  # Glyphs of every shipped language: DejaVu for Latin and Cyrillic, Noto CJK for Chinese,
+  # Japanese and Korean (Droid's fallback font as a second source of CJK glyphs).
+  fonts-noto-cjk fonts-droid-fallback
   xdg-utils
 )
 

@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
 
   lcs::set app(dialogs);
   if (!app.startup_ok()) return 1;
+  // The examples are read where they are installed, never from a per-user copy.
+  if (where.installed) {
+    if (auto shared = lcs::installed_template(exe_dir))
+      app.set_examples_folder(*shared / "examples");
+  }
+  dialogs.set_examples_dir(QString::fromStdString(app.examples_folder().string()));
   dialogs.set_parent(app.win);
   return qt.exec();
 }

@@ -128,6 +128,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6; do
   field Depends | grep -q "\b$dep\b" || fail "Depends lacks $dep: $(field Depends)"
 done
+# The fonts that draw the lamp and the texts of every shipped language.
+for font in fonts-noto-color-emoji fonts-dejavu-core fonts-noto-cjk; do
+  field Recommends | grep -q "\b$font\b" || fail "Recommends lacks $font: $(field Recommends)"
+done
 
 # ---- lintian: warnings are allowed, errors are not.
 lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1

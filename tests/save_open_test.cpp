@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDir>
 #include <csignal>
 #include <random>
 #include <regex>
@@ -273,6 +274,45 @@ TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
     EXPECT_EQ(app->can1->store().size(), items);
     EXPECT_EQ(colour_at(200, 200), "#00bfff");
   }
+}
+
+// An example opened from the examples folder is saved as the user's own circuit: the save dialog
+// starts in the home folder, a name inside the examples folder is refused without writing, and
+// after one good save the circuit is the user's file like any other.
+TEST_F(SaveOpenTest, AnExampleIsSavedFromTheHomeFolderAndNeverOverTheExamples) {
+  const std::string example = "data/examples/04-half-adder.txt";
+  const std::string shipped = work.read(example);
+  ASSERT_FALSE(shipped.empty());
+  const std::string home_work = QDir::home().filePath("work").toStdString();
+  struct Step {
+    const char* what;
+    std::string open;     // opened first, when not empty
+    std::string save_as;  // the name chosen in the save dialog
+    std::string initial;  // the name the save dialog proposes
+    bool refused;
+  } steps[] = {
+      {"a circuit of the user's", "in.txt", "mine.txt", "work", false},
+      {"an example", example, "copy.txt", home_work, false},
+      {"after the example was saved", "", "copy.txt", "work", false},
+      {"over the example itself", example, example, home_work, true},
+      {"into the examples folder, by a path with ..", example, "data/examples/../examples/new.txt",
+       home_work, true},
+  };
+  work.write("in.txt", fixture_text("example.txt"));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (!s.open.empty()) {
+      open(s.open);
+      dialogs.take();
+    }
+    save(s.save_as);
+    std::vector<ShownBox> expected{{"save", "file dialog test", s.initial}};
+    if (s.refused) expected.push_back(error(25));
+    EXPECT_EQ(boxes_after_question(9), expected);
+  }
+  EXPECT_EQ(work.read(example), shipped);
+  EXPECT_FALSE(std::filesystem::exists(work.path() / "data/examples/new.txt"));
+  EXPECT_FALSE(work.read("copy.txt").empty());
 }
 
 TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {

@@ -310,10 +310,14 @@ TEST(LanguageFiles, EveryOfferedLanguageStartsWithLabelsThatFit) {
     for (Button* b : {s.but1_button, s.but2, s.but3, s.but4, s.but6, s.but7, s.but8}) {
       SCOPED_TRACE(b->label().toStdString());
       EXPECT_FALSE(b->label().trimmed().isEmpty());
-      EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->label()), b->width() - 4);
+      EXPECT_LE(QFontMetrics(b->label_font()).horizontalAdvance(b->label()), b->width() - 4);
+      // A long word may be drawn a little smaller, but stays readable.
+      EXPECT_GE(b->label_font().pointSize(), 9);
     }
     // The Run button's label after the first mode command.
-    EXPECT_LE(QFontMetrics(s.but6->font()).horizontalAdvance(s.softText[8]), s.but6->width() - 4);
+    s.but6->set_label(s.softText[8]);
+    EXPECT_LE(QFontMetrics(s.but6->label_font()).horizontalAdvance(s.softText[8]),
+              s.but6->width() - 4);
   }
 }
 
@@ -323,21 +327,44 @@ TEST(ShippedData, StartsTheFirstRunFlowInEnglish) {
   EXPECT_EQ(read_whole_file(source_data_dir() / "system/language.txt"), "English");
 }
 
-// A language file that stops at entry 24 still shows every later text, in the words of
-// English.txt.
-TEST_F(StartupTest, EntriesPastAShortFileComeInEnglish) {
-  std::string english = work.read("data/language/English.txt");
-  std::vector<std::string> entries = split_lines(english);
-  std::string first25;
-  for (int i = 0; i < 25; ++i) first25 += entries[i] + (i < 24 ? "\n" : "");
-  work.write("data/language/Short.txt", first25);
-  work.write("data/system/language.txt", "Short");
-  set& s = start_app();
-  ASSERT_TRUE(s.startup_ok());
-  ASSERT_EQ(s.softText.size(), 25);
-  for (size_t n = 25; n < entries.size(); ++n)
-    EXPECT_EQ(s.text(static_cast<int>(n)).toStdString(), entries[n]) << "entry " << n;
-  EXPECT_EQ(s.text(static_cast<int>(entries.size()) + 100), "");
+// A language file with fewer entries than the table, as one written before later texts were
+// added, still shows every later text, in the words of English.txt. A final line break (an
+// editor's habit) gives an empty last entry, which must not blank the text of that entry either.
+TEST(LanguageFiles, EntriesPastAShortFileComeInEnglish) {
+  auto english_text = read_whole_file(source_data_dir() / "language/English.txt");
+  ASSERT_TRUE(english_text);
+  const std::vector<std::string> english = split_lines(*english_text);
+  ASSERT_GT(english.size(), 30u);
+  struct Case {
+    const char* name;
+    size_t entries;  // entries of the short file, 0 .. entries - 1
+    bool final_break;
+  } cases[] = {
+      {"stops at entry 24", 25, false},
+      {"stops at entry 29, with a final line break", 30, true},
+      {"one entry short of English", english.size() - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir work;
+    work.write("data/system/start.txt", "1\n1");
+    // The short file's own words are told apart from English by a mark.
+    std::string file;
+    for (size_t i = 0; i < c.entries; ++i)
+      file += "*" + english[i] + (i + 1 < c.entries || c.final_break ? "\n" : "");
+    work.write("data/language/Short.txt", file);
+    work.write("data/system/language.txt", "Short");
+    ScriptedDialogs dialogs;
+    set s(dialogs);
+    ASSERT_TRUE(s.startup_ok());
+    for (size_t n = 0; n < english.size(); ++n)
+      EXPECT_EQ(s.text(static_cast<int>(n)).toStdString(),
+                n < c.entries ? "*" + english[n] : english[n])
+          << "entry " << n;
+    EXPECT_EQ(s.text(static_cast<int>(english.size()) + 100), "");
+    // Shown where the user reads them: a tooltip from the later entries.
+    EXPECT_EQ(s.buta->toolTip().toStdString(), c.entries > 28 ? "*" + english[28] : english[28]);
+  }
 }
 
 }  // namespace

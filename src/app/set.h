@@ -216,6 +216,15 @@ class set final {
   bool may_close();
   // Save and Open call this when they succeed: the circuit on screen is the one in the file.
   void mark_saved();
+
+  // The folder of example circuits (files/save_open.cpp): data/examples under the working directory
+  // unless start-up names another (the installed, read-only one). A circuit opened from there is
+  // an example: saving it starts in the home folder, and nothing is ever saved into the folder.
+  void set_examples_folder(const std::filesystem::path& folder);
+  const std::filesystem::path& examples_folder() const { return examples_folder_; }
+  bool in_examples_folder(const std::filesystem::path& file) const;
+  // True while the circuit on screen is one opened from the examples folder and not saved since.
+  bool circuit_is_example = false;
   // True when the circuit's structure (gates, lamps, lines, line buttons, counters, line count)
   // differs from the one last saved or opened; values, modes and the open line's state do not
   // count.
@@ -230,6 +239,7 @@ class set final {
   bool startup_ok_ = false;
   // Qt's translation of its standard dialogs; removed from the application with this object.
   std::unique_ptr<QTranslator> qt_translator_;
+  std::filesystem::path examples_folder_ = std::filesystem::absolute("data/examples");
   std::unordered_map<ButtonHandle, Button*> buttons_;
   ButtonHandle next_button_ = 1;
   // Undo makes buttons again under their old handles.

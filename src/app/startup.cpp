@@ -209,6 +209,14 @@ void set::create_toolbar() {
     b->set_command([this, command] { (this->*command)(); });
     this->*s.field = b;
   }
+  // One size for the whole toolbar: where a word of the language is too long for its button, all
+  // labels get smaller together, so that the toolbar keeps one look and its words stay apart.
+  Button* const labelled[] = {but1_button, but2, but3, but4, but6, but7, but8};
+  int points = but6->font().pointSize();
+  for (Button* b : labelled)
+    points = std::min(points, Button::fitting_points(b->font(), b->label(), b->width()));
+  points = std::min(points, Button::fitting_points(but6->font(), softText.value(8), but6->width()));
+  for (Button* b : labelled) b->set_label_points(points);
 }
 
 }  // namespace lcs

@@ -1,6 +1,7 @@
 // The Save and Open commands: the question, the file dialogs, and applying a file that has been
 // read and checked whole to the widgets.
 
+#include <QDir>
 #include <exception>
 #include <filesystem>
 
@@ -97,10 +98,33 @@ void set::open() {
   if (dialogs().ask_yes_no(text(2), text(10))) open_f();
 }
 
+void set::set_examples_folder(const std::filesystem::path& folder) {
+  examples_folder_ = std::filesystem::absolute(folder);
+}
+
+bool set::in_examples_folder(const std::filesystem::path& file) const {
+  std::error_code ec;
+  const auto folder = std::filesystem::weakly_canonical(examples_folder_, ec);
+  if (ec) return false;
+  const auto path = std::filesystem::weakly_canonical(file, ec);
+  if (ec) return false;
+  const auto rel = path.lexically_relative(folder);
+  return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
 void set::hozon_t() {
-  auto path = dialogs().save_file_name("file dialog test", "work", "txt",
+  // An example is saved as the user's own circuit, starting in the home folder: the examples
+  // folder is the program's, and installed it is not the user's to write.
+  const QString initial =
+      circuit_is_example ? QDir::home().filePath("work") : QStringLiteral("work");
+  auto path = dialogs().save_file_name("file dialog test", initial, "txt",
                                        {{"Text", "*.txt"}, {"Markdown", "*.md"}});
   if (!path) return;
+  if (in_examples_folder(to_path(*path))) {
+    // Nothing is written over the shipped examples, even where the folder is writable.
+    dialogs().show_error(text(0), text(25));
+    return;
+  }
   bool saved = false;
   try {
     const std::string content = write_circuit_file(
@@ -112,9 +136,10 @@ void set::hozon_t() {
   } catch (const std::exception&) {
     saved = false;
   }
-  if (saved)
+  if (saved) {
     mark_saved();
-  else
+    circuit_is_example = false;
+  } else
     dialogs().show_error(text(0), text(25));
 }
 
@@ -142,6 +167,7 @@ void set::open_f() {
     // stops right after its line count still has its lines shown.
     if (!model.line.empty()) canvas(2);
     mark_saved();
+    circuit_is_example = in_examples_folder(to_path(*path));
   } catch (const std::exception&) {
     dialogs().show_error(text(0), text(1));
   }

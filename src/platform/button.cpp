@@ -25,7 +25,7 @@ void Button::paintEvent(QPaintEvent*) {
     return;
   }
   p.setPen(QColor(foreground_));
-  p.setFont(font());
+  p.setFont(label_font());
   p.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -91,6 +91,27 @@ void Button::resize_to_content() {
   int w = width_chars_ > 0 ? width_chars_ * fm.horizontalAdvance(QLatin1Char('0')) + 4
                            : fm.horizontalAdvance(text()) + 6;
   setFixedSize(w, h);
+}
+
+int Button::fitting_points(const QFont& base, const QString& text, int width) {
+  constexpr int kSmallestPoints = 8;
+  QFont f = base;
+  while (QFontMetrics(f).horizontalAdvance(text) > width - 4 && f.pointSize() > kSmallestPoints)
+    f.setPointSize(f.pointSize() - 1);
+  return f.pointSize();
+}
+
+void Button::set_label_points(int points) {
+  label_points_ = points;
+  update();
+}
+
+QFont Button::label_font() const {
+  QFont f = font();
+  if (label_points_ > 0 && label_points_ < f.pointSize()) f.setPointSize(label_points_);
+  // A button sized to its text always fits it.
+  if (width_chars_ > 0) f.setPointSize(fitting_points(f, text(), width()));
+  return f;
 }
 
 }  // namespace lcs

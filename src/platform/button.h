@@ -25,6 +25,16 @@ class Button final : public QPushButton {
   void set_label(const QString& text);
   const QString& label() const { return label_; }
   const QPixmap& image() const { return pixmap_; }
+  // The font the label is drawn in: the button's font, or, on a button of fixed width whose label
+  // is wider than that (a long word of some language), the same family a few points smaller, so
+  // that the whole word shows rather than its middle.
+  QFont label_font() const;
+  // Draws the label no larger than this many points (0: the button's font size), for a row of
+  // buttons that keeps one size when one of them must shrink.
+  void set_label_points(int points);
+  // The largest size, from base's down to a smallest readable one, at which `text` fits `width`
+  // pixels with two pixels clear of each edge.
+  static int fitting_points(const QFont& base, const QString& text, int width);
   // Sizes the button to show its image with no frame.
   void set_image(const QPixmap& pixmap);
 
@@ -58,6 +68,7 @@ class Button final : public QPushButton {
   QString foreground_ = "#000000";
   int font_points_ = 0;
   int width_chars_ = 0;
+  int label_points_ = 0;
   std::function<void()> command_;
   std::function<void(Button*)> press_;
 };

@@ -3,8 +3,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 
 namespace lcs {
 
@@ -55,16 +58,37 @@ std::optional<QString> QtDialogs::save_file_name(const QString& title, const QSt
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(default_extension);
-  dialog.selectFile(initial_name);
+  // A name with a folder starts the dialog in that folder.
+  const QFileInfo initial(initial_name);
+  if (initial.isAbsolute()) dialog.setDirectory(initial.absolutePath());
+  dialog.selectFile(initial.fileName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
 }
 
 std::optional<QString> QtDialogs::open_file_name(const QList<FileFilter>& filters) {
-  QString path =
-      QFileDialog::getOpenFileName(parent_, QString(), start_dir_, filter_string(filters));
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  QFileDialog dialog(parent_, QString(), start_dir_, filter_string(filters));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  // Qt's own dialog, whose side bar we can fill: the examples stand there as a place, so that a
+  // user finds them without knowing where the program is installed.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (!examples_dir_.isEmpty() && QFileInfo(examples_dir_).isDir()) {
+    // Qt's usual places (the computer, the home folder) and ours, given whole each time: the
+    // dialog would otherwise bring back places remembered from earlier runs, stale ones included.
+    dialog.setSidebarUrls(
+        {QUrl("file:"), QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile(examples_dir_)});
+    // Wide enough to show the places' names whole.
+    if (auto* side = dialog.findChild<QWidget*>("sidebar")) {
+      const QFontMetrics fm(side->font());
+      int widest = 0;
+      for (const QString& name : {QFileInfo(examples_dir_).fileName(), QDir::home().dirName()})
+        widest = std::max(widest, fm.horizontalAdvance(name));
+      side->setMinimumWidth(widest + 60);
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
 }
 
 bool QtDialogs::open_url(const QString& url) { return QDesktopServices::openUrl(QUrl(url)); }

@@ -16,6 +16,8 @@ class QtDialogs final : public Dialogs {
   void set_parent(QWidget* w) { parent_ = w; }
   // Where the file dialogs start; empty means the working directory.
   void set_start_dir(const QString& dir) { start_dir_ = dir; }
+  // The folder of example circuits, shown as a place in the open dialog's side bar.
+  void set_examples_dir(const QString& dir) { examples_dir_ = dir; }
 
   bool ask_yes_no(const QString& title, const QString& text) override;
   int ask_yes_no_cancel(const QString& title, const QString& text) override;
@@ -32,6 +34,7 @@ class QtDialogs final : public Dialogs {
 
   QPointer<QWidget> parent_;
   QString start_dir_;
+  QString examples_dir_;
 };
 
 }  // namespace lcs

@@ -126,7 +126,10 @@ void set::install_qt_translation() {
 }
 
 QString set::text(int n) const {
-  if (n >= 0 && n < softText.size()) return softText[n];
+  // An empty entry past the required ones is no translation: most often the piece after a final
+  // line break of a file that stops there. Such an entry shows its English text.
+  if (n >= 0 && n < softText.size() && (n < kRequiredEntries || !softText[n].isEmpty()))
+    return softText[n];
   int fallback = n - kRequiredEntries;
   if (fallback >= 0 && fallback < static_cast<int>(std::size(kFallbacks)))
     return QString::fromUtf8(kFallbacks[fallback]);
