@@ -162,14 +162,6 @@ TEST(CircuitFileTest, GoodFilesRead) {
        [](const CircuitFileReadResult& r) {
          EXPECT_EQ(r.model.line[1], (Line{313, 200, 450, 250, 9}));
        }},
-      {"a file that stops after its line count",
-       example.substr(0, example.size() - std::string("<end>").size()),
-       [](const CircuitFileReadResult& r) {
-         EXPECT_FALSE(r.has_end);
-         expect_example(r);
-       }},
-      {"a file that stops right after begin is an empty circuit", "<begin>\n",
-       [](const CircuitFileReadResult& r) { EXPECT_EQ(r.model, CircuitModel{}); }},
       {"the empty piece after the final line break is ignored", kEmpty + "\n",
        [](const CircuitFileReadResult& r) { EXPECT_EQ(r.model, CircuitModel{}); }},
   };
@@ -251,8 +243,18 @@ TEST(CircuitFileTest, BrokenFilesAreRefusedWithRowAndReason) {
       {"input line that is also a gate output",
        replace_all(ex, "<*butB_code*>\nnot", "<*butB_code*>\nid4,0,0,1,350,300"), 20,
        "also the output of the gate in row 8"},
-      {"a missing marker sends gate rows into the lines section",
+      {"a missing marker leaves gate rows in the lines section",
        replace_all(ex, "<*butA_code*>\n", ""), 5, "not a whole number"},
+      {"the marker of the lines is missing", replace_all(ex, "<*Line_code*>\n", ""), 23,
+       "before the marker \"<*Line_code*>\""},
+      {"a gate marker is missing", replace_all(ex, "<*butB_code*>\nnot\n", ""), 7,
+       "the marker \"<*butC_code*>\" stands where \"<*butB_code*>\""},
+      {"cut inside the second row", "<begin>\n<*Li", 2, "right after \"<begin>\""},
+      {"cut right after begin", "<begin>\n", 1, "right after \"<begin>\""},
+      {"cut before the line count row", cut_before("2\n<end>"), 22, "before its row"},
+      {"cut before end", ex.substr(0, ex.size() - std::string("<end>").size()), 23,
+       "before the row \"<end>\""},
+      {"cut inside end", ex.substr(0, ex.size() - 2), 24, "not a whole number"},
       {"runs out in the lines section", cut_before("<*butA_code*>"), 4,
        "ends in the lines section"},
       {"runs out in the NOT gate section", cut_before("<*butB_code*>"), 6, "NOT gate section"},
