@@ -54,18 +54,6 @@ inline int compute(const ActiveGate& g, const std::vector<int>& z) {
   return gate_output(g.kind, z[g.in1], g.in2 < 0 ? 0 : z[g.in2]);
 }
 
-// One pass; true when it changed a value.
-bool run_pass(const std::vector<ActiveGate>& gates, std::vector<int>& z) {
-  bool changed = false;
-  for (const ActiveGate& g : gates) {
-    int v = compute(g, z);
-    if (z[g.out] != v) {
-      z[g.out] = v;
-      changed = true;
-    }
-  }
-  return changed;
-}
 
 // How each gate takes part in the passes, from the gate graph (an edge from the writer of a line to
 // every gate that reads it).
