@@ -322,7 +322,9 @@ TEST(EvaluationDifferential, PassesFollowTheChangesOnALongRingAgainstItsOrder) {
     ASSERT_TRUE(check_invariants(m, &err)) << err;
     for (int toggle = 0; toggle < 6; ++toggle) {
       CircuitModel expected = m;
-      reference::AppendOnlyCanvas canvas;
+      struct NoCanvas {  // only the values are compared here
+        void add(int, int, int, int, const std::string&) {}
+      } canvas;
       std::vector<std::string> lamps;
       reference::evaluate_passes(expected, canvas, lamps);
       EvaluationReport r = evaluate(m);
