@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "files/circuit_limits.h"
+
 namespace lcs {
 namespace {
 
@@ -272,6 +274,51 @@ TEST(CircuitFileTest, BrokenFilesAreRefusedWithRowAndReason) {
     EXPECT_EQ(r.model, CircuitModel{});
     EXPECT_EQ(r.has_begin, c.row != 0 || std::string(c.reason) != "<begin>");
   }
+}
+
+// Files just past each of the reader's limits: refused at the first row beyond it, with the
+// limit named, and nothing read after it.
+TEST(CircuitFileTest, LimitsAreRefusedAtTheFirstRowPastThem) {
+  const std::string head = "<begin>\n<*Line_code*>\n";
+  auto repeated = [](const std::string& row, size_t n) {
+    std::string s;
+    s.reserve(row.size() * n);
+    for (size_t i = 0; i < n; ++i) s += row;
+    return s;
+  };
+  std::string long_row = "0,0,0,0";
+  long_row.reserve(kMaxSegments * 8 + 8);
+  for (size_t i = 1; i <= kMaxSegments; ++i) long_row += ",0,0,0,0";
+  const struct {
+    const char* name;
+    std::string text;
+    int row;
+    const char* reason;
+  } cases[] = {
+      {"lines", head + repeated("\n", kMaxLines + 1), static_cast<int>(kMaxLines) + 3,
+       "more than 100000 lines"},
+      {"segments", head + long_row + "\n", 3, "more than 1000000 segments"},
+      {"gates", head + "not\n<*butA_code*>\n" + repeated("None,0,0,0,1,1\n", kMaxGates + 1),
+       static_cast<int>(kMaxGates) + 5, "more than 50000 gates"},
+      {"lamps",
+       head + "not\n<*butA_code*>\nnot\n<*butB_code*>\nnot\n<*butC_code*>\nnot\n" +
+           "<*butD_code*>\nnot\n<*butE_code*>\nnot\n<*butF_code*>\nnot\n<*butH_code*>\n" +
+           repeated("None,0,1,1\n", kMaxLamps + 1),
+       static_cast<int>(kMaxLamps) + 17, "more than 50000 lamps"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CircuitFileReadResult r = parse_circuit_file(c.text);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.problems.size(), 1u) << format_file_problems("f", r.problems);
+    EXPECT_EQ(r.problems[0].row, c.row);
+    EXPECT_NE(r.problems[0].message.find(c.reason), std::string::npos) << r.problems[0].message;
+  }
+  // The size: refused before any row is looked at.
+  CircuitFileReadResult big = parse_circuit_file(std::string(kMaxCircuitFileBytes + 1, '\n'));
+  ASSERT_EQ(big.problems.size(), 1u);
+  EXPECT_EQ(big.problems[0].row, 0);
+  EXPECT_NE(big.problems[0].message.find("more than the limit"), std::string::npos);
 }
 
 TEST(CircuitFileTest, ProblemsAreListedPerRowAndCapped) {
