@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "app_harness.h"
-#include "platform/qt_setup.h"
 #include "files/circuit_file.h"
 #include "literal.h"
+#include "platform/qt_setup.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"
 #include "workloads.h"
@@ -92,14 +92,18 @@ void register_workload(const Prepared& p) {
   const bool literal_eval = literal_evaluation_items(model) <= kLiteralItemCap;
   const bool literal_clear_ok = literal_clearing_items(model) <= kLiteralItemCap;
   const int input = 1;  // the first input line
+  // Beyond the reader's limits the program cannot open the circuit: only the evaluation itself
+  // is measured.
+  const bool openable = parse_circuit_file(p.w.file).ok;
 
-  benchmark::RegisterBenchmark(("toggle/ours/" + name).c_str(),
-                               [&p, input](benchmark::State& st) {
-                                 show(p, true);
-                                 for (auto _ : st) g_app->toggle(input);
-                               })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  if (openable)
+    benchmark::RegisterBenchmark(("toggle/ours/" + name).c_str(),
+                                 [&p, input](benchmark::State& st) {
+                                   show(p, true);
+                                   for (auto _ : st) g_app->toggle(input);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   if (literal_eval)
     benchmark::RegisterBenchmark(("toggle/literal/" + name).c_str(),
                                  [&p, input](benchmark::State& st) {
@@ -142,6 +146,7 @@ void register_workload(const Prepared& p) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 
+  if (!openable) return;
   // Item store and memory across many toggles (only the random circuits and c7552).
   if (p.w.name == "random" || p.w.name == "c7552")
     benchmark::RegisterBenchmark(
@@ -324,12 +329,16 @@ int main(int argc, char** argv) {
   using namespace lcs::bench;
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::vector<int> sizes = {100, 1000, 10000};
+  // Rings beyond the sizes: the evaluation of a long ring against its order.
+  std::vector<int> rings = {30001, 100001};
   std::vector<std::string> iscas = {"c17", "c432", "c880", "c1908", "c3540", "c7552"};
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--sizes=", 0) == 0)
       sizes = parse_list(a.substr(8));
+    else if (a.rfind("--rings=", 0) == 0)
+      rings = parse_list(a.substr(8));
     else if (a.rfind("--iscas=", 0) == 0)
       iscas = parse_names(a.substr(8));
     else
@@ -342,7 +351,7 @@ int main(int argc, char** argv) {
 
   g_dir = std::make_unique<WorkDir>(LCS_BENCH_DATA_DIR);
   std::vector<Prepared> all;
-  all.reserve(sizes.size() * 4 + iscas.size());
+  all.reserve(sizes.size() * 4 + rings.size() + iscas.size());
   std::string err;
   for (const char* kind : {"chain", "xor-tree", "random", "ring"}) {
     for (int n : sizes) {
@@ -353,6 +362,14 @@ int main(int argc, char** argv) {
       }
       all.push_back(std::move(p));
     }
+  }
+  for (int n : rings) {
+    Prepared p;
+    if (!make_workload("ring", n, 0, &p.w, &err)) {
+      std::fprintf(stderr, "ring %d: %s\n", n, err.c_str());
+      return 1;
+    }
+    all.push_back(std::move(p));
   }
   for (const std::string& c : iscas) {
     Prepared p;

@@ -170,6 +170,9 @@ bool make_workload(const std::string& name, int gates, unsigned seed, Workload* 
       return false;
     }
     x->in2 = last;
+    // The NOT gates turned around too: a pass then moves a change one gate on, so a toggle
+    // needs as many passes as the ring is long, and the state repeats only after two laps.
+    std::reverse(m.butA.begin(), m.butA.end());
   }
   if (!check_invariants(m, err)) return false;
   finish_workload(w);

@@ -27,7 +27,8 @@ std::string chain_netlist(int gates);
 std::string xor_tree_netlist(int gates);
 // A random circuit without feedback: each gate reads nets made before it, mostly recent ones.
 std::string random_netlist(int gates, unsigned seed);
-// A chain: an XOR gate reading an input and a second input, then NOT gates.
+// A chain: an XOR gate reading an input and a second input, then NOT gates. make_workload closes
+// it into a ring (the XOR gate's second input from the last NOT gate) visited against its order.
 std::string ring_netlist(int gates);
 
 // Draws a netlist; false with *err when it is refused.

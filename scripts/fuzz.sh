@@ -39,6 +39,10 @@ run() {
 shopt -s nullglob globstar
 run circuit_file_fuzzer "$(seed circuit_file_fuzzer tests/fixtures/**/*.txt)"
 run text_file_fuzzer "$(seed text_file_fuzzer data/language/*.txt data/system/*.txt)"
+run circuit_pipeline_fuzzer "$(seed circuit_pipeline_fuzzer tests/fixtures/**/*.txt)"
+if [ -x build-fuzz/fuzz/netlist_pipeline_fuzzer ]; then
+  run netlist_pipeline_fuzzer "$(seed netlist_pipeline_fuzzer tests/fixtures/**/*.bench circuits/iscas85/c17.bench)"
+fi
 if [ -x build-fuzz/fuzz/bench_import_fuzzer ]; then
   run bench_import_fuzzer "$(seed bench_import_fuzzer tests/fixtures/**/*.bench circuits/iscas85/c17.bench)"
 fi

@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "files/circuit_limits.h"
+
 namespace lcs {
 namespace {
 
@@ -162,14 +164,6 @@ TEST(CircuitFileTest, GoodFilesRead) {
        [](const CircuitFileReadResult& r) {
          EXPECT_EQ(r.model.line[1], (Line{313, 200, 450, 250, 9}));
        }},
-      {"a file that stops after its line count",
-       example.substr(0, example.size() - std::string("<end>").size()),
-       [](const CircuitFileReadResult& r) {
-         EXPECT_FALSE(r.has_end);
-         expect_example(r);
-       }},
-      {"a file that stops right after begin is an empty circuit", "<begin>\n",
-       [](const CircuitFileReadResult& r) { EXPECT_EQ(r.model, CircuitModel{}); }},
       {"the empty piece after the final line break is ignored", kEmpty + "\n",
        [](const CircuitFileReadResult& r) { EXPECT_EQ(r.model, CircuitModel{}); }},
   };
@@ -251,8 +245,18 @@ TEST(CircuitFileTest, BrokenFilesAreRefusedWithRowAndReason) {
       {"input line that is also a gate output",
        replace_all(ex, "<*butB_code*>\nnot", "<*butB_code*>\nid4,0,0,1,350,300"), 20,
        "also the output of the gate in row 8"},
-      {"a missing marker sends gate rows into the lines section",
+      {"a missing marker leaves gate rows in the lines section",
        replace_all(ex, "<*butA_code*>\n", ""), 5, "not a whole number"},
+      {"the marker of the lines is missing", replace_all(ex, "<*Line_code*>\n", ""), 23,
+       "before the marker \"<*Line_code*>\""},
+      {"a gate marker is missing", replace_all(ex, "<*butB_code*>\nnot\n", ""), 7,
+       "the marker \"<*butC_code*>\" stands where \"<*butB_code*>\""},
+      {"cut inside the second row", "<begin>\n<*Li", 2, "right after \"<begin>\""},
+      {"cut right after begin", "<begin>\n", 1, "right after \"<begin>\""},
+      {"cut before the line count row", cut_before("2\n<end>"), 22, "before its row"},
+      {"cut before end", ex.substr(0, ex.size() - std::string("<end>").size()), 23,
+       "before the row \"<end>\""},
+      {"cut inside end", ex.substr(0, ex.size() - 2), 24, "not a whole number"},
       {"runs out in the lines section", cut_before("<*butA_code*>"), 4,
        "ends in the lines section"},
       {"runs out in the NOT gate section", cut_before("<*butB_code*>"), 6, "NOT gate section"},
@@ -270,6 +274,51 @@ TEST(CircuitFileTest, BrokenFilesAreRefusedWithRowAndReason) {
     EXPECT_EQ(r.model, CircuitModel{});
     EXPECT_EQ(r.has_begin, c.row != 0 || std::string(c.reason) != "<begin>");
   }
+}
+
+// Files just past each of the reader's limits: refused at the first row beyond it, with the
+// limit named, and nothing read after it.
+TEST(CircuitFileTest, LimitsAreRefusedAtTheFirstRowPastThem) {
+  const std::string head = "<begin>\n<*Line_code*>\n";
+  auto repeated = [](const std::string& row, size_t n) {
+    std::string s;
+    s.reserve(row.size() * n);
+    for (size_t i = 0; i < n; ++i) s += row;
+    return s;
+  };
+  std::string long_row = "0,0,0,0";
+  long_row.reserve(kMaxSegments * 8 + 8);
+  for (size_t i = 1; i <= kMaxSegments; ++i) long_row += ",0,0,0,0";
+  const struct {
+    const char* name;
+    std::string text;
+    int row;
+    const char* reason;
+  } cases[] = {
+      {"lines", head + repeated("\n", kMaxLines + 1), static_cast<int>(kMaxLines) + 3,
+       "more than 100000 lines"},
+      {"segments", head + long_row + "\n", 3, "more than 1000000 segments"},
+      {"gates", head + "not\n<*butA_code*>\n" + repeated("None,0,0,0,1,1\n", kMaxGates + 1),
+       static_cast<int>(kMaxGates) + 5, "more than 50000 gates"},
+      {"lamps",
+       head + "not\n<*butA_code*>\nnot\n<*butB_code*>\nnot\n<*butC_code*>\nnot\n" +
+           "<*butD_code*>\nnot\n<*butE_code*>\nnot\n<*butF_code*>\nnot\n<*butH_code*>\n" +
+           repeated("None,0,1,1\n", kMaxLamps + 1),
+       static_cast<int>(kMaxLamps) + 17, "more than 50000 lamps"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CircuitFileReadResult r = parse_circuit_file(c.text);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.problems.size(), 1u) << format_file_problems("f", r.problems);
+    EXPECT_EQ(r.problems[0].row, c.row);
+    EXPECT_NE(r.problems[0].message.find(c.reason), std::string::npos) << r.problems[0].message;
+  }
+  // The size: refused before any row is looked at.
+  CircuitFileReadResult big = parse_circuit_file(std::string(kMaxCircuitFileBytes + 1, '\n'));
+  ASSERT_EQ(big.problems.size(), 1u);
+  EXPECT_EQ(big.problems[0].row, 0);
+  EXPECT_NE(big.problems[0].message.find("more than the limit"), std::string::npos);
 }
 
 TEST(CircuitFileTest, ProblemsAreListedPerRowAndCapped) {

@@ -288,6 +288,81 @@ TEST(EvaluationDifferential, RingsWithChainsBeforeAndAfter) {
   }
 }
 
+// A ring of NOT gates closed through an XOR gate fed by an input line, its gates visited against
+// the ring's order, so that one pass moves a change one gate on and the state needs about twice
+// the ring's length to repeat, longer than the passes: no period is found and every pass runs.
+// Passes that follow the changes compute only the gates at the moving fronts.
+// The values start settled: the ring alternates and its input makes the XOR gate agree.
+CircuitModel ring_against_order(int gates, int* input) {
+  CircuitModel m;
+  ModelBuilder b(m);
+  *input = b.input(50);
+  std::vector<GateRef> g;
+  std::vector<int> out;
+  g.push_back(b.gate(GateKind::Xor, 200, 300));
+  out.push_back(b.output(g.back()));
+  for (int i = 1; i < gates; ++i) {
+    g.push_back(b.gate(GateKind::Not, 200 + 10 * i, 300));
+    out.push_back(b.output(g.back()));
+  }
+  for (int i = 0; i < gates; ++i) b.connect(out[i], g[(i + 1) % gates], 1);
+  b.connect(*input, g[0], 2);
+  std::reverse(m.butA.begin(), m.butA.end());
+  for (int i = 0; i < gates; ++i) m.line_z[out[i] - 1] = i % 2;
+  m.line_z[*input - 1] = gates % 2 == 0;  // XOR(input, last) must give 0
+  return m;
+}
+
+TEST(EvaluationDifferential, PassesFollowTheChangesOnALongRingAgainstItsOrder) {
+  for (int gates : {2, 3, 17, 64, 301, 1001}) {
+    SCOPED_TRACE(gates);
+    int input = 0;
+    CircuitModel m = ring_against_order(gates, &input);
+    std::string err;
+    ASSERT_TRUE(check_invariants(m, &err)) << err;
+    for (int toggle = 0; toggle < 6; ++toggle) {
+      CircuitModel expected = m;
+      struct NoCanvas {  // only the values are compared here
+        void add(int, int, int, int, const std::string&) {}
+      } canvas;
+      std::vector<std::string> lamps;
+      reference::evaluate_passes(expected, canvas, lamps);
+      EvaluationReport r = evaluate(m);
+      ASSERT_EQ(values_of(m), values_of(expected)) << "toggle " << toggle;
+      // The literal passes compute every gate in every pass; each toggle so far started one
+      // front, and a front costs about two gates a pass.
+      const std::size_t literal = r.pass_count * static_cast<std::size_t>(gates);
+      if (gates > 300) EXPECT_LT(r.gates_computed * 10, literal) << r.gates_computed;
+      m.line_z[input - 1] ^= 1;
+    }
+  }
+}
+
+// A line written by two gates (only in a damaged model): the later writer's value is undone by
+// the earlier one in the next pass, which a pass that follows changes must see too.
+TEST(EvaluationDifferential, LinesWithTwoWritersEqualTheLiteralPasses) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 500; ++round) {
+    RandomOptions o;
+    o.feedback = true;
+    CircuitModel m;
+    ModelBuilder b(m);
+    random_circuit(b, rng, o);
+    std::vector<GateRecord*> writers;
+    for (GateKind k : kAllGateKinds)
+      for (GateRecord& g : m.gates(k))
+        if (g.out != 0) writers.push_back(&g);
+    if (writers.size() < 2) continue;
+    writers[rng() % writers.size()]->out = writers[rng() % writers.size()]->out;
+    CircuitModel expected = m;
+    reference::AppendOnlyCanvas canvas;
+    std::vector<std::string> lamps;
+    reference::evaluate_passes(expected, canvas, lamps);
+    evaluate(m);
+    ASSERT_EQ(values_of(m), values_of(expected)) << "round " << round;
+  }
+}
+
 // ---- Through the application: values, lamps and the canvas.
 
 class EvaluationAppTest : public AppTest {

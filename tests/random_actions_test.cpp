@@ -149,6 +149,24 @@ class RandomRun {
       work_.write("example.txt", *example);
       good_files_.insert(path("example.txt"));
     }
+    // Files the fuzzers made, good and damaged: Open must take or refuse each as the reader does.
+    const auto fuzz_dir = std::filesystem::path(LCS_FIXTURES_DIR) / "fuzz";
+    for (const auto& e : std::filesystem::directory_iterator(fuzz_dir)) {
+      auto text = read_whole_file(e.path());
+      if (!text) continue;
+      const std::string name = "fuzz-" + e.path().filename().string();
+      CircuitFileReadResult r = parse_circuit_file(*text);
+      // The checks after each action hold lines to the editor's shapes, which a file need not
+      // keep (the reader takes diagonal segments as written).
+      bool editor_shapes = true;
+      for (const Line& l : r.model.line)
+        for (const Segment& seg : segments_of(l))
+          editor_shapes &= seg.x1 == seg.x2 || seg.y1 == seg.y2;
+      if (!editor_shapes) continue;
+      work_.write(name, *text);
+      fuzz_files_.push_back({path(name), r.ok});
+    }
+    EXPECT_FALSE(fuzz_files_.empty()) << fuzz_dir << " holds no fuzz-made file";
   }
 
   ~RandomRun() {
@@ -291,6 +309,10 @@ class RandomRun {
       file_choice_.path = path("broken.txt");
     } else if (r == 2) {
       file_choice_.path = path("missing.txt");
+    } else if (r == 3 && !fuzz_files_.empty()) {
+      const auto& [file, good] = fuzz_files_[pick(0, static_cast<int>(fuzz_files_.size()) - 1)];
+      file_choice_.path = file;
+      file_choice_.good = good;
     } else {
       std::vector<std::string> good(good_files_.begin(), good_files_.end());
       file_choice_.path = one_of(good);
@@ -635,13 +657,15 @@ class RandomRun {
   // Failed saves and refused files are expected only from file commands; the settings of the
   // data folder can always be written here.
   void expect_no_stray_error() {
-    const std::string not_read = app_.text(1).toStdString(),
-                      not_saved = app_.text(25).toStdString();
+    // Open's box begins with entry 48 up to the file name, Save's with entry 25.
+    const std::string not_read = app_.text(48).section("%1", 0, 0).toStdString(),
+                      not_saved = app_.text(25).toStdString() + "\n";
     const std::string settings = app_.text(46).toStdString();
     for (const ShownBox& b : dialogs_.shown) {
       if (b.kind != "error") continue;
       EXPECT_NE(b.text, settings) << b;
-      if (!file_action_) EXPECT_TRUE(b.text != not_read && b.text != not_saved) << b;
+      if (!file_action_)
+        EXPECT_TRUE(b.text.rfind(not_read, 0) != 0 && b.text.rfind(not_saved, 0) != 0) << b;
     }
   }
 
@@ -789,6 +813,7 @@ class RandomRun {
   bool file_action_ = false;
   FileChoice file_choice_;
   std::set<std::string> good_files_;
+  std::vector<std::pair<std::string, bool>> fuzz_files_;  // path, whether the reader takes it
 };
 
 class RandomActionsTest : public AppTest, public ::testing::WithParamInterface<RunCase> {

@@ -2,15 +2,18 @@
 // picture, broken files refused without loss, failed saves reported.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
 #include <csignal>
+#include <fstream>
 #include <random>
 #include <regex>
 
 #include "editor_fixture.h"
 #include "files/circuit_file.h"
+#include "files/circuit_limits.h"
 #include "text/text_file.h"
 
 namespace lcs::testing {
@@ -241,19 +244,52 @@ TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
     s.replace(s.find(from), from.size(), to);
     return s;
   };
+  // The box names the file and, on its second line, the first problem: its row, what the row
+  // holds (escaped, so a damaged file cannot send control characters), and why.
+  auto damaged = [](int row, const std::string& content, const std::string& why) {
+    return "Row " + std::to_string(row) + " does not hold what Save writes: " + content + "\n" +
+           why;
+  };
+  const std::string not_circuit = t(1), unreadable = t(50);
   struct Case {
     const char* name;
-    std::string text;  // written to in.txt; empty: open a folder instead
+    std::string text;  // written to in.txt; empty: open `special` instead
+    std::string second_line;
+    const char* special = nullptr;
   } cases[] = {
-      {"no begin", "hello\n"},
-      {"byte-order mark on begin", "\xEF\xBB\xBF" + ex},
-      {"not UTF-8", replaced("id2", "\xFF")},
-      {"gate row with too few fields", replaced("id1,1,0,2,300,200", "id1,1,0")},
-      {"line number beyond the line rows", replaced("id2,2,", "id2,9,")},
-      {"line count differs", replaced("\n2\n<end>", "\n5\n<end>")},
-      {"runs out in a gate section", ex.substr(0, ex.find("<*butD_code*>"))},
-      {"not a file but a folder", ""},
+      {"no begin", "hello\n", not_circuit},
+      {"byte-order mark on begin", "\xEF\xBB\xBF" + ex, not_circuit},
+      {"not UTF-8", replaced("id2", "\xFF"),
+       damaged(18, "\"\\xff,2,450,200\"", "the row is not valid UTF-8 text: \"\\xff,2,450,200\"")},
+      {"gate row with too few fields", replaced("id1,1,0,2,300,200", "id1,1,0"),
+       damaged(6, "\"id1,1,0\"", "expected 6 fields, found 3 in \"id1,1,0\"")},
+      {"a terminal escape in a row", replaced("id1,1,0,2,300,200", "id1,1,0,2,\x1b[2J\t,200"),
+       damaged(6, "\"id1,1,0,2,\\x1b[2J\\x09,200\"",
+               "field 5 (x) is not a whole number: \"\\x1b[2J\\x09\"")},
+      {"line number beyond the line rows", replaced("id2,2,", "id2,9,"),
+       damaged(18, "\"id2,9,450,200\"", "line 9 names no line; the file has 2 line rows")},
+      {"line count differs", replaced("\n2\n<end>", "\n5\n<end>"),
+       damaged(23, "\"5\"", "the line count is 5 but the file has 2 line rows")},
+      {"runs out in a gate section", ex.substr(0, ex.find("<*butD_code*>")),
+       damaged(10, "\"not\"",
+               "the file ends in the NOR gate section, before the marker \"<*butD_code*>\"")},
+      {"no marker row for the lines", replaced("<*Line_code*>\n", ""),
+       damaged(23, "\"<end>\"",
+               "the file ends right after \"<begin>\", before the marker \"<*Line_code*>\"")},
+      {"cut inside its second row", "<begin>\n<*Line_co",
+       damaged(2, "\"<*Line_co\"",
+               "the file ends right after \"<begin>\", before the marker \"<*Line_code*>\"")},
+      {"not a file but a folder", "", unreadable, "folder.txt"},
+      {"a FIFO, which must not block", "", unreadable, "fifo.txt"},
+      {"larger than the limit", "", app->text(51).arg(64).toStdString(), "large.txt"},
   };
+  std::filesystem::create_directories(work.path() / "folder.txt");
+  ASSERT_EQ(mkfifo((work.path() / "fifo.txt").c_str(), 0600), 0);
+  {
+    // Sparse: the size is refused before a byte is read.
+    std::ofstream large(work.path() / "large.txt");
+  }
+  std::filesystem::resize_file(work.path() / "large.txt", kMaxCircuitFileBytes + 1);
   // A circuit of its own on screen, with a tombstone and an erased line.
   open_text(replaced("<*butB_code*>\nnot", "<*butB_code*>\nid5,0,0,0,600,400\nNone,0,0,0,1,2"));
   ASSERT_EQ(m().butB.size(), 2u);
@@ -262,13 +298,18 @@ TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
   const size_t items = app->can1->store().size();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.text.empty()) {
-      std::filesystem::create_directories(work.path() / "folder.txt");
-      open("folder.txt");
-    } else {
+    const std::string name = c.special ? c.special : "in.txt";
+    if (c.special)
+      open(name);
+    else
       open_text(c.text);
-    }
-    EXPECT_EQ(boxes_after_question(10), (std::vector<ShownBox>{{"open", "", ""}, error(1)}));
+    const std::string first =
+        app->text(48)
+            .arg(QString::fromStdString("\"" + (work.path() / name).string() + "\""))
+            .toStdString();
+    EXPECT_EQ(
+        boxes_after_question(10),
+        (std::vector<ShownBox>{{"open", "", ""}, {"error", t(0), first + "\n" + c.second_line}}));
     EXPECT_EQ(m(), before);
     expect_buttons_alive();
     EXPECT_EQ(app->can1->store().size(), items);
@@ -321,8 +362,17 @@ TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {
   // The parent is a regular file, which stops root as well.
   work.write("plain", "x");
   save("plain/work.txt");
-  EXPECT_EQ(boxes_after_question(9),
-            (std::vector<ShownBox>{{"save", "file dialog test", "work"}, error(25)}));
+  // The box says that the save failed and, on its second line, why.
+  auto expect_failed_save = [&](const std::string& why) {
+    std::vector<ShownBox> b = boxes_after_question(9);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0], (ShownBox{"save", "file dialog test", "work"}));
+    EXPECT_EQ(b[1].kind, "error");
+    EXPECT_EQ(b[1].title, t(0));
+    EXPECT_EQ(b[1].text.rfind(t(25) + "\n", 0), 0u) << b[1].text;
+    EXPECT_NE(b[1].text.find(why), std::string::npos) << b[1].text;
+  };
+  expect_failed_save("plain");
   // An old file, and a write that fails part-way (the file size limit also binds root).
   work.write("old.txt", "old circuit");
   std::signal(SIGXFSZ, SIG_IGN);
@@ -333,13 +383,37 @@ TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const std::string after = save("old.txt");
   setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_EQ(boxes_after_question(9),
-            (std::vector<ShownBox>{{"save", "file dialog test", "work"}, error(25)}));
+  expect_failed_save("old.txt");
   EXPECT_EQ(after, "old circuit");
   for (const auto& e : std::filesystem::directory_iterator(work.path()))
     EXPECT_EQ(e.path().filename().string().find(".old.txt"), std::string::npos) << e.path();
   // With room again the same save succeeds.
   EXPECT_EQ(without_ids(save("old.txt")), without_ids(fixture_text("example.txt")));
+  dialogs.take();
+
+  // A file that nobody may write is refused, even for root; so are links that lead nowhere.
+  const auto quoted_path = [&](const char* name) {
+    return QString::fromStdString("\"" + (work.path() / name).string() + "\"");
+  };
+  work.write("read-only.txt", "kept");
+  std::filesystem::permissions(work.path() / "read-only.txt", std::filesystem::perms(0444));
+  std::filesystem::create_symlink("loop.txt", work.path() / "loop.txt");
+  std::filesystem::create_symlink("gone/work.txt", work.path() / "dangling.txt");
+  const struct {
+    const char* name;
+    std::string why;
+  } refusals[] = {
+      {"read-only.txt", app->text(52).arg(quoted_path("read-only.txt")).toStdString()},
+      {"loop.txt", app->text(53).arg(quoted_path("loop.txt")).toStdString()},
+      {"dangling.txt", app->text(53).arg(quoted_path("dangling.txt")).toStdString()},
+  };
+  for (const auto& c : refusals) {
+    SCOPED_TRACE(c.name);
+    save(c.name);
+    expect_failed_save("\n" + c.why);
+  }
+  EXPECT_EQ(work.read("read-only.txt"), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(work.path() / "loop.txt"));
 }
 
 // Lines that cross each other and the input rail, for the clearing picture.

@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"terms_missing", "1\n0", {kTermsBox}, false, true, 0},
                       FlagCase{"language_missing", "0\n1", {kLanguageBox}, true, false, 1},
                       FlagCase{"other_values", "2\n2", {}, false, false, 0},
-                      FlagCase{"third_line", "1\n0\n5", {kTermsBox}, false, true, 0}),
+                      FlagCase{"third_line", "1\n0\n5", {kTermsBox}, false, true, 0},
+                      FlagCase{"final_line_break", "1\n0\n", {kTermsBox}, false, true, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
@@ -230,6 +231,25 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
        "data/language/Klingon.txt"},
       {"language name with a line break",
        [](TempWorkDir& w) { w.write("data/system/language.txt", "English\n"); },
+       "data/system/language.txt"},
+      // A language name is a plain name: nothing outside data/language is read for it, even
+      // a good language file.
+      {"language name that climbs out of the folder",
+       [](TempWorkDir& w) {
+         w.write("outside.txt", w.read("data/language/English.txt"));
+         w.write("data/system/language.txt", "../../outside");
+       },
+       "data/system/language.txt"},
+      {"language name that is an absolute path",
+       [](TempWorkDir& w) {
+         w.write("absolute.txt", w.read("data/language/English.txt"));
+         w.write("data/system/language.txt", (w.path() / "absolute").string());
+       },
+       "data/system/language.txt"},
+      {"language name cut by a NUL",
+       [](TempWorkDir& w) {
+         w.write("data/system/language.txt", std::string("English.txt\0x", 13));
+       },
        "data/system/language.txt"},
       {"language file of 24 lines",
        [](TempWorkDir& w) {
@@ -264,8 +284,6 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
        "data/system/start.txt"},
       {"start.txt one piece", [](TempWorkDir& w) { w.write("data/system/start.txt", "1"); },
        "data/system/start.txt"},
-      {"start.txt final line break",
-       [](TempWorkDir& w) { w.write("data/system/start.txt", "1\n1\n"); }, "data/system/start.txt"},
       {"start.txt not a number", [](TempWorkDir& w) { w.write("data/system/start.txt", "1\nx"); },
        "data/system/start.txt"},
   };

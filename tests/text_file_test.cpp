@@ -2,8 +2,15 @@
 
 #include "text/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "app_fixture.h"
@@ -52,7 +59,10 @@ TEST(FirstRunFlags, NeedTwoWholeNumbersAndReadTheRest) {
       {"third line read", "1\n0\n7", std::vector<int>{1, 0, 7}},
       {"one piece", "1", std::nullopt},
       {"empty file", "", std::nullopt},
-      {"final line break leaves an empty piece", "1\n1\n", std::nullopt},
+      {"one final line break, as editors add", "1\n1\n", std::vector<int>{1, 1}},
+      {"one final CR LF", "1\r\n0\r\n", std::vector<int>{1, 0}},
+      {"one flag and a line break", "1\n", std::nullopt},
+      {"two final line breaks", "1\n1\n\n", std::nullopt},
       {"not a number", "1\nyes", std::nullopt},
       {"blank around the digit", " 1\n1", std::nullopt},
       {"too large", "1\n99999999999", std::nullopt},
@@ -120,8 +130,211 @@ TEST_F(WholeFileTest, AtomicWriteKeepsPermissionsAndWritesThroughALink) {
 TEST_F(WholeFileTest, ReadingNeedsAnExistingRegularFile) {
   work.write("a.txt", "x\r\ny");
   EXPECT_EQ(read_whole_file("a.txt"), "x\r\ny");
-  EXPECT_EQ(read_whole_file("missing.txt"), std::nullopt);
-  EXPECT_EQ(read_whole_file("data"), std::nullopt);  // a folder
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  using S = FileReadResult::Status;
+  const struct {
+    const char* path;
+    std::size_t limit;
+    S status;
+  } cases[] = {
+      {"a.txt", 4, S::Ok},
+      {"a.txt", 3, S::TooLarge},
+      {"missing.txt", kMaxTextFileBytes, S::Missing},
+      {"data", kMaxTextFileBytes, S::NotRegular},  // a folder
+      {"fifo", kMaxTextFileBytes, S::NotRegular},  // must not wait for a writer
+      {"/dev/zero", kMaxTextFileBytes, S::NotRegular},
+      {"/dev/null", kMaxTextFileBytes, S::NotRegular},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileReadResult r = read_regular_file(c.path, c.limit);
+    EXPECT_EQ(r.status, c.status) << r.error;
+    if (c.status != S::Ok) {
+      EXPECT_TRUE(r.content.empty());
+      EXPECT_EQ(r.error.rfind(c.path, 0), 0u) << r.error;
+    }
+  }
+}
+
+TEST(QuoteForMessage, ControlCharactersAndInvalidBytesAreEscaped) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"id1,1,0", "\"id1,1,0\""},
+      {"\x1b[2J", "\"\\x1b[2J\""},
+      {std::string("a\0b", 3), "\"a\\0b\""},
+      {"tab\tcr\r\x7f", "\"tab\\x09cr\\x0d\\x7f\""},
+      {"quote \" back \\", "\"quote \\\" back \\\\\""},
+      {"\xff\xc3(", "\"\\xff\\xc3(\""},  // not UTF-8
+      {"\xc2\x9b"
+       "2J",
+       "\"\\u009b2J\""},                 // a C1 control: CSI
+      {"Grüße 日本", "\"Grüße 日本\""},  // kept as it is
+      {std::string(50, 'x'), "\"" + std::string(40, 'x') + "...\""},
+      {"日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語",
+       "\"日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日本語日...\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(quote_for_message(c.in), c.out);
+    EXPECT_TRUE(is_valid_utf8(quote_for_message(c.in)));
+  }
+}
+
+TEST(LanguageNames, OnlyPlainNamesInsideTheFolder) {
+  for (const char* good : {"English", "日本語", "Deutsch (Schweiz)", "a.b"})
+    EXPECT_TRUE(is_plain_language_name(good)) << good;
+  for (std::string bad :
+       {std::string(""), std::string("."), std::string(".."), std::string("../../outside"),
+        std::string("/etc/passwd"), std::string("a\\b"), std::string("English.txt\0x", 13),
+        std::string("English\n")})
+    EXPECT_FALSE(is_plain_language_name(bad)) << bad;
+}
+
+// Names in a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(WholeFileTest, SavingKeepsLinksHardLinksOwnerAndMode) {
+  namespace fs = std::filesystem;
+  // A chain of 20 links, relative and absolute by turns, to circuits/real.txt.
+  work.write("circuits/real.txt", "old");
+  fs::path previous = work.path() / "circuits/real.txt";
+  for (int i = 20; i >= 1; --i) {
+    const fs::path link = work.path() / ("link" + std::to_string(i));
+    fs::create_symlink(i % 2 ? previous : previous.lexically_relative(work.path()), link);
+    previous = link;
+  }
+  // A file with a second name.
+  work.write("circuits/shared.txt", "old");
+  fs::create_hard_link(work.path() / "circuits/shared.txt", work.path() / "other-name.txt");
+  // A file of another owner and group with its own mode (as root, which saving must not steal).
+  work.write("circuits/theirs.txt", "old");
+  const uid_t uid = geteuid() == 0 ? 4321 : geteuid();
+  const gid_t gid = geteuid() == 0 ? 8765 : getegid();
+  ASSERT_EQ(chown("circuits/theirs.txt", uid, gid), 0);
+  ASSERT_EQ(chmod("circuits/theirs.txt", 0640), 0);
+  const std::vector<std::string> before = names_in(work.path() / "circuits");
+
+  const struct {
+    const char* saved_as;
+    const char* real;  // the file that must hold the new text
+  } cases[] = {
+      {"link1", "circuits/real.txt"},
+      {"other-name.txt", "circuits/shared.txt"},
+      {"circuits/theirs.txt", "circuits/theirs.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved_as);
+    struct stat old_st, new_st;
+    ASSERT_EQ(stat(c.real, &old_st), 0);
+    FileWriteResult r = write_file_safely(c.saved_as, std::string("new text of ") + c.saved_as);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(work.read(c.real), std::string("new text of ") + c.saved_as);
+    ASSERT_EQ(stat(c.real, &new_st), 0);
+    EXPECT_EQ(new_st.st_uid, old_st.st_uid);
+    EXPECT_EQ(new_st.st_gid, old_st.st_gid);
+    EXPECT_EQ(new_st.st_mode, old_st.st_mode);
+    EXPECT_EQ(new_st.st_nlink, old_st.st_nlink);
+  }
+  for (int i = 1; i <= 20; ++i)
+    EXPECT_TRUE(fs::is_symlink(work.path() / ("link" + std::to_string(i))));
+  // Both names of the shared file are still one file.
+  EXPECT_TRUE(fs::equivalent(work.path() / "circuits/shared.txt", work.path() / "other-name.txt"));
+  EXPECT_EQ(names_in(work.path() / "circuits"), before);  // no temporary, no backup left
+}
+
+TEST_F(WholeFileTest, SavingRefusesLoopsDanglingLinksAndReadOnlyFiles) {
+  namespace fs = std::filesystem;
+  using S = FileWriteResult::Status;
+  fs::create_symlink("loop-b", work.path() / "loop-a");
+  fs::create_symlink("loop-a", work.path() / "loop-b");
+  fs::create_symlink("loop-self", work.path() / "loop-self");
+  fs::create_symlink("nowhere/missing.txt", work.path() / "dangling");
+  work.write("read-only.txt", "kept");
+  ASSERT_EQ(chmod("read-only.txt", 0444), 0);
+  fs::create_symlink("read-only.txt", work.path() / "to-read-only");
+  fs::create_directories(work.path() / "folder.txt");
+  const std::vector<std::string> before = names_in(work.path());
+  const struct {
+    const char* path;
+    S status;
+  } cases[] = {
+      {"loop-a", S::LinkLoop},
+      {"loop-self", S::LinkLoop},
+      {"dangling", S::DanglingLink},
+      {"read-only.txt", S::ReadOnly},  // even for root
+      {"to-read-only", S::ReadOnly},
+      {"folder.txt", S::Failed},
+      {"no such folder/a.txt", S::Failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileWriteResult r = write_file_safely(c.path, "new");
+    EXPECT_EQ(r.status, c.status) << r.error;
+    EXPECT_FALSE(r.error.empty());
+  }
+  EXPECT_EQ(work.read("read-only.txt"), "kept");
+  EXPECT_TRUE(fs::is_symlink(work.path() / "loop-a"));
+  EXPECT_TRUE(fs::is_symlink(work.path() / "dangling"));
+  EXPECT_EQ(names_in(work.path()), before);
+}
+
+TEST_F(WholeFileTest, StaleTemporariesOfDeadSavesAreRemovedAndLiveOnesKept) {
+  work.write("work.txt", "old");
+  work.write(".work.txt.lcs-0123456789abcdef.tmp", "left by a killed save");
+  work.write(".work.txt.lcs-fedcba9876543210.tmp", "a save in progress");
+  work.write(".work.txt.lcs-notes", "not ours: no .tmp");
+  work.write(".other.txt.lcs-0123456789abcdef.tmp", "another file's");
+  // A live save holds a lock on its temporary.
+  const int live = open(".work.txt.lcs-fedcba9876543210.tmp", O_RDONLY);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  std::string err;
+  ASSERT_TRUE(write_file_atomically("work.txt", "new", &err)) << err;
+  close(live);
+  EXPECT_EQ(names_in(work.path()),
+            (std::vector<std::string>{".other.txt.lcs-0123456789abcdef.tmp",
+                                      ".work.txt.lcs-fedcba9876543210.tmp", ".work.txt.lcs-notes",
+                                      "data", "work.txt"}));
+  EXPECT_EQ(work.read("work.txt"), "new");
+}
+
+// A save killed at any moment leaves the old file or the new one, and nothing that the next save
+// does not clear away.
+TEST_F(WholeFileTest, ASaveKilledAtAnyMomentLeavesOldOrNewAndNoTemporary) {
+  const std::string old_text(4 << 20, 'o'), new_text(8 << 20, 'n');
+  work.write("saves/work.txt", old_text);
+  int leftovers = 0;
+  for (int kill_at = 0; kill_at < 40; ++kill_at) {
+    SCOPED_TRACE(kill_at);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) write_file_atomically("saves/work.txt", kill_at % 2 ? new_text : old_text, nullptr);
+    }
+    // From before the first byte to well into the saves, in steps of a fraction of one save.
+    usleep(static_cast<useconds_t>(kill_at * 700));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string now = work.read("saves/work.txt");
+    EXPECT_TRUE(now == old_text || now == new_text) << now.size() << " bytes";
+    for (const std::string& name : names_in(work.path() / "saves")) {
+      if (name == "work.txt") continue;
+      ++leftovers;
+      EXPECT_EQ(name.rfind(".work.txt.lcs-", 0), 0u) << name;
+    }
+  }
+  std::string err;
+  ASSERT_TRUE(write_file_atomically("saves/work.txt", "last", &err)) << err;
+  EXPECT_EQ(names_in(work.path() / "saves"), std::vector<std::string>{"work.txt"});
+  RecordProperty("named temporaries left by kills", leftovers);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 
+#include "files/circuit_limits.h"
 #include "text/text_file.h"
 
 namespace lcs {
@@ -40,11 +43,13 @@ const char* section_name(int state) {
 // the geometry (centres, distances, item rectangles) must never overflow.
 bool coordinate_ok(int v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; }
 
-std::vector<std::string> split_fields(const std::string& row) {
+// The fields of a row; past max_fields the rest of the row is left in the last one, so a row of
+// a million commas costs no more than its own text.
+std::vector<std::string> split_fields(const std::string& row, size_t max_fields = SIZE_MAX) {
   std::vector<std::string> out;
   size_t start = 0;
   while (true) {
-    size_t comma = row.find(',', start);
+    size_t comma = out.size() + 1 < max_fields ? row.find(',', start) : std::string::npos;
     if (comma == std::string::npos) {
       out.push_back(row.substr(start));
       return out;
@@ -54,22 +59,51 @@ std::vector<std::string> split_fields(const std::string& row) {
   }
 }
 
-std::string shown(const std::string& s) {
-  constexpr size_t kShown = 40;
-  if (s.size() <= kShown) return "\"" + s + "\"";
-  return "\"" + s.substr(0, kShown) + "...\"";
-}
+std::string shown(const std::string& s) { return quote_for_message(s); }
+
+// The rows of a text, one at a time, cut at LF, CR LF and lone CR like split_lines, without
+// holding them all: a file of nothing but line breaks costs no more than any other.
+class RowCursor {
+ public:
+  explicit RowCursor(std::string_view text) : text_(text) {}
+  // The next row, or false after the last piece (the one after the final line break included).
+  bool next(std::string_view* row) {
+    if (done_) return false;
+    const size_t cut = text_.find_first_of("\r\n", pos_);
+    if (cut == std::string_view::npos) {
+      *row = text_.substr(pos_);
+      done_ = true;
+      return true;
+    }
+    *row = text_.substr(pos_, cut - pos_);
+    pos_ = cut + 1;
+    if (text_[cut] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    return true;
+  }
+  // True when the row just returned was the last piece.
+  bool at_end() const { return done_; }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  bool done_ = false;
+};
 
 class Reader {
  public:
-  explicit Reader(const std::vector<std::string>& rows) : rows_(rows) {}
+  explicit Reader(std::string_view text) : text_(text) {}
 
   CircuitFileReadResult run() {
     int state = 0;
-    size_t i = 0;
-    for (; i < rows_.size(); ++i) {
-      const std::string& row = rows_[i];
+    RowCursor cursor(text_);
+    std::string_view view;
+    for (size_t i = 0; !stop_ && cursor.next(&view); ++i) {
+      const std::string row(view);
       row_ = static_cast<int>(i) + 1;
+      rows_seen_ = i + 1;
+      last_piece_empty_ = row.empty() && cursor.at_end();
+      for (size_t k = 0; k < kMarkers.size(); ++k)
+        if (row == kMarkers[k] && first_marker_row_[k] == 0) first_marker_row_[k] = row_;
       if (row == kMarkers[0]) result_.has_begin = true;
       if (row == kMarkers[state]) {
         if (state == kStateCount) {
@@ -80,19 +114,31 @@ class Reader {
         continue;
       }
       if (state > 0 && row == kMarkers[state - 1]) continue;  // a repeated marker
+      if (state >= kStateLines && misplaced_marker(state, row)) continue;
       // The empty piece after a final line break is the end of the file, not a row of its own.
-      if (row.empty() && i + 1 == rows_.size() && i > 0) break;
+      if (row.empty() && cursor.at_end() && i > 0) break;
       handle(state, row);
     }
-    if (!result_.has_end) {
+    if (stop_) {
+      // Over a limit: what was read says nothing more about the rest.
+    } else if (!result_.has_end) {
       if (state == 0) {
         problem(0, "no row is exactly \"<begin>\"; this is not a circuit file");
-      } else if (state >= kStateLines && state < kStateCount) {
-        problem(last_row(), std::string("the file ends in ") + section_name(state) +
-                                ", before the marker " + shown(kMarkers[state]));
+      } else if (state < kStateCount) {
+        // Save writes every section; a file that stops before one was cut off.
+        problem(last_row(), std::string("the file ends ") +
+                                (state == 1 ? "right after \"<begin>\"" : "in ") +
+                                (state == 1 ? "" : section_name(state)) + ", before the marker " +
+                                shown(kMarkers[state]));
+      } else if (!count_seen_) {
+        problem(last_row(), "the file ends in the line count section, before its row");
+      } else if (m().line_N != 0) {
+        // Only a line count of "not" ends the file; any other is followed by "<end>".
+        problem(last_row(), "the file ends after the line count " + std::to_string(m().line_N) +
+                                ", before the row \"<end>\"");
       }
     }
-    if (state == kStateCount) finish();
+    if (state == kStateCount && !stop_) finish();
     sort_problems();
     result_.ok = result_.problems.empty();
     if (result_.ok) {
@@ -119,6 +165,18 @@ class Reader {
     result_.problems.push_back({row, std::move(message)});
   }
 
+  // A marker row of another section than the one expected: a marker is missing or the sections
+  // stand out of order. Reading on would take the following rows for the wrong section.
+  bool misplaced_marker(int state, const std::string& row) {
+    for (size_t k = 1; k < kMarkers.size(); ++k) {
+      if (row != kMarkers[k] || static_cast<int>(k) == state) continue;
+      problem(row_, "the marker " + shown(row) + " stands where " + shown(kMarkers[state]) +
+                        " is expected");
+      return true;
+    }
+    return false;
+  }
+
   void handle(int state, const std::string& row) {
     if (state < kStateLines) return;  // ignored
     if (state == kStateLines) return line_row(row);
@@ -135,7 +193,8 @@ class Reader {
       problem(row_, std::string("empty row in ") + what + "; expected a record or \"not\"");
       return std::nullopt;
     }
-    std::vector<std::string> f = split_fields(row);
+    // One field more than needed holds the ignored rest.
+    std::vector<std::string> f = split_fields(row, needed + 1);
     if (f.size() < needed) {
       problem(row_, "expected " + std::to_string(needed) + " fields, found " +
                         std::to_string(f.size()) + " in " + shown(row));
@@ -175,33 +234,42 @@ class Reader {
 
   void line_row(const std::string& row) {
     if (row == "not") return;
+    if (!within(m().line.size() + 1, kMaxLines, "lines")) return;
     Line l;
     if (!row.empty()) {
-      std::vector<std::string> f = split_fields(row);
-      l.reserve(f.size());
-      for (size_t k = 0; k < f.size(); ++k) {
-        auto v = parse_int(f[k]);
+      const size_t fields = static_cast<size_t>(std::count(row.begin(), row.end(), ',')) + 1;
+      if (!within(segments_ + fields / 4, kMaxSegments, "segments")) return;
+      l.reserve(fields);
+      // Field by field, without a string per field: a long row costs its integers only.
+      size_t start = 0;
+      for (size_t k = 0; k < fields; ++k) {
+        const size_t comma = std::min(row.find(',', start), row.size());
+        const std::string field = row.substr(start, comma - start);
+        start = comma + 1;
+        auto v = parse_int(field);
         if (!v) {
           problem(row_, "field " + std::to_string(k + 1) + " of line " +
                             std::to_string(m().line.size() + 1) +
-                            " is not a whole number: " + shown(f[k]));
+                            " is not a whole number: " + shown(field));
           break;
         }
         if (!coordinate_ok(*v)) {
           problem(row_, "field " + std::to_string(k + 1) + " of line " +
-                            std::to_string(m().line.size() + 1) + " is " + f[k] +
+                            std::to_string(m().line.size() + 1) + " is " + field +
                             ", beyond the canvas limit of " + std::to_string(kCoordinateLimit));
           break;
         }
         l.push_back(*v);
       }
     }
+    segments_ += l.size() / 4;
     m().line.push_back(std::move(l));
     m().line_z.push_back(0);
   }
 
   void gate_row(GateKind kind, const std::string& row) {
     if (row == "not") return;
+    if (!within(++gates_, kMaxGates, "gates")) return;
     GateList& list = m().gates(kind);
     const int n = static_cast<int>(list.size());
     m().counter(kind) = n;
@@ -242,6 +310,7 @@ class Reader {
 
   void lamp_row(const std::string& row) {
     if (row == "not") return;
+    if (!within(m().butH.size() + 1, kMaxLamps, "lamps")) return;
     const int n = static_cast<int>(m().butH.size());
     m().Rh = n;
     m().butH.push_back(LampRecord{});
@@ -293,7 +362,9 @@ class Reader {
   }
 
   void count_row(const std::string& row) {
-    if (row == "not" || row.empty()) return;
+    if (row.empty()) return;
+    count_seen_ = true;
+    if (row == "not") return;
     auto v = parse_int(row);
     if (!v) {
       problem(row_, "the line count is not a whole number: " + shown(row));
@@ -334,23 +405,36 @@ class Reader {
 
   // The last row of the file, not counting the empty piece after a final line break.
   int last_row() const {
-    size_t n = rows_.size();
-    if (n > 1 && rows_.back().empty()) --n;
+    size_t n = rows_seen_;
+    if (n > 1 && last_piece_empty_) --n;
     return static_cast<int>(n);
   }
 
   // The row of the marker that ends the section read in `state` (the next marker), or the
   // last row when the file has none.
   int section_end_row(int state) const {
-    for (size_t i = 0; i < rows_.size(); ++i)
-      if (rows_[i] == kMarkers[state]) return static_cast<int>(i) + 1;
-    return last_row();
+    return first_marker_row_[state] ? first_marker_row_[state] : last_row();
   }
 
-  const std::vector<std::string>& rows_;
+  // Refuses a file beyond one of the reader's limits at its first row past it, and stops.
+  bool within(std::size_t count, std::size_t limit, const char* what) {
+    if (count <= limit) return true;
+    problem(row_, std::string("more than ") + std::to_string(limit) + " " + what +
+                      ", the limit of circuit files");
+    stop_ = true;
+    return false;
+  }
+
+  std::string_view text_;
+  size_t rows_seen_ = 0;
+  bool last_piece_empty_ = false;
+  bool stop_ = false;
+  std::array<int, 12> first_marker_row_{};
+  std::size_t gates_ = 0, segments_ = 0;
   CircuitFileReadResult result_;
   int row_ = 0;
   int count_row_ = 0;
+  bool count_seen_ = false;         // the line count section has a row ("not" or a number)
   std::map<int, int> output_rows_;  // line -> row of the gate whose output it is
   std::map<int, int> input_rows_;   // line -> row of its line button
 };
@@ -358,19 +442,27 @@ class Reader {
 }  // namespace
 
 CircuitFileReadResult parse_circuit_file(const std::string& text) {
-  std::vector<std::string> rows = split_lines(text);
+  if (text.size() > kMaxCircuitFileBytes) {
+    CircuitFileReadResult r;
+    r.problems.push_back({0, "the file has " + std::to_string(text.size()) +
+                                 " bytes, more than the limit of " +
+                                 std::to_string(kMaxCircuitFileBytes) + " for circuit files"});
+    return r;
+  }
   if (!is_valid_utf8(text)) {
     // Line breaks are ASCII and never part of a multi-byte sequence, so the rows are valid
     // exactly when the whole text is; checking them one by one gives the row at fault.
     CircuitFileReadResult r;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i] == kMarkers[0]) r.has_begin = true;
-      if (!is_valid_utf8(rows[i]) && r.problems.size() < kMaxFileProblems)
-        r.problems.push_back({static_cast<int>(i) + 1, "the row is not valid UTF-8 text"});
+    RowCursor cursor(text);
+    std::string_view row;
+    for (int i = 1; cursor.next(&row); ++i) {
+      if (row == kMarkers[0]) r.has_begin = true;
+      if (!is_valid_utf8(std::string(row)) && r.problems.size() < kMaxFileProblems)
+        r.problems.push_back({i, "the row is not valid UTF-8 text: " + quote_for_message(row)});
     }
     return r;
   }
-  return Reader(rows).run();
+  return Reader(text).run();
 }
 
 std::string write_circuit_file(const CircuitModel& m,
@@ -425,6 +517,14 @@ std::string write_circuit_file(const CircuitModel& m,
     out += kMarkers[kStateCount];
   }
   return out;
+}
+
+std::string row_of_text(const std::string& text, int row) {
+  RowCursor cursor(text);
+  std::string_view r;
+  for (int i = 1; cursor.next(&r); ++i)
+    if (i == row) return std::string(r);
+  return std::string();
 }
 
 std::string format_file_problems(const std::string& file,

@@ -47,6 +47,9 @@ std::string write_circuit_file(const CircuitModel& m,
                                const std::function<std::string(ButtonHandle)>& button_id,
                                const std::string& row_break = "\n");
 
+// Row `row` (1-based) of a file's text as the reader cuts it, or "" when there is none.
+std::string row_of_text(const std::string& text, int row);
+
 // "FILE:ROW: message" for each problem ("FILE: message" for row 0), one per line.
 std::string format_file_problems(const std::string& file, const std::vector<FileProblem>& problems);
 

@@ -9,6 +9,7 @@
 #include "app/undo.h"
 #include "circuit/line_geometry.h"
 #include "files/circuit_file.h"
+#include "files/circuit_limits.h"
 #include "text/text_file.h"
 
 namespace lcs {
@@ -21,6 +22,19 @@ constexpr const char* kRowBreak = "\r\n";
 #else
 constexpr const char* kRowBreak = "\n";
 #endif
+
+// Text entries of the Open and Save error boxes.
+constexpr int kNotOpened = 48;
+constexpr int kDamagedRow = 49;
+constexpr int kUnreadable = 50;
+constexpr int kTooLarge = 51;
+constexpr int kReadOnly = 52;
+constexpr int kBrokenLink = 53;
+
+// How much of a path, a row or a reason a box shows.
+constexpr size_t kShownPathChars = 160;
+constexpr size_t kShownRowChars = 60;
+constexpr size_t kShownReasonChars = 300;
 
 std::filesystem::path to_path(const QString& s) {
 #ifdef _WIN32
@@ -125,22 +139,39 @@ void set::hozon_t() {
     dialogs().show_error(text(0), text(25));
     return;
   }
-  bool saved = false;
+  FileWriteResult written;
   try {
     const std::string content = write_circuit_file(
         model, [this](ButtonHandle h) { return button_id(h).toStdString(); }, kRowBreak);
-    std::string err;
-    // A temporary file beside the target, renamed over it: a failed save never costs the
-    // previous copy.
-    saved = write_file_atomically(to_path(*path), content, &err);
-  } catch (const std::exception&) {
-    saved = false;
+    // Through links to the file itself, keeping its owner, mode and other names; a failed or
+    // interrupted save never costs the previous copy.
+    written = write_file_safely(to_path(*path), content);
+  } catch (const std::exception& e) {
+    written.error = e.what();
   }
-  if (saved) {
+  if (written.ok()) {
     mark_saved();
     circuit_is_example = false;
-  } else
-    dialogs().show_error(text(0), text(25));
+    return;
+  }
+  const QString file = QString::fromStdString(quote_for_message(
+      written.target.empty() ? to_path(*path).string() : written.target.string(), kShownPathChars));
+  QString why;
+  switch (written.status) {
+    case FileWriteResult::Status::ReadOnly:
+      why = text(kReadOnly).arg(file);
+      break;
+    case FileWriteResult::Status::LinkLoop:
+    case FileWriteResult::Status::DanglingLink:
+      why = text(kBrokenLink)
+                .arg(QString::fromStdString(
+                    quote_for_message(to_path(*path).string(), kShownPathChars)));
+      break;
+    default:
+      why = QString::fromStdString(quote_for_message(written.error, kShownReasonChars));
+      why = why.mid(1, why.size() - 2);  // the reason is ours; only its content needed escaping
+  }
+  dialogs().show_error(text(0), text(25) + "\n" + why);
 }
 
 void set::open_f() {
@@ -148,14 +179,38 @@ void set::open_f() {
   if (!path) return;
   // Opening is one step: undo brings back the circuit that was on screen.
   UndoStep step(*this);
+  const QString file =
+      QString::fromStdString(quote_for_message(to_path(*path).string(), kShownPathChars));
+  auto refuse = [&](const QString& why) {
+    dialogs().show_error(text(0), text(kNotOpened).arg(file) + "\n" + why);
+  };
   try {
-    auto content = read_whole_file(to_path(*path));
     // The whole file is read and checked before the circuit on screen is touched: a file that
     // cannot be read, or is not a good circuit file, leaves the circuit as it was.
-    CircuitFileReadResult r;
-    if (content) r = parse_circuit_file(*content);
-    if (!content || !r.ok) {
-      dialogs().show_error(text(0), text(1));
+    FileReadResult content = read_regular_file(to_path(*path), kMaxCircuitFileBytes);
+    if (content.status == FileReadResult::Status::TooLarge) {
+      refuse(text(kTooLarge).arg(kMaxCircuitFileBytes >> 20));
+      return;
+    }
+    if (!content.ok()) {
+      refuse(text(kUnreadable));
+      return;
+    }
+    CircuitFileReadResult r = parse_circuit_file(content.content);
+    if (!r.ok) {
+      // The first problem, as circuit-tool check reports it: its row, what the row holds, why.
+      const FileProblem& first = r.problems.front();
+      if (!r.has_begin) {
+        refuse(text(1));
+      } else if (first.row > 0) {
+        refuse(text(kDamagedRow)
+                   .arg(first.row)
+                   .arg(QString::fromStdString(quote_for_message(
+                       row_of_text(content.content, first.row), kShownRowChars))) +
+               "\n" + QString::fromStdString(first.message));
+      } else {
+        refuse(QString::fromStdString(first.message));
+      }
       return;
     }
     {
@@ -169,7 +224,7 @@ void set::open_f() {
     mark_saved();
     circuit_is_example = in_examples_folder(to_path(*path));
   } catch (const std::exception&) {
-    dialogs().show_error(text(0), text(1));
+    refuse(text(kUnreadable));
   }
 }
 

@@ -1,6 +1,8 @@
 #include "sim/evaluation.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <vector>
 
 namespace lcs {
@@ -52,18 +54,6 @@ inline int compute(const ActiveGate& g, const std::vector<int>& z) {
   return gate_output(g.kind, z[g.in1], g.in2 < 0 ? 0 : z[g.in2]);
 }
 
-// One pass; true when it changed a value.
-bool run_pass(const std::vector<ActiveGate>& gates, std::vector<int>& z) {
-  bool changed = false;
-  for (const ActiveGate& g : gates) {
-    int v = compute(g, z);
-    if (z[g.out] != v) {
-      z[g.out] = v;
-      changed = true;
-    }
-  }
-  return changed;
-}
 
 // How each gate takes part in the passes, from the gate graph (an edge from the writer of a line to
 // every gate that reads it).
@@ -163,7 +153,26 @@ struct Prepared {
   std::size_t records[kGateKinds] = {};
   std::vector<ActiveGate> gates;
   Plan plan;
+  // For every line, the gates that read or write it (indices into gates): watch_list from
+  // watch_begin[k] to watch_begin[k + 1].
+  std::vector<std::size_t> watch_begin;
+  std::vector<int> watch_list;
 };
+
+void index_watchers(Prepared& p) {
+  p.watch_begin.assign(p.lines + 1, 0);
+  auto each_line = [&](const ActiveGate& g, auto&& f) {
+    f(g.in1);
+    if (g.in2 >= 0 && g.in2 != g.in1) f(g.in2);
+    if (g.out != g.in1 && g.out != g.in2) f(g.out);
+  };
+  for (const ActiveGate& g : p.gates) each_line(g, [&](int k) { ++p.watch_begin[k + 1]; });
+  for (std::size_t k = 0; k < p.lines; ++k) p.watch_begin[k + 1] += p.watch_begin[k];
+  p.watch_list.assign(p.watch_begin[p.lines], 0);
+  std::vector<std::size_t> fill(p.watch_begin.begin(), p.watch_begin.end() - 1);
+  for (std::size_t i = 0; i < p.gates.size(); ++i)
+    each_line(p.gates[i], [&](int k) { p.watch_list[fill[k]++] = static_cast<int>(i); });
+}
 
 bool same_wiring(const CircuitModel& m, const Prepared& p) {
   if (!p.valid || p.lines != m.line_z.size()) return false;
@@ -192,6 +201,7 @@ const Prepared& prepare(const CircuitModel& m) {
     for (const GateRecord& g : list) p.wiring.insert(p.wiring.end(), {g.in1, g.in2, g.out});
   }
   p.gates = active_gates(m);
+  index_watchers(p);
   p.plan = Plan{};
   if (!plan_gates(p.gates, p.lines, &p.plan)) {
     p.plan = Plan{};
@@ -199,6 +209,109 @@ const Prepared& prepare(const CircuitModel& m) {
     p.plan.feedback = true;
   }
   return p;
+}
+
+// The passes, following the changes: a gate is computed again only when one of its lines (an
+// input, or its output, which another writer may have changed) changed since it was last
+// computed; any other gate would write the value its output already holds. A change made by the
+// gate at position j is seen by the gates after j in the same pass and by the others (j itself
+// included) in the next one, exactly as in the plain passes. So every pass leaves the values the
+// plain pass leaves, and costs what changes in it rather than the size of the circuit.
+//
+// Settling gates need nothing special: once final, nothing they read changes. Trailing gates
+// only run in the last passes that make them exact. Between the two, each pass is one fixed map
+// of the values, so their sequence repeats: Brent's method finds the period (comparing states
+// through a count of lines that differ from a saved state, kept up to date at every change), and
+// the passes are skipped by whole periods.
+void run_passes(const std::vector<ActiveGate>& gates, const std::vector<std::size_t>& watch_begin,
+                const std::vector<int>& watch_list, const Plan& plan, std::size_t passes,
+                std::vector<int>& z, EvaluationReport& report) {
+  const std::size_t n = gates.size();
+  const std::size_t settle_until = plan.settling_depth;
+  const std::size_t trail_from = plan.trailing_depth < passes ? passes - plan.trailing_depth : 0;
+  auto enabled = [&](std::size_t i, std::size_t pass) {
+    return plan.role[i] != Role::Trailing || pass >= trail_from;
+  };
+
+  // Gates due in the pass being run (a min-heap of positions) and in the next one.
+  using MinHeap = std::priority_queue<int, std::vector<int>, std::greater<int>>;
+  std::vector<int> start;
+  for (std::size_t i = 0; i < n; ++i)
+    if (enabled(i, 0)) start.push_back(static_cast<int>(i));
+  MinHeap now(std::greater<int>(), std::move(start));
+  std::vector<int> next;
+  std::vector<char> due_now(n, 0), due_next(n, 0);
+  for (std::size_t i = 0; i < n; ++i) due_now[i] = enabled(i, 0);
+
+  // Brent's method over the values: `saved` is the state `distance` passes back and `differ`
+  // the number of lines whose value is not the saved one.
+  std::vector<int> saved;
+  std::size_t differ = 0, power = 1, distance = 1;
+  bool detecting = false, skipped = false;
+
+  std::size_t done = 0;
+  while (done < passes) {
+    if (done == trail_from && trail_from > 0) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (plan.role[i] == Role::Trailing && !due_now[i]) {
+          due_now[i] = 1;
+          now.push(static_cast<int>(i));
+        }
+    }
+    while (!now.empty()) {
+      const int j = now.top();
+      now.pop();
+      due_now[j] = 0;
+      ++report.gates_computed;
+      const ActiveGate& g = gates[j];
+      const int v = compute(g, z);
+      if (z[g.out] == v) continue;
+      if (detecting) differ = differ - (z[g.out] != saved[g.out]) + (v != saved[g.out]);
+      z[g.out] = v;
+      for (std::size_t w = watch_begin[g.out]; w < watch_begin[g.out + 1]; ++w) {
+        const int r = watch_list[w];
+        if (r > j) {
+          if (!due_now[r] && enabled(r, done)) {
+            due_now[r] = 1;
+            now.push(r);
+          }
+        } else if (!due_next[r] && enabled(r, done + 1)) {
+          due_next[r] = 1;
+          next.push_back(r);
+        }
+      }
+    }
+    ++done;
+    ++report.passes_run;
+    for (int r : next) {
+      due_next[r] = 0;
+      due_now[r] = 1;
+      now.push(r);
+    }
+    next.clear();
+    if (now.empty()) {
+      // Nothing changed that anything reads: every later pass repeats this one, until the
+      // trailing gates are due.
+      if (done >= trail_from) break;
+      done = trail_from;
+      continue;
+    }
+    if (skipped || done < settle_until || done >= trail_from) continue;
+    if (detecting && differ == 0) {
+      // The state `distance` passes back has come again: skip whole periods.
+      done = trail_from - (trail_from - done) % distance;
+      skipped = true;
+      continue;
+    }
+    if (!detecting || power == distance) {
+      saved = z;
+      differ = 0;
+      detecting = true;
+      power *= 2;
+      distance = 0;
+    }
+    ++distance;
+  }
 }
 
 }  // namespace
@@ -226,84 +339,7 @@ EvaluationReport evaluate(CircuitModel& m) {
     plan.settling_depth = plan.trailing_depth = 0;
   }
   report.method = EvaluationReport::Method::Passes;
-
-  // The passes, each over the gates it needs, in pass order: settling gates only until they are
-  // final, trailing gates only in the last passes that make them exact.
-  const std::size_t settle_until = plan.settling_depth;
-  const std::size_t trail_from = plan.trailing_depth < passes ? passes - plan.trailing_depth : 0;
-  auto select = [&](bool with_settling, bool with_trailing) {
-    std::vector<ActiveGate> out;
-    for (std::size_t i = 0; i < gates.size(); ++i) {
-      const Role r = plan.role[i];
-      if (r == Role::Looping || (with_settling && r == Role::Settling) ||
-          (with_trailing && r == Role::Trailing))
-        out.push_back(gates[i]);
-    }
-    return out;
-  };
-  const std::vector<ActiveGate> looping = select(false, false);
-  std::vector<ActiveGate> mixed[2][2];
-  auto list_for = [&](bool with_settling, bool with_trailing) -> const std::vector<ActiveGate>& {
-    std::vector<ActiveGate>& l = mixed[with_settling][with_trailing];
-    if (l.empty()) l = select(with_settling, with_trailing);
-    return l;
-  };
-
-  // Looping-only passes between settle_until and trail_from are one fixed map of the looping
-  // values. Brent's method finds a repeat: `saved` holds the state `distance` passes back; once
-  // the current state equals it, the states repeat with that period, and only the passes left
-  // over after whole periods still matter. A pass that changes nothing is a period of one.
-  auto run_looping = [&](std::size_t done, std::size_t end) {
-    std::vector<int> saved(looping.size());
-    auto snapshot = [&] {
-      for (std::size_t i = 0; i < looping.size(); ++i) saved[i] = z[looping[i].out];
-    };
-    auto repeats = [&] {
-      for (std::size_t i = 0; i < looping.size(); ++i)
-        if (saved[i] != z[looping[i].out]) return false;
-      return true;
-    };
-    snapshot();
-    std::size_t power = 1, distance = 1;
-    while (done < end) {
-      const bool changed = run_pass(looping, z);
-      ++done;
-      ++report.passes_run;
-      if (!changed) return end;
-      if (repeats()) {
-        const std::size_t left = (end - done) % distance;
-        for (std::size_t i = 0; i < left; ++i) run_pass(looping, z);
-        report.passes_run += left;
-        return end;
-      }
-      if (power == distance) {
-        snapshot();
-        power *= 2;
-        distance = 0;
-      }
-      ++distance;
-    }
-    return done;
-  };
-
-  std::size_t done = 0;
-  while (done < passes) {
-    const bool with_settling = done < settle_until;
-    const bool with_trailing = done >= trail_from;
-    if (!with_settling && !with_trailing) {
-      done = run_looping(done, trail_from);
-      continue;
-    }
-    const bool changed = run_pass(list_for(with_settling, with_trailing), z);
-    ++done;
-    ++report.passes_run;
-    if (!changed) {
-      // Nothing that this pass computed changed, and nothing else could have: every later pass
-      // of the same gates repeats it. Trailing gates may still be due.
-      if (with_trailing) break;
-      done = std::max(done, trail_from);
-    }
-  }
+  run_passes(gates, prepared.watch_begin, prepared.watch_list, plan, passes, z, report);
   return report;
 }
 

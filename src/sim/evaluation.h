@@ -9,10 +9,11 @@
 // gets there:
 //  - a circuit without feedback settles within the pass count, so one sweep in dependency order
 //    gives the same values;
-//  - with feedback the passes run, but each only over the gates it still needs: gates that no loop
-//    feeds only until they are final, gates that feed no loop only in the last passes. In between,
-//    each pass is a fixed function of the loop values, so their sequence becomes periodic; once a
-//    state repeats, the passes are skipped by whole periods (a pass that changes nothing is a
+//  - with feedback the passes run, but each computes only the gates whose lines changed since
+//    they were last computed (every other gate would write what its output already holds), and
+//    gates that feed no loop only in the last passes. Once the gates that no loop feeds are
+//    final, each pass is a fixed function of the values, so their sequence becomes periodic; once
+//    a state repeats, the passes are skipped by whole periods (a pass that changes nothing is a
 //    period of one).
 // The GUI then paints every line once in the colour of its value and sets the lamps.
 
@@ -34,8 +35,9 @@ struct EvaluationReport {
     Passes,            // feedback (or a line with two writers): passes, skipping repeats
   };
   Method method = Method::NothingToCompute;
-  std::size_t pass_count = 0;  // the number of passes the plain algorithm runs
-  std::size_t passes_run = 0;  // passes actually run (0 for the topological sweep)
+  std::size_t pass_count = 0;      // the number of passes the plain algorithm runs
+  std::size_t passes_run = 0;      // passes actually run (0 for the topological sweep)
+  std::size_t gates_computed = 0;  // gate computations done by the passes that ran
 };
 
 // Updates m.line_z in place to the values the evaluation passes leave. A gate or lamp field that

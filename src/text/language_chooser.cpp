@@ -28,12 +28,6 @@ constexpr int kMargin = 10;
 constexpr int kButtonChars = 10;
 constexpr int kButtonPoints = 20;
 
-// A language name is a file name inside data/language; a name that reaches elsewhere (a path
-// separator, or a NUL that would cut the path) names no language file.
-bool is_plain_name(const QString& name) {
-  return !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
-}
-
 }  // namespace
 
 void set::language() {
@@ -84,7 +78,7 @@ void set::lan(QWidget* chooser, const QString& name) {
 
   // 2-3. Store the name when its file exists; otherwise announce in English and keep the old one.
   QString in_use = name;
-  if (is_plain_name(name) && is_existing_file(language_file_path(name))) {
+  if (is_plain_language_name(name.toStdString()) && is_existing_file(language_file_path(name))) {
     std::string err;
     if (!write_file_atomically(kCurrentLanguagePath, name.toStdString(), &err)) {
       dialogs_.show_error(text(0), text(kNotSaved) + "\n\n" + QString::fromStdString(err));

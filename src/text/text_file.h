@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lcs {
@@ -13,17 +14,66 @@ namespace lcs {
 // text yields one empty piece. Nothing else is removed: a byte-order mark stays in piece 0.
 std::vector<std::string> split_lines(const std::string& text);
 
-// Reads a regular file whole. Returns nullopt when it is missing, not a regular file or
-// unreadable.
+// Files the program reads as text are small; none of its own may be larger than this.
+inline constexpr std::size_t kMaxTextFileBytes = 64u * 1024u * 1024u;
+
+struct FileReadResult {
+  enum class Status { Ok, Missing, NotRegular, TooLarge, Unreadable };
+  Status status = Status::Unreadable;
+  std::string content;  // the whole file when ok()
+  std::string error;    // why not, naming the path ("work.txt: not a regular file")
+  bool ok() const { return status == Status::Ok; }
+};
+
+// Reads a regular file whole, and nothing else: a folder, FIFO, device or socket is refused
+// before a byte is read (so /dev/zero or a FIFO never blocks or fills memory), and so is a file
+// larger than max_bytes, before it is read. Memory is the file's size. Links are followed.
+FileReadResult read_regular_file(const std::filesystem::path& p,
+                                 std::size_t max_bytes = kMaxTextFileBytes);
+
+// read_regular_file's content, or nullopt when it failed for any reason.
 std::optional<std::string> read_whole_file(const std::filesystem::path& p);
 
 // True when p names an existing regular file.
 bool is_existing_file(const std::filesystem::path& p);
 
-// Writes content to a temporary file beside p, then renames it over p, so a failure never leaves
-// p truncated. Returns false and fills *err with the reason on failure; p is then unchanged.
+struct FileWriteResult {
+  enum class Status { Ok, ReadOnly, LinkLoop, DanglingLink, Failed };
+  Status status = Status::Failed;
+  std::filesystem::path target;  // the file written, or that would have been (links resolved)
+  std::string error;             // why not, naming the path
+  bool ok() const { return status == Status::Ok; }
+};
+
+// Replaces the file p with content so that, whatever happens (a full disk, a kill at any
+// moment), p holds either its old text or the new one:
+//  - a chain of symbolic links is followed to the file it ends at, which is written; the links
+//    stay. A loop or a link to nothing is refused;
+//  - a file that nobody may write (no write bit at all, even for root) or that this process may
+//    not write is refused and left alone;
+//  - the new text goes to an unnamed temporary file in the target's folder, gets the old file's
+//    owner, group and mode, reaches the disk, and only then takes the target's name, so a kill
+//    leaves no temporary behind (where the file system cannot make unnamed files, a named
+//    temporary is used, and those of dead saves are removed by the next save into the folder);
+//  - a file with several names (hard links), or whose owner cannot be kept, is written in place,
+//    after a backup copy beside it has reached the disk; the backup is removed once the new text
+//    is on disk, and stays (as .NAME.backup-XXXXXX) only when the save was cut off in between.
+// On failure p is unchanged and nothing new is left in its folder.
+FileWriteResult write_file_safely(const std::filesystem::path& p, const std::string& content);
+
+// write_file_safely, reporting only success and, on failure, the reason in *err.
 bool write_file_atomically(const std::filesystem::path& p, const std::string& content,
                            std::string* err);
+
+// s for a message: in double quotes, at most max_chars characters (then "..."), with control
+// characters, quotes, backslashes and bytes that are not UTF-8 escaped (\0, \x1b, \", \\,
+// \u009b), so text echoed from a damaged file can never reach a terminal or a box as anything
+// but visible characters.
+std::string quote_for_message(std::string_view s, std::size_t max_chars = 40);
+
+// A language name as language.txt and the language list hold it: a plain file name inside
+// data/language (not empty, not "." or "..", no "/", "\\", NUL or line break).
+bool is_plain_language_name(std::string_view name);
 
 // True when text is valid UTF-8.
 bool is_valid_utf8(const std::string& text);

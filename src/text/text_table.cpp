@@ -49,6 +49,13 @@ const char* const kFallbacks[] = {
     /* 46 */ "The settings in the data/system folder could not be saved.",
     // 47: the name of Qt's own translation for this language; none keeps Qt's English.
     /* 47 */ "",
+    // 48..53: why a circuit file could not be opened or saved.
+    /* 48 */ "The file %1 could not be opened. The circuit on screen is unchanged.",
+    /* 49 */ "Row %1 does not hold what Save writes: %2",
+    /* 50 */ "It is not a regular file, or it cannot be read.",
+    /* 51 */ "It is larger than %1 MiB, the limit for circuit files.",
+    /* 52 */ "The file %1 is read-only, so it was left as it is.",
+    /* 53 */ "The links that lead from %1 form a loop or end at a file that does not exist.",
 };
 
 QStringList to_table(const std::string& text) {
@@ -78,6 +85,12 @@ std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std
         "such as English.";
     return std::nullopt;
   }
+  // Only a file inside data/language is ever read for a language.
+  if (!is_plain_language_name(*name)) {
+    *err = "the language name " + quote_for_message(*name) +
+           " is not a plain file name inside data/language, such as English.";
+    return std::nullopt;
+  }
   std::filesystem::path lang = language_file_path(QString::fromStdString(*name));
   *file = lang;
   auto text = read_whole_file(lang);
@@ -104,6 +117,7 @@ std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std
 }
 
 std::optional<QStringList> set::read_language_file(const QString& name) {
+  if (!is_plain_language_name(name.toStdString())) return std::nullopt;
   auto text = read_whole_file(language_file_path(name));
   if (!text) return std::nullopt;
   return to_table(*text);
