@@ -1,7 +1,6 @@
 #include "platform/main_window.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 namespace lcs {
 
@@ -11,11 +10,6 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     return;
   }
   e->accept();
-}
-
-void MainWindow::keyPressEvent(QKeyEvent* e) {
-  if (on_key && on_key(e)) return;
-  QWidget::keyPressEvent(e);
 }
 
 }  // namespace lcs

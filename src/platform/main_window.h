@@ -11,12 +11,9 @@ class MainWindow final : public QWidget {
   MainWindow() = default;
   // Asked when the user closes the window; returning false keeps it open.
   std::function<bool()> may_close;
-  // Key presses that no child took.
-  std::function<bool(QKeyEvent*)> on_key;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace lcs
