@@ -623,7 +623,9 @@ class RandomRun {
           good_files_.insert(file_choice_.path);
         }
       }
-      if (closed && saved) EXPECT_FALSE(app_.circuit_changed()) << "closed without saving";
+      if (closed && saved) {
+        EXPECT_FALSE(app_.circuit_changed()) << "closed without saving";
+      }
     }
     if (closed) {
       note("  (the window closed; shown again to go on)");
@@ -641,7 +643,9 @@ class RandomRun {
     for (const ShownBox& b : dialogs_.shown) {
       if (b.kind != "error") continue;
       EXPECT_NE(b.text, settings) << b;
-      if (!file_action_) EXPECT_TRUE(b.text != not_read && b.text != not_saved) << b;
+      if (!file_action_) {
+        EXPECT_TRUE(b.text != not_read && b.text != not_saved) << b;
+      }
     }
   }
 

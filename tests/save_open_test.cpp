@@ -65,9 +65,13 @@ class SaveOpenTest : public EditorTest {
           EXPECT_FALSE(app->button(g.button)->isHidden());
         }
     for (const LampRecord& l : m().butH)
-      if (l.button != kNoButton) ASSERT_NE(app->button(l.button), nullptr);
+      if (l.button != kNoButton) {
+        ASSERT_NE(app->button(l.button), nullptr);
+      }
     for (const LineButtonRecord& b : m().line_B)
-      if (!b.empty()) ASSERT_NE(app->button(b.button), nullptr);
+      if (!b.empty()) {
+        ASSERT_NE(app->button(b.button), nullptr);
+      }
   }
 };
 
