@@ -10,21 +10,15 @@
 
 #include "editor_fixture.h"
 #include "files/circuit_file.h"
+#include "fixtures.h"
+#include "model_compare.h"
 #include "text/text_file.h"
 
 namespace lcs::testing {
 namespace {
 
-std::string fixture_text(const std::string& name) {
-  auto t = read_whole_file(std::filesystem::path(LCS_FIXTURES_DIR) / "files" / name);
-  return t ? *t : std::string();
-}
-
-// Button identifiers name widgets of one run of the program; the rest of the text must match.
-std::string without_ids(const std::string& text) {
-  static const std::regex id("(^|\n)(button|id)[0-9]+,");
-  return std::regex_replace(text, id, "$1id,");
-}
+// A circuit file among the fixtures.
+std::string file_fixture(const std::string& name) { return fixture_text("files/" + name); }
 
 QPoint centre(const Button* b) { return b->pos() + QPoint(b->width() / 2, b->height() / 2); }
 
@@ -117,7 +111,7 @@ TEST_F(SaveOpenTest, DialogsAskWithTheirTitlesAndFilters) {
 }
 
 TEST_F(SaveOpenTest, CancelledDialogsChangeNothing) {
-  open_text(fixture_text("example.txt"));
+  open_text(file_fixture("example.txt"));
   dialogs.take();
   const CircuitModel before = m();
   dialogs.answer_yes();
@@ -131,7 +125,7 @@ TEST_F(SaveOpenTest, CancelledDialogsChangeNothing) {
 }
 
 TEST_F(SaveOpenTest, ExampleFileIsRebuiltWithButtonsPictureAndBindings) {
-  const std::string file = fixture_text("example.txt");
+  const std::string file = file_fixture("example.txt");
   open_text(file);
   EXPECT_EQ(boxes_after_question(10), (std::vector<ShownBox>{{"open", "", ""}}));
 
@@ -238,7 +232,7 @@ TEST_F(SaveOpenTest, TombstonesAndErasedLinesKeepTheirNumbers) {
 }
 
 TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
-  const std::string ex = fixture_text("example.txt");
+  const std::string ex = file_fixture("example.txt");
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string s = ex;
     s.replace(s.find(from), from.size(), to);
@@ -280,7 +274,7 @@ TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
 }
 
 TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {
-  open_text(fixture_text("example.txt"));
+  open_text(file_fixture("example.txt"));
   dialogs.take();
   // The parent is a regular file, which stops root as well.
   work.write("plain", "x");
@@ -303,7 +297,7 @@ TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {
   for (const auto& e : std::filesystem::directory_iterator(work.path()))
     EXPECT_EQ(e.path().filename().string().find(".old.txt"), std::string::npos) << e.path();
   // With room again the same save succeeds.
-  EXPECT_EQ(without_ids(save("old.txt")), without_ids(fixture_text("example.txt")));
+  EXPECT_EQ(without_ids(save("old.txt")), without_ids(file_fixture("example.txt")));
 }
 
 // Lines that cross each other and the input rail, for the clearing picture.
