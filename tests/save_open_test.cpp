@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <csignal>
 #include <random>
-#include <regex>
 
 #include "editor_fixture.h"
 #include "files/circuit_file.h"
