@@ -4,35 +4,9 @@
 
 #include <QApplication>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace lcs::bench {
-
-WorkDir::WorkDir(const std::filesystem::path& data_source) {
-  previous_ = std::filesystem::current_path();
-  std::random_device rd;
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  do {
-    dir_ = base / ("circuit-bench-" + std::to_string(rd()));
-  } while (std::filesystem::exists(dir_));
-  std::filesystem::create_directories(dir_);
-  std::filesystem::copy(data_source, dir_ / "data", std::filesystem::copy_options::recursive);
-  std::ofstream(dir_ / "data/system/start.txt", std::ios::binary | std::ios::trunc) << "1\n1";
-  std::filesystem::current_path(dir_);
-}
-
-WorkDir::~WorkDir() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-  std::filesystem::remove_all(dir_, ec);
-}
-
-std::filesystem::path WorkDir::write(const std::string& name, const std::string& content) const {
-  const std::filesystem::path p = dir_ / name;
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
-  return p;
-}
 
 bool RunningApp::start() {
   app = std::make_unique<set>(dialogs);

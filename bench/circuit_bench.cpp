@@ -26,6 +26,7 @@
 
 #include "app_harness.h"
 #include "files/circuit_file.h"
+#include "fixtures.h"
 #include "literal.h"
 #include "platform/qt_setup.h"
 #include "reference_passes.h"
@@ -45,7 +46,7 @@ struct Prepared {
   std::filesystem::path file;
 };
 
-std::unique_ptr<WorkDir> g_dir;
+std::unique_ptr<testing::TempWorkDir> g_dir;
 std::unique_ptr<RunningApp> g_app;
 const Prepared* g_shown = nullptr;  // the circuit open in g_app
 bool g_running = false;             // run mode on in g_app
@@ -349,7 +350,9 @@ int main(int argc, char** argv) {
   QApplication qt(rest_argc, rest.data());
   benchmark::Initialize(&rest_argc, rest.data());
 
-  g_dir = std::make_unique<WorkDir>(LCS_BENCH_DATA_DIR);
+  g_dir = std::make_unique<lcs::testing::TempWorkDir>(lcs::testing::source_data_dir(),
+                                                      "circuit-bench-");
+  g_dir->skip_first_run();
   std::vector<Prepared> all;
   all.reserve(sizes.size() * 4 + rings.size() + iscas.size());
   std::string err;
@@ -373,7 +376,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& c : iscas) {
     Prepared p;
-    const std::string path = std::string(LCS_BENCH_ISCAS85_DIR) + "/" + c + ".bench";
+    const std::string path = lcs::testing::source_path("circuits/iscas85/" + c + ".bench").string();
     if (!std::filesystem::exists(path)) {
       std::fprintf(stderr, "%s: not found, %s left out\n", path.c_str(), c.c_str());
       continue;

@@ -16,7 +16,7 @@ iscas=$root/circuits/iscas85
 only=${ONLY:-}
 
 [ "${SKIP_DEPS:-0}" = 1 ] || bash "$root/scripts/install-deps.sh" --test
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --preset bench -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target circuit-bench circuit-tool logic-circuit-simulator >/dev/null
 
 tool=$build/tools/circuit-tool/circuit-tool

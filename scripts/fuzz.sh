@@ -7,10 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 seconds=${1:-60}
 if [ ! -f build-fuzz/build.ninja ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLCS_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+  cmake --preset fuzz >/dev/null
 fi
-cmake --build build-fuzz
+cmake --build --preset fuzz
 
 seed() {  # target -> seed folder, filled from the test fixtures and data files
   local dir=build-fuzz/corpus/$1

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 if [ ! -f build-asan/build.ninja ]; then
-  cmake --preset asan -DLCS_BENCH=OFF >/dev/null
+  cmake --preset asan >/dev/null
 fi
 cmake --build --preset asan
 # Under a real X server libdbus leaks a little at exit; that one leak, by name, is tolerated.

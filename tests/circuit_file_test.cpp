@@ -9,16 +9,12 @@
 #include <sstream>
 
 #include "files/circuit_limits.h"
+#include "fixtures.h"
 
 namespace lcs {
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(LCS_FIXTURES_DIR) + "/files/" + name, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture(const std::string& name) { return testing::fixture_text("files/" + name); }
 
 std::string same_id(ButtonHandle) { return "b"; }
 

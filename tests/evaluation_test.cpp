@@ -490,7 +490,9 @@ TEST_F(EvaluationAppTest, DisplayEqualsTheLiteralPasses) {
       ASSERT_EQ(values_of(app->model), values_of(expected));
       for (size_t i = 0; i < app->model.butH.size(); ++i) {
         Button* lamp = app->button(app->model.butH[i].button);
-        if (lamp) EXPECT_EQ(lamp->background().toStdString(), lamps[i]) << "lamp " << i;
+        if (lamp) {
+          EXPECT_EQ(lamp->background().toStdString(), lamps[i]) << "lamp " << i;
+        }
       }
       for (size_t k = 0; k < app->model.line.size(); ++k) {
         for (const Segment& s : segments_of(app->model.line[k])) {

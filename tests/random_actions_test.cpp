@@ -19,7 +19,6 @@
 #include <iostream>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -28,6 +27,8 @@
 #include "app_fixture.h"
 #include "circuit/line_geometry.h"
 #include "files/circuit_file.h"
+#include "fixtures.h"
+#include "model_compare.h"
 #include "reference_passes.h"
 #include "text/text_file.h"
 
@@ -43,72 +44,12 @@ constexpr int kActionsDivisor = 4;
 constexpr int kActionsDivisor = 1;
 #endif
 
-// Button identifiers name widgets of one run of the program; the rest of a file must match.
-std::string without_ids(const std::string& text) {
-  static const std::regex id("(^|\n)(button|id)[0-9]+,");
-  return std::regex_replace(text, id, "$1id,");
-}
-
-// What a circuit file keeps: records and numbering, with live buttons all alike (handles differ
-// from one Open to the next), no values and no state of a line being drawn.
-CircuitModel structure_of(const CircuitModel& m) {
-  CircuitModel s;
-  auto live = [](ButtonHandle h) { return h == kNoButton ? kNoButton : kPendingButton; };
-  for (GateKind k : kAllGateKinds) {
-    s.gates(k) = m.gates(k);
-    for (GateRecord& g : s.gates(k)) g.button = live(g.button);
-  }
-  s.not1 = m.not1, s.or1 = m.or1, s.nor1 = m.nor1, s.xor1 = m.xor1, s.and1 = m.and1;
-  s.nand1 = m.nand1, s.Rh = m.Rh;
-  s.butH = m.butH;
-  for (LampRecord& l : s.butH) l.button = live(l.button);
-  s.line = m.line;
-  s.line_z.assign(m.line.size(), 0);
-  s.line_B = m.line_B;
-  // An empty record is empty whatever else it holds.
-  for (LineButtonRecord& b : s.line_B)
-    b = b.empty() ? LineButtonRecord{} : LineButtonRecord{live(b.button), b.label, b.x, b.y};
-  s.line_N = m.line_N2 != 0 ? m.line_N2 : m.line_N;
-  return s;
-}
-
 std::string describe(const CircuitModel& m) {
   std::ostringstream os;
   int gates = 0;
   for (GateKind k : kAllGateKinds) gates += static_cast<int>(m.gates(k).size());
   os << gates << " gates, " << m.butH.size() << " lamps, " << m.line.size() << " lines";
   return os.str();
-}
-
-// The first part in which two models differ, for messages.
-std::string first_difference(const CircuitModel& a, const CircuitModel& b) {
-  for (GateKind k : kAllGateKinds)
-    if (a.gates(k) != b.gates(k)) return std::string(gate_kind_name(k)) + " gates";
-  if (a.butH != b.butH) return "lamps";
-  for (size_t k = 0; k < std::max(a.line.size(), b.line.size()); ++k)
-    if (k >= a.line.size() || k >= b.line.size() || a.line[k] != b.line[k])
-      return "line " + std::to_string(k + 1);
-  if (a.line_z != b.line_z) return "line values";
-  if (a.line_B != b.line_B) {
-    for (size_t k = 0; k < std::min(a.line_B.size(), b.line_B.size()); ++k) {
-      const LineButtonRecord &x = a.line_B[k], &y = b.line_B[k];
-      if (!(x == y))
-        return "line button " + std::to_string(k + 1) + ": " + std::to_string(x.button) + "," +
-               std::to_string(x.label) + "," + std::to_string(x.x) + "," + std::to_string(x.y) +
-               " against " + std::to_string(y.button) + "," + std::to_string(y.label) + "," +
-               std::to_string(y.x) + "," + std::to_string(y.y);
-    }
-    return "the number of line buttons";
-  }
-  if (a.line_N != b.line_N || a.line_N2 != b.line_N2) return "line_N or line_N2";
-  if (a.not1 != b.not1 || a.or1 != b.or1 || a.nor1 != b.nor1 || a.xor1 != b.xor1 ||
-      a.and1 != b.and1 || a.nand1 != b.nand1 || a.Rh != b.Rh)
-    return "counters";
-  if (a.canN != b.canN || a.kaku != b.kaku || a.line_x != b.line_x || a.line_y != b.line_y ||
-      a.nowx != b.nowx || a.nowy != b.nowy || a.canid != b.canid)
-    return "the open line's state";
-  if (a.zikkou1 != b.zikkou1) return "the run flag";
-  return "nothing";
 }
 
 struct RunCase {
@@ -144,11 +85,8 @@ class RandomRun {
     work_.write("plain", "a file, so nothing can be saved below it");
     good_files_.insert(path("empty.txt"));
     // A circuit the program did not draw in this run, to go on editing.
-    if (auto example =
-            read_whole_file(std::filesystem::path(LCS_FIXTURES_DIR) / "files" / "example.txt")) {
-      work_.write("example.txt", *example);
-      good_files_.insert(path("example.txt"));
-    }
+    work_.write("example.txt", fixture_text("files/example.txt"));
+    good_files_.insert(path("example.txt"));
     // Files the fuzzers made, good and damaged: Open must take or refuse each as the reader does.
     const auto fuzz_dir = std::filesystem::path(LCS_FIXTURES_DIR) / "fuzz";
     for (const auto& e : std::filesystem::directory_iterator(fuzz_dir)) {
@@ -645,7 +583,9 @@ class RandomRun {
           good_files_.insert(file_choice_.path);
         }
       }
-      if (closed && saved) EXPECT_FALSE(app_.circuit_changed()) << "closed without saving";
+      if (closed && saved) {
+        EXPECT_FALSE(app_.circuit_changed()) << "closed without saving";
+      }
     }
     if (closed) {
       note("  (the window closed; shown again to go on)");
@@ -664,8 +604,9 @@ class RandomRun {
     for (const ShownBox& b : dialogs_.shown) {
       if (b.kind != "error") continue;
       EXPECT_NE(b.text, settings) << b;
-      if (!file_action_)
+      if (!file_action_) {
         EXPECT_TRUE(b.text.rfind(not_read, 0) != 0 && b.text.rfind(not_saved, 0) != 0) << b;
+      }
     }
   }
 

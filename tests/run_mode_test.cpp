@@ -103,8 +103,9 @@ TEST_F(RunModeTest, StateTable) {
     EXPECT_EQ(colour_at(340, 200), c.line2);
     for (Button* p : app->palette()) EXPECT_EQ(p->background().toStdString(), "#000066");
     // Whatever the command, a press on a line button outside run mode draws nothing.
-    if (std::string(c.name).find("line button") != std::string::npos && c.flag == 0)
+    if (std::string(c.name).find("line button") != std::string::npos && c.flag == 0) {
       EXPECT_EQ(app->can1->store().added(), items);
+    }
   }
 }
 

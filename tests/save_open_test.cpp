@@ -9,26 +9,19 @@
 #include <csignal>
 #include <fstream>
 #include <random>
-#include <regex>
 
 #include "editor_fixture.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
+#include "fixtures.h"
+#include "model_compare.h"
 #include "text/text_file.h"
 
 namespace lcs::testing {
 namespace {
 
-std::string fixture_text(const std::string& name) {
-  auto t = read_whole_file(std::filesystem::path(LCS_FIXTURES_DIR) / "files" / name);
-  return t ? *t : std::string();
-}
-
-// Button identifiers name widgets of one run of the program; the rest of the text must match.
-std::string without_ids(const std::string& text) {
-  static const std::regex id("(^|\n)(button|id)[0-9]+,");
-  return std::regex_replace(text, id, "$1id,");
-}
+// A circuit file among the fixtures.
+std::string file_fixture(const std::string& name) { return fixture_text("files/" + name); }
 
 QPoint centre(const Button* b) { return b->pos() + QPoint(b->width() / 2, b->height() / 2); }
 
@@ -69,9 +62,13 @@ class SaveOpenTest : public EditorTest {
           EXPECT_FALSE(app->button(g.button)->isHidden());
         }
     for (const LampRecord& l : m().butH)
-      if (l.button != kNoButton) ASSERT_NE(app->button(l.button), nullptr);
+      if (l.button != kNoButton) {
+        ASSERT_NE(app->button(l.button), nullptr);
+      }
     for (const LineButtonRecord& b : m().line_B)
-      if (!b.empty()) ASSERT_NE(app->button(b.button), nullptr);
+      if (!b.empty()) {
+        ASSERT_NE(app->button(b.button), nullptr);
+      }
   }
 };
 
@@ -117,7 +114,7 @@ TEST_F(SaveOpenTest, DialogsAskWithTheirTitlesAndFilters) {
 }
 
 TEST_F(SaveOpenTest, CancelledDialogsChangeNothing) {
-  open_text(fixture_text("example.txt"));
+  open_text(file_fixture("example.txt"));
   dialogs.take();
   const CircuitModel before = m();
   dialogs.answer_yes();
@@ -131,7 +128,7 @@ TEST_F(SaveOpenTest, CancelledDialogsChangeNothing) {
 }
 
 TEST_F(SaveOpenTest, ExampleFileIsRebuiltWithButtonsPictureAndBindings) {
-  const std::string file = fixture_text("example.txt");
+  const std::string file = file_fixture("example.txt");
   open_text(file);
   EXPECT_EQ(boxes_after_question(10), (std::vector<ShownBox>{{"open", "", ""}}));
 
@@ -238,7 +235,7 @@ TEST_F(SaveOpenTest, TombstonesAndErasedLinesKeepTheirNumbers) {
 }
 
 TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
-  const std::string ex = fixture_text("example.txt");
+  const std::string ex = file_fixture("example.txt");
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string s = ex;
     s.replace(s.find(from), from.size(), to);
@@ -339,7 +336,7 @@ TEST_F(SaveOpenTest, AnExampleIsSavedFromTheHomeFolderAndNeverOverTheExamples) {
       {"into the examples folder, by a path with ..", example, "data/examples/../examples/new.txt",
        home_work, true},
   };
-  work.write("in.txt", fixture_text("example.txt"));
+  work.write("in.txt", file_fixture("example.txt"));
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     if (!s.open.empty()) {
@@ -357,7 +354,7 @@ TEST_F(SaveOpenTest, AnExampleIsSavedFromTheHomeFolderAndNeverOverTheExamples) {
 }
 
 TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {
-  open_text(fixture_text("example.txt"));
+  open_text(file_fixture("example.txt"));
   dialogs.take();
   // The parent is a regular file, which stops root as well.
   work.write("plain", "x");
@@ -388,7 +385,7 @@ TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {
   for (const auto& e : std::filesystem::directory_iterator(work.path()))
     EXPECT_EQ(e.path().filename().string().find(".old.txt"), std::string::npos) << e.path();
   // With room again the same save succeeds.
-  EXPECT_EQ(without_ids(save("old.txt")), without_ids(fixture_text("example.txt")));
+  EXPECT_EQ(without_ids(save("old.txt")), without_ids(file_fixture("example.txt")));
   dialogs.take();
 
   // A file that nobody may write is refused, even for root; so are links that lead nowhere.

@@ -80,7 +80,6 @@ void CanvasWidget::paint_items(QPainter& p, const QRect& clip) const {
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* e) {
-  ++paint_count_;
   QPainter p(this);
   paint_items(p, e->rect());
 }

@@ -41,9 +41,6 @@ class CanvasWidget final : public QWidget {
   // Paints the items into a painter whose origin is the canvas's top-left corner.
   void paint_items(QPainter& p, const QRect& clip) const;
 
-  // Paint events so far (for the benchmark, which waits for the frame a toggle asks for).
-  std::uint64_t paint_count() const { return paint_count_; }
-
  protected:
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
@@ -64,7 +61,6 @@ class CanvasWidget final : public QWidget {
   std::vector<QRect> dirty_;
   QRect dirty_bounds_;
   bool flush_posted_ = false;
-  std::uint64_t paint_count_ = 0;
   mutable std::unordered_map<std::string, QColor> colours_;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/main_window.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -13,11 +12,6 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     return;
   }
   e->accept();
-}
-
-void MainWindow::keyPressEvent(QKeyEvent* e) {
-  if (on_key && on_key(e)) return;
-  QWidget::keyPressEvent(e);
 }
 
 void MainWindow::paintEvent(QPaintEvent* e) {

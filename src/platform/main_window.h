@@ -12,15 +12,12 @@ class MainWindow final : public QWidget {
   MainWindow() = default;
   // Asked when the user closes the window; returning false keeps it open.
   std::function<bool()> may_close;
-  // Key presses that no child took.
-  std::function<bool(QKeyEvent*)> on_key;
   // The colour of any part of the window that no child covers (none, by default: Qt's own).
   // Unlike a palette, it is not inherited by the children.
   void set_fill(const QColor& c) { fill_ = c; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
  private:

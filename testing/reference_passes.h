@@ -8,7 +8,9 @@
 // Header-only and Qt-free over CircuitModel, so the tests and the benchmark share it.
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,22 +47,32 @@ inline const char* const kZero = "#00bfff";
 inline const char* const kLit = "#AAAA00";
 inline const char* const kDark = "#888888";
 
+// The gates' truth tables, written out here rather than taken from the evaluation under test:
+// the output for the inputs (p, q) = (0, 0), (0, 1), (1, 0), (1, 1). NOT reads only p.
+struct TruthTable {
+  GateKind kind;
+  int out[2][2];  // out[p][q]
+};
+inline constexpr TruthTable kTruthTables[] = {
+    {GateKind::Not, {{1, 1}, {0, 0}}}, {GateKind::Or, {{0, 1}, {1, 1}}},
+    {GateKind::Nor, {{1, 0}, {0, 0}}}, {GateKind::Xor, {{0, 1}, {1, 0}}},
+    {GateKind::And, {{0, 0}, {0, 1}}}, {GateKind::Nand, {{1, 1}, {1, 0}}},
+};
+static_assert(std::size(kTruthTables) == kGateKinds, "every gate kind needs its truth table");
+
+// The order in which a pass computes the kinds.
+inline constexpr GateKind kPassOrder[] = {GateKind::Not, GateKind::Or,  GateKind::Nor,
+                                          GateKind::Xor, GateKind::And, GateKind::Nand};
+static_assert(std::size(kPassOrder) == kGateKinds, "every gate kind needs its place in a pass");
+
+// A line value is 0 or 1; anything else means the model under test is broken, and the reference
+// refuses to guess what a gate would make of it.
 inline int gate_rule(GateKind k, int p, int q) {
-  switch (k) {
-    case GateKind::Not:
-      return p == 0 ? 1 : 0;
-    case GateKind::Or:
-      return (p == 1 || q == 1) ? 1 : 0;
-    case GateKind::Nor:
-      return (p == 0 && q == 0) ? 1 : 0;
-    case GateKind::Xor:
-      return (p - q != 0) ? 1 : 0;
-    case GateKind::And:
-      return (p == 1 && q == 1) ? 1 : 0;
-    case GateKind::Nand:
-      return (p + q != 2) ? 1 : 0;
-  }
-  return 0;
+  if ((p != 0 && p != 1) || (q != 0 && q != 1))
+    throw std::logic_error("a line value other than 0 or 1 reached a gate");
+  for (const TruthTable& t : kTruthTables)
+    if (t.kind == k) return t.out[p][q];
+  throw std::logic_error("a gate kind without a truth table");
 }
 
 // Runs the passes on m. `lamp_colours` holds one background per lamp record (the current one on
@@ -73,7 +85,7 @@ inline void evaluate_passes(CircuitModel& m, Canvas& canvas,
   const std::size_t passes = m.line.size() + 1;
   for (std::size_t pass = 0; pass < passes; ++pass) {
     // Gates.
-    for (GateKind k : kAllGateKinds) {
+    for (GateKind k : kPassOrder) {
       for (const GateRecord& g : m.gates(k)) {
         if (g.out == 0 || g.in1 == 0) continue;
         if (k != GateKind::Not && g.in2 == 0) continue;
