@@ -112,7 +112,9 @@ TEST_F(DocumentationTest, BothProgramsPrintTheirHelpWithTheLicenceAndNeedNoDispl
     // No display: a program that opened a window before answering would fail here.
     auto [out, status] = run("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " + c.command);
     EXPECT_EQ(status, 0);
-    if (!c.expected.empty()) EXPECT_EQ(out, c.expected);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(out, c.expected);
+    }
     EXPECT_NE(out.find("GNU General Public License"), std::string::npos) << out;
     EXPECT_NE(out.find("version\n3 of the License, or (at your option) any later version"),
               std::string::npos)

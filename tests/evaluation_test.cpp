@@ -332,7 +332,9 @@ TEST(EvaluationDifferential, PassesFollowTheChangesOnALongRingAgainstItsOrder) {
       // The literal passes compute every gate in every pass; each toggle so far started one
       // front, and a front costs about two gates a pass.
       const std::size_t literal = r.pass_count * static_cast<std::size_t>(gates);
-      if (gates > 300) EXPECT_LT(r.gates_computed * 10, literal) << r.gates_computed;
+      if (gates > 300) {
+        EXPECT_LT(r.gates_computed * 10, literal) << r.gates_computed;
+      }
       m.line_z[input - 1] ^= 1;
     }
   }

@@ -12,13 +12,14 @@
 #include "files/circuit_file.h"
 #include "sim/evaluation.h"
 #include "text/text_file.h"
+#include "work_dir.h"
 
 namespace lcs {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExamples = fs::path(LCS_SOURCE_DATA_DIR) / "examples";
+const fs::path kExamples = lcs::testing::source_data_dir() / "examples";
 
 std::vector<fs::path> example_files() {
   std::vector<fs::path> files;

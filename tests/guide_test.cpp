@@ -10,13 +10,14 @@
 #include <sstream>
 
 #include "text/text_file.h"
+#include "work_dir.h"
 
 namespace lcs::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGuide = fs::path(LCS_SOURCE_DATA_DIR) / "guide";
+const fs::path kGuide = lcs::testing::source_data_dir() / "guide";
 const fs::path kPictures = LCS_GUIDE_PICTURES_DIR;
 const fs::path kPictureList = LCS_GUIDE_PICTURE_LIST;
 

@@ -40,9 +40,10 @@ TEST(QtFileDialogs, OpenShowsTheExamplesAndSaveStartsInTheNamedFolder) {
       EXPECT_TRUE(d->sidebarUrls().contains(QUrl::fromLocalFile(examples)));
       auto* side = d->findChild<QWidget*>("sidebar");
       EXPECT_NE(side, nullptr);
-      if (side)
+      if (side) {
         EXPECT_GT(side->width(), QFontMetrics(side->font()).horizontalAdvance("examples") + 30)
             << "the place's name is cut off";
+      }
     } else {
       EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(examples).canonicalPath());
     }
