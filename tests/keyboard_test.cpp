@@ -1,5 +1,6 @@
 // The main window's keys: 1 to 9 toggle input lines in run mode exactly as their line buttons do,
-// Ctrl+S and Ctrl+O are the Save and Open buttons; and the names and tooltips of the buttons.
+// Ctrl+S (until there is a file) and Ctrl+O are the Save and Open buttons; and the names and
+// tooltips of the buttons.
 
 #include <gtest/gtest.h>
 
@@ -137,8 +138,13 @@ TEST_F(ButtonNamesTest, PaletteAndToolbarButtonsAreNamedFromTheirTextEntries) {
     SCOPED_TRACE(i);
     const QString entry = QString("entry %1").arg(28 + i);
     EXPECT_EQ(buttons[i]->accessibleName(), entry);
+    // The button asks as Ctrl+Shift+S does; Ctrl+S saves again without asking once there is a
+    // file.
     if (buttons[i] == s.but1_button)
-      EXPECT_EQ(buttons[i]->toolTip(), entry + " (Ctrl+S)");
+      EXPECT_EQ(buttons[i]->toolTip(),
+                entry +
+                    " (Ctrl+Shift+S)\nCtrl+S: save again to the file last saved or opened, "
+                    "without asking");
     else if (buttons[i] == s.but2)
       EXPECT_EQ(buttons[i]->toolTip(), entry + " (Ctrl+O)");
     else

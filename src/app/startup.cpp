@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QImageReader>
 
+#include "app/recovery.h"
 #include "app/set.h"
 #include "circuit/line_geometry.h"
 #include "text/text_file.h"
@@ -41,6 +42,11 @@ set::set(Dialogs& dialogs) : dialogs_(dialogs) {
     install_shortcuts();
     name_buttons();
     install_close_guard();
+    // After the first-run questions and before anything else: the work a run that did not end
+    // normally left behind.
+    recovery_ = std::make_unique<RecoveryKeeper>(
+        *this, std::filesystem::absolute(std::filesystem::path("data") / "recovery"));
+    recovery_->offer_left_over();
   }
 }
 

@@ -100,22 +100,52 @@ void set::open() {
 void set::hozon_t() {
   auto path = dialogs().save_file_name("file dialog test", "work", "txt",
                                        {{"Text", "*.txt"}, {"Markdown", "*.md"}});
-  if (!path) return;
+  if (path) save_to(*path);
+}
+
+void set::save_current() {
+  if (!current_file_) {
+    fairu();
+    return;
+  }
+  // Leaves run mode as the Save button does, then writes without a question.
+  mode_reset(nullptr);
+  save_to(*current_file_);
+}
+
+std::string set::circuit_file_text() const {
+  return write_circuit_file(
+      model, [this](ButtonHandle h) { return button_id(h).toStdString(); }, kRowBreak);
+}
+
+bool set::save_to(const QString& path) {
   bool saved = false;
   try {
-    const std::string content = write_circuit_file(
-        model, [this](ButtonHandle h) { return button_id(h).toStdString(); }, kRowBreak);
     std::string err;
     // A temporary file beside the target, renamed over it: a failed save never costs the
     // previous copy.
-    saved = write_file_atomically(to_path(*path), content, &err);
+    saved = write_file_atomically(to_path(path), circuit_file_text(), &err);
   } catch (const std::exception&) {
     saved = false;
   }
-  if (saved)
+  if (saved) {
     mark_saved();
-  else
+    current_file_ = path;
+  } else {
     dialogs().show_error(text(0), text(25));
+  }
+  return saved;
+}
+
+void set::apply_circuit(const CircuitModel& read) {
+  {
+    ManyButtons bulk(*this);
+    clear_circuit(*this);
+    install_circuit(*this, read);
+  }
+  // Files written by this program end with "<end>" whenever they hold lines; a file that
+  // stops right after its line count still has its lines shown.
+  if (!model.line.empty()) canvas(2);
 }
 
 void set::open_f() {
@@ -133,15 +163,9 @@ void set::open_f() {
       dialogs().show_error(text(0), text(1));
       return;
     }
-    {
-      ManyButtons bulk(*this);
-      clear_circuit(*this);
-      install_circuit(*this, r.model);
-    }
-    // Files written by this program end with "<end>" whenever they hold lines; a file that
-    // stops right after its line count still has its lines shown.
-    if (!model.line.empty()) canvas(2);
+    apply_circuit(r.model);
     mark_saved();
+    current_file_ = *path;
   } catch (const std::exception&) {
     dialogs().show_error(text(0), text(1));
   }

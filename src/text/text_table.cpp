@@ -41,6 +41,24 @@ const char* const kFallbacks[] = {
     /* 45 */
     "The terms of use, data/system/terms of service.txt, are missing or cannot be read.",
     /* 46 */ "The settings in the data/system folder could not be saved.",
+    /* 47 */ "",  // reserved
+    /* 48 */ "",  // reserved
+    /* 49 */ "",  // reserved
+    /* 50 */ "",  // reserved
+    /* 51 */ "",  // reserved
+    /* 52 */ "",  // reserved
+    /* 53 */ "",  // reserved
+                  // 54..58: the recovery file and Ctrl+S.
+    /* 54 */ "Restore work",
+    /* 55 */
+    "The program did not end normally last time. Restore the circuit you were working on?",
+    /* 56 */
+    "The circuit left by the last run cannot be restored: its recovery file is damaged. The "
+    "file has been kept as %1.",
+    /* 57 */
+    "Your work is not being kept for recovery after a crash: the recovery file cannot be "
+    "written. Editing goes on; save the circuit to keep it.",
+    /* 58 */ "%1: save again to the file last saved or opened, without asking",
 };
 
 QStringList to_table(const std::string& text) {

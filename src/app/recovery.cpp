@@ -1,0 +1,199 @@
+// The recovery file: written a moment after each editing step, offered back at the next start
+// when the program that wrote it did not end normally.
+
+#include "app/recovery.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/set.h"
+#include "app/undo.h"
+#include "files/circuit_file.h"
+#include "text/text_file.h"
+
+namespace lcs {
+
+namespace {
+
+// Text entries.
+constexpr int kErrorTitle = 0;
+constexpr int kRestoreTitle = 54;
+constexpr int kRestoreQuestion = 55;
+constexpr int kDamaged = 56;
+constexpr int kNotKept = 57;
+
+const char* const kEndRow = "<end>";
+
+QString qt_path(const std::filesystem::path& p) { return QFile::decodeName(p.c_str()); }
+
+std::filesystem::path lock_of(std::filesystem::path file) {
+  return file.replace_extension(".lock");
+}
+
+// Nothing a user could miss: no gate, lamp or line, not even an erased one.
+bool holds_nothing(const CircuitModel& m) {
+  for (GateKind k : kAllGateKinds)
+    if (!m.gates(k).empty()) return false;
+  return m.butH.empty() && m.line.empty() && m.line_B.empty();
+}
+
+// A file the writer finished ends with "<end>": the writer leaves that row out of a circuit
+// without lines, where the format allows it, so it is added there. A file cut short anywhere
+// then lacks it, even where the rows before the cut would read as a smaller circuit.
+std::string complete(std::string text) {
+  const std::string end = kEndRow;
+  if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0)
+    text += end;
+  return text;
+}
+
+}  // namespace
+
+RecoveryKeeper::RecoveryKeeper(set& app, std::filesystem::path folder)
+    : app_(app), folder_(std::move(folder)) {
+  const std::string stem = "run-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                           std::to_string(QDateTime::currentMSecsSinceEpoch());
+  own_file_ = folder_ / (stem + ".txt");
+  timer_.setSingleShot(true);
+  timer_.setInterval(kGatherMs);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { write_now(); });
+}
+
+// Not a normal end (a test or a caller dropping the object): the file stays for the next start,
+// and the lock goes with this object, as it goes with a process that dies.
+RecoveryKeeper::~RecoveryKeeper() = default;
+
+void RecoveryKeeper::step_recorded() {
+  if (finished_) return;
+  dirty_ = true;
+  // The first step of a burst starts the timer; later ones ride on it, so a write follows the
+  // first step of a burst by at most kGatherMs, and never lands on a step's own path.
+  if (!timer_.isActive()) timer_.start();
+}
+
+bool RecoveryKeeper::write_now() {
+  timer_.stop();
+  if (finished_ || !dirty_) return true;
+  dirty_ = false;
+  std::string err;
+  if (write(&err)) {
+    failing_ = false;
+    return true;
+  }
+  // The changes stay unwritten: the next step tries again. The user hears of it once, not at
+  // every step, until a write works again.
+  if (!failing_) {
+    failing_ = true;
+    app_.dialogs().show_error(app_.text(kErrorTitle),
+                              app_.text(kNotKept) + "\n\n" + QString::fromStdString(err));
+  }
+  return false;
+}
+
+bool RecoveryKeeper::write(std::string* err) {
+  std::error_code ec;
+  if (holds_nothing(app_.model)) {
+    // Nothing to recover: no file, so the next start asks nothing.
+    std::filesystem::remove(own_file_, ec);
+    return true;
+  }
+  if (!own_lock_) {
+    std::filesystem::create_directories(folder_, ec);
+    if (ec) {
+      *err = "cannot make the folder " + folder_.string() + ": " + ec.message();
+      return false;
+    }
+    auto lock = std::make_unique<QLockFile>(qt_path(lock_of(own_file_)));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+      *err = "cannot create " + lock_of(own_file_).string();
+      return false;
+    }
+    own_lock_ = std::move(lock);
+  }
+  try {
+    return write_file_atomically(own_file_, complete(app_.circuit_file_text()), err);
+  } catch (const std::exception& e) {
+    *err = e.what();
+    return false;
+  }
+}
+
+void RecoveryKeeper::finish() {
+  timer_.stop();
+  finished_ = true;
+  std::error_code ec;
+  // The file goes before its lock, so a program starting meanwhile never takes a live file for
+  // a left-over one.
+  std::filesystem::remove(own_file_, ec);
+  own_lock_.reset();
+}
+
+bool RecoveryKeeper::keep_aside(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::rename(file, previous_file(), ec);
+  return !ec;
+}
+
+void RecoveryKeeper::offer_left_over() {
+  std::error_code ec;
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
+  for (auto it = std::filesystem::directory_iterator(folder_, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path& p = it->path();
+    const std::string name = p.filename().string();
+    if (p.extension() != ".txt" || name.rfind("run-", 0) != 0 || p == own_file_) continue;
+    std::error_code e;
+    if (!it->is_regular_file(e)) continue;
+    found.emplace_back(std::filesystem::last_write_time(p, e), p);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+
+  for (const auto& entry : found) {
+    const std::filesystem::path& file = entry.second;
+    // Only a file whose program is gone counts: a live program holds its lock. The lock is held
+    // here while the file is dealt with, so a third program starting meanwhile leaves it alone.
+    QLockFile lock(qt_path(lock_of(file)));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) continue;
+    // Its program may have ended normally between the listing and the lock.
+    if (!is_existing_file(file)) continue;
+
+    auto content = read_whole_file(file);
+    CircuitFileReadResult r;
+    if (content) r = parse_circuit_file(*content);
+    if (!content || !r.ok || !r.has_end) {
+      // Refused like a damaged circuit file, and kept for whoever wants to look at it.
+      const bool kept = keep_aside(file);
+      app_.dialogs().show_error(app_.text(kErrorTitle),
+                                app_.text(kDamaged).arg(qt_path(kept ? previous_file() : file)));
+      return;
+    }
+    if (holds_nothing(r.model)) {
+      std::filesystem::remove(file, ec);
+      continue;
+    }
+    if (!app_.dialogs().ask_yes_no(app_.text(kRestoreTitle), app_.text(kRestoreQuestion))) {
+      keep_aside(file);
+      return;
+    }
+    {
+      // As Open: one step, which undo takes back to the empty canvas.
+      UndoStep step(app_);
+      app_.apply_circuit(r.model);
+    }
+    // The circuit now lives in this program's own file; the left-over one goes only once that
+    // holds it.
+    if (write_now() && is_existing_file(own_file_))
+      std::filesystem::remove(file, ec);
+    else
+      keep_aside(file);
+    return;
+  }
+}
+
+}  // namespace lcs
