@@ -124,6 +124,8 @@ TEST_F(RecoveryTest, YesRestoresTheCircuitOfTheKilledProgramAsUnsaved) {
   kill_and_restart();
   EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{restore_question()});
   EXPECT_EQ(circuit(), before);
+  // Its line is drawn, in the colour of a line after Open.
+  EXPECT_EQ(colour_at(250, 300), kLineIdle.toStdString());
   // Taken over: the left-over file is gone and this program's own holds the circuit.
   EXPECT_FALSE(fs::exists(left));
   EXPECT_EQ(read(keeper().own_file()), expected_file());
