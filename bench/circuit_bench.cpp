@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery.h"
 #include "app_harness.h"
 #include "platform/qt_setup.h"
 #include "files/circuit_file.h"
@@ -197,6 +198,22 @@ void register_workload(const Prepared& p) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 
+  // The recovery file written after a step: what the gathering timer does a moment after the step
+  // (the step itself only starts the timer). The same text as Save, and the same atomic write.
+  benchmark::RegisterBenchmark(("recovery/ours/" + name).c_str(),
+                               [&p](benchmark::State& st) {
+                                 show(p, false);
+                                 RecoveryKeeper* keeper = g_app->app->recovery();
+                                 for (auto _ : st) {
+                                   g_app->app->circuit_stepped();
+                                   if (!keeper || !keeper->write_now())
+                                     st.SkipWithError("the recovery file was not written");
+                                 }
+                                 g_running = false;
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
   // Open of the same circuit over itself: the old one cleared, the file read, the new one built.
   benchmark::RegisterBenchmark(("open/ours/" + name).c_str(),
                                [&p](benchmark::State& st) {
@@ -274,11 +291,12 @@ void print_table(const std::vector<Prepared>& all) {
   std::printf("|---|---:|---:|---:|---|---:|---:|---:|\n");
   for (const Prepared& p : all) {
     const std::string name = label(p.w);
-    for (const char* figure : {"toggle", "eval", "open", "save"}) {
+    for (const char* figure : {"toggle", "eval", "open", "save", "recovery"}) {
       auto ours = g_ms.find(std::string(figure) + "/ours/" + name);
       auto lit = g_ms.find(std::string(figure) + "/literal/" + name);
       if (ours == g_ms.end()) continue;
-      std::string lit_s = "not run", ratio = "-";
+      // The recovery write has no literal counterpart.
+      std::string lit_s = std::string(figure) == "recovery" ? "-" : "not run", ratio = "-";
       if (lit != g_ms.end()) {
         lit_s = fmt_ms(lit->second);
         char buf[32];
