@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,24 @@ std::string complete(std::string text) {
   return text;
 }
 
+// Turns a copy of the circuit into the file's text and writes it; runs on a worker thread, so it
+// touches nothing but its arguments.
+struct Written {
+  bool ok = true;
+  std::string err;
+};
+
+Written write_text(const std::filesystem::path& file, const CircuitModel& m) {
+  Written w;
+  try {
+    w.ok = write_file_atomically(file, complete(write_circuit_file(m, &set::button_name, "\n")),
+                                 &w.err);
+  } catch (const std::exception& e) {
+    w = {false, e.what()};
+  }
+  return w;
+}
+
 }  // namespace
 
 RecoveryKeeper::RecoveryKeeper(set& app, std::filesystem::path folder)
@@ -60,12 +79,19 @@ RecoveryKeeper::RecoveryKeeper(set& app, std::filesystem::path folder)
   own_file_ = folder_ / (stem + ".txt");
   timer_.setSingleShot(true);
   timer_.setInterval(kGatherMs);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { write_now(); });
+  QObject::connect(&timer_, &QTimer::timeout, [this] { start_write(); });
+  poll_.setInterval(5);
+  QObject::connect(&poll_, &QTimer::timeout, [this] {
+    bool ok = true;
+    collect(false, &ok);
+  });
 }
 
 // Not a normal end (a test or a caller dropping the object): the file stays for the next start,
 // and the lock goes with this object, as it goes with a process that dies.
-RecoveryKeeper::~RecoveryKeeper() = default;
+RecoveryKeeper::~RecoveryKeeper() {
+  if (under_way_.valid()) under_way_.wait();
+}
 
 void RecoveryKeeper::step_recorded() {
   if (finished_) return;
@@ -75,12 +101,42 @@ void RecoveryKeeper::step_recorded() {
   if (!timer_.isActive()) timer_.start();
 }
 
-bool RecoveryKeeper::write_now() {
-  timer_.stop();
-  if (finished_ || !dirty_) return true;
+void RecoveryKeeper::start_write() {
+  if (finished_ || !dirty_) return;
+  // One write at a time, so an older circuit never lands over a newer one: this one follows.
+  if (under_way_.valid()) {
+    timer_.start();
+    return;
+  }
   dirty_ = false;
   std::string err;
-  if (write(&err)) {
+  if (holds_nothing(app_.model)) {
+    remove_own_file();
+    return;
+  }
+  if (!prepare(&err)) {
+    report({false, err});
+    return;
+  }
+  under_way_ = std::async(std::launch::async, [file = own_file_, m = app_.model] {
+    const Written w = write_text(file, m);
+    return Outcome{w.ok, w.err};
+  });
+  poll_.start();
+}
+
+bool RecoveryKeeper::collect(bool wait, bool* ok) {
+  *ok = true;
+  if (!under_way_.valid()) return true;
+  if (!wait && under_way_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return false;
+  poll_.stop();
+  *ok = report(under_way_.get());
+  return true;
+}
+
+bool RecoveryKeeper::report(const Outcome& o) {
+  if (o.ok) {
     failing_ = false;
     return true;
   }
@@ -89,42 +145,58 @@ bool RecoveryKeeper::write_now() {
   if (!failing_) {
     failing_ = true;
     app_.dialogs().show_error(app_.text(kErrorTitle),
-                              app_.text(kNotKept) + "\n\n" + QString::fromStdString(err));
+                              app_.text(kNotKept) + "\n\n" + QString::fromStdString(o.err));
   }
   return false;
 }
 
-bool RecoveryKeeper::write(std::string* err) {
-  std::error_code ec;
+bool RecoveryKeeper::write_now() {
+  timer_.stop();
+  bool ok = true;
+  collect(true, &ok);
+  if (finished_ || !dirty_) return ok;
+  dirty_ = false;
+  Outcome o;
   if (holds_nothing(app_.model)) {
-    // Nothing to recover: no file, so the next start asks nothing.
-    std::filesystem::remove(own_file_, ec);
-    return true;
+    remove_own_file();
+  } else if (prepare(&o.err)) {
+    const Written w = write_text(own_file_, app_.model);
+    o = {w.ok, w.err};
+  } else {
+    o.ok = false;
   }
-  if (!own_lock_) {
-    std::filesystem::create_directories(folder_, ec);
-    if (ec) {
-      *err = "cannot make the folder " + folder_.string() + ": " + ec.message();
-      return false;
-    }
-    auto lock = std::make_unique<QLockFile>(qt_path(lock_of(own_file_)));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-      *err = "cannot create " + lock_of(own_file_).string();
-      return false;
-    }
-    own_lock_ = std::move(lock);
-  }
-  try {
-    return write_file_atomically(own_file_, complete(app_.circuit_file_text()), err);
-  } catch (const std::exception& e) {
-    *err = e.what();
+  return report(o) && ok;
+}
+
+void RecoveryKeeper::remove_own_file() {
+  std::error_code ec;
+  // Nothing to recover: no file, so the next start asks nothing.
+  std::filesystem::remove(own_file_, ec);
+}
+
+bool RecoveryKeeper::prepare(std::string* err) {
+  if (own_lock_) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  if (ec) {
+    *err = "cannot make the folder " + folder_.string() + ": " + ec.message();
     return false;
   }
+  auto lock = std::make_unique<QLockFile>(qt_path(lock_of(own_file_)));
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0)) {
+    *err = "cannot create " + lock_of(own_file_).string();
+    return false;
+  }
+  own_lock_ = std::move(lock);
+  return true;
 }
 
 void RecoveryKeeper::finish() {
   timer_.stop();
+  poll_.stop();
+  // A write under way ends first, or it could leave the file behind after the normal end.
+  if (under_way_.valid()) under_way_.get();
   finished_ = true;
   std::error_code ec;
   // The file goes before its lock, so a program starting meanwhile never takes a live file for

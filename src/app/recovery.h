@@ -16,6 +16,7 @@
 #include <QLockFile>
 #include <QTimer>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,9 +36,15 @@ class RecoveryKeeper final {
   RecoveryKeeper(const RecoveryKeeper&) = delete;
   RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
 
-  // A step changed the circuit: it is written when the gathering timer runs out.
+  // A step changed the circuit: it is written when the gathering timer runs out. The step only
+  // starts the timer; the timer copies the circuit and a worker thread turns the copy into text
+  // and writes it, so neither the step nor the event loop waits for the disk.
   void step_recorded();
-  // Writes a pending change now. False when the write failed (the user has been told).
+  // What the timer does: copies the circuit as it is now and starts writing the copy on a worker
+  // thread (after the write under way, if there is one).
+  void start_write();
+  // Waits for a write under way and writes a pending change now, on this thread. False when a
+  // write failed (the user has been told).
   bool write_now();
   // The normal end: the own file and lock are removed and nothing more is written.
   void finish();
@@ -50,10 +57,22 @@ class RecoveryKeeper final {
 
   const std::filesystem::path& own_file() const { return own_file_; }
   std::filesystem::path previous_file() const { return folder_ / "previous.txt"; }
-  bool pending() const { return timer_.isActive(); }
+  // A change not yet on disk: gathered or being written.
+  bool pending() const { return timer_.isActive() || under_way_.valid(); }
 
  private:
-  bool write(std::string* err);
+  struct Outcome {
+    bool ok = true;
+    std::string err;
+  };
+  // Takes the outcome of the write under way, waiting for it when wait is true; false when it
+  // is still running.
+  bool collect(bool wait, bool* ok);
+  // Tells the user of a failed write, once until a write works again.
+  bool report(const Outcome& o);
+  void remove_own_file();
+  // Makes the folder and takes the lock the first time; false with *err when that fails.
+  bool prepare(std::string* err);
   // Moves a left-over file aside as previous.txt; false when it could not be moved.
   bool keep_aside(const std::filesystem::path& file);
 
@@ -62,6 +81,8 @@ class RecoveryKeeper final {
   std::filesystem::path own_file_;
   std::unique_ptr<QLockFile> own_lock_;
   QTimer timer_;
+  QTimer poll_;  // looks for the end of the write under way
+  std::future<Outcome> under_way_;
   bool dirty_ = false;
   bool failing_ = false;  // the last write failed and the user was told: tell once
   bool finished_ = false;

@@ -137,8 +137,8 @@ class set final {
   QPixmap im1, im2, im3, im4, im5, im6;
   Button *buta = nullptr, *butb = nullptr, *butc = nullptr, *butd = nullptr, *bute = nullptr,
          *butf = nullptr, *butg = nullptr, *buth = nullptr;
-  Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr,
-         *but5 = nullptr, *but6 = nullptr, *but7 = nullptr, *but8 = nullptr;
+  Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr, *but5 = nullptr,
+         *but6 = nullptr, *but7 = nullptr, *but8 = nullptr;
   QStringList softText;
   std::vector<int> set1;
   int start1 = 0;
@@ -152,7 +152,9 @@ class set final {
   QString text(int n) const;
   bool is_highlighted(const Button* b) const { return b && b->background() == kHighlight; }
   bool is_idle(const Button* b) const { return b && b->background() == kIdle; }
-  std::array<Button*, 8> palette() const { return {buta, butb, butc, butd, bute, butf, butg, buth}; }
+  std::array<Button*, 8> palette() const {
+    return {buta, butb, butc, butd, bute, butf, butg, buth};
+  }
   Button* palette_button(GateKind k) const { return palette()[index_of(k)]; }
   const QPixmap& placed_image(GateKind k) const;
   static QString placed_colour(GateKind k);
@@ -163,6 +165,8 @@ class set final {
   void destroy_button(ButtonHandle h);
   // The identifier a circuit file stores for a live button.
   QString button_id(ButtonHandle h) const;
+  // The same, for code away from the widgets (it depends on the handle alone).
+  static std::string button_name(ButtonHandle h);
 
   // Drawing (circuit/rendering.cpp).
   void paint_line(int k, const QString& colour);

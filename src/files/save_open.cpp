@@ -114,8 +114,7 @@ void set::save_current() {
 }
 
 std::string set::circuit_file_text() const {
-  return write_circuit_file(
-      model, [this](ButtonHandle h) { return button_id(h).toStdString(); }, kRowBreak);
+  return write_circuit_file(model, &set::button_name, kRowBreak);
 }
 
 bool set::save_to(const QString& path) {
