@@ -137,8 +137,8 @@ class set final {
   QPixmap im1, im2, im3, im4, im5, im6;
   Button *buta = nullptr, *butb = nullptr, *butc = nullptr, *butd = nullptr, *bute = nullptr,
          *butf = nullptr, *butg = nullptr, *buth = nullptr;
-  Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr, *but5 = nullptr,
-         *but6 = nullptr, *but7 = nullptr, *but8 = nullptr;
+  Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr,
+         *but5 = nullptr, *but6 = nullptr, *but7 = nullptr, *but8 = nullptr;
   QStringList softText;
   std::vector<int> set1;
   int start1 = 0;
@@ -152,9 +152,7 @@ class set final {
   QString text(int n) const;
   bool is_highlighted(const Button* b) const { return b && b->background() == kHighlight; }
   bool is_idle(const Button* b) const { return b && b->background() == kIdle; }
-  std::array<Button*, 8> palette() const {
-    return {buta, butb, butc, butd, bute, butf, butg, buth};
-  }
+  std::array<Button*, 8> palette() const { return {buta, butb, butc, butd, bute, butf, butg, buth}; }
   Button* palette_button(GateKind k) const { return palette()[index_of(k)]; }
   const QPixmap& placed_image(GateKind k) const;
   static QString placed_colour(GateKind k);
@@ -205,7 +203,8 @@ class set final {
 
   // Keyboard and accessibility, installed at the end of start-up (app/keyboard.cpp,
   // app/accessibility.cpp). Shortcuts of the main window: in run mode the keys 1 to 9 toggle
-  // input lines 1 to 9 (number_key), Ctrl+S saves and Ctrl+O opens.
+  // input lines 1 to 9 (number_key), Ctrl+S saves again (save_current), Ctrl+Shift+S saves as
+  // the Save button does and Ctrl+O opens.
   void install_shortcuts();
   // Key k: a press on the line button of input line k, in run mode and when that button exists.
   void number_key(int k);
