@@ -110,8 +110,12 @@ TEST_F(RecoveryTest, NothingToRecoverLeavesNoFileAndAsksNothing) {
   app->undo();
   settle();
   EXPECT_FALSE(fs::exists(keeper().own_file()));
+  // A program killed in this state leaves only its lock, naming a process that is gone; the next
+  // start clears it away and asks nothing.
+  work.write("data/recovery/run-2147483646-1.lock", "2147483646\nlogic-circuit-simulator\n\n");
   kill_and_restart();
   EXPECT_TRUE(dialogs.take().empty());
+  EXPECT_EQ(listing(), std::vector<std::string>{});
 }
 
 TEST_F(RecoveryTest, YesRestoresTheCircuitOfTheKilledProgramAsUnsaved) {

@@ -218,8 +218,17 @@ void RecoveryKeeper::offer_left_over() {
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     const std::filesystem::path& p = it->path();
     const std::string name = p.filename().string();
-    if (p.extension() != ".txt" || name.rfind("run-", 0) != 0 || p == own_file_) continue;
+    if (name.rfind("run-", 0) != 0 || p.stem() == own_file_.stem()) continue;
     std::error_code e;
+    if (p.extension() == ".lock" &&
+        !std::filesystem::exists(std::filesystem::path(p).replace_extension(".txt"), e)) {
+      // The lock of a program that died with nothing to recover: taking it removes it.
+      QLockFile stale(qt_path(p));
+      stale.setStaleLockTime(0);
+      stale.tryLock(0);
+      continue;
+    }
+    if (p.extension() != ".txt") continue;
     if (!it->is_regular_file(e)) continue;
     found.emplace_back(std::filesystem::last_write_time(p, e), p);
   }
