@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery.h"
 #include "app_harness.h"
 #include "files/circuit_file.h"
 #include "fixtures.h"
@@ -203,6 +204,44 @@ void register_workload(const Prepared& p) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
 
+  // The recovery file after a step. "recovery": what the event loop spends when the gathering
+  // timer runs out (the circuit copied and handed to the worker thread; the step itself only
+  // starts the timer). "recovery-disk": the worker's part, the text and the atomic write as Save
+  // does them, which no event waits for.
+  benchmark::RegisterBenchmark(("recovery/ours/" + name).c_str(),
+                               [&p](benchmark::State& st) {
+                                 show(p, false);
+                                 RecoveryKeeper* keeper = g_app->app->recovery();
+                                 if (!keeper) st.SkipWithError("no recovery file");
+                                 for (auto _ : st) {
+                                   if (!keeper) break;
+                                   g_app->app->circuit_stepped();
+                                   keeper->start_write();
+                                   st.PauseTiming();
+                                   if (!keeper->write_now())
+                                     st.SkipWithError("the recovery file was not written");
+                                   st.ResumeTiming();
+                                 }
+                                 g_running = false;
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark(("recovery-disk/ours/" + name).c_str(),
+                               [&p](benchmark::State& st) {
+                                 show(p, false);
+                                 RecoveryKeeper* keeper = g_app->app->recovery();
+                                 if (!keeper) st.SkipWithError("no recovery file");
+                                 for (auto _ : st) {
+                                   if (!keeper) break;
+                                   g_app->app->circuit_stepped();
+                                   if (!keeper->write_now())
+                                     st.SkipWithError("the recovery file was not written");
+                                 }
+                                 g_running = false;
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+
   // Open of the same circuit over itself: the old one cleared, the file read, the new one built.
   benchmark::RegisterBenchmark(("open/ours/" + name).c_str(),
                                [&p](benchmark::State& st) {
@@ -280,11 +319,13 @@ void print_table(const std::vector<Prepared>& all) {
   std::printf("|---|---:|---:|---:|---|---:|---:|---:|\n");
   for (const Prepared& p : all) {
     const std::string name = label(p.w);
-    for (const char* figure : {"toggle", "eval", "open", "save"}) {
+    for (const char* figure : {"toggle", "eval", "open", "save", "recovery", "recovery-disk"}) {
       auto ours = g_ms.find(std::string(figure) + "/ours/" + name);
       auto lit = g_ms.find(std::string(figure) + "/literal/" + name);
       if (ours == g_ms.end()) continue;
-      std::string lit_s = "not run", ratio = "-";
+      // The recovery write has no literal counterpart.
+      std::string lit_s = std::string(figure).rfind("recovery", 0) == 0 ? "-" : "not run",
+                  ratio = "-";
       if (lit != g_ms.end()) {
         lit_s = fmt_ms(lit->second);
         char buf[32];

@@ -1,5 +1,6 @@
 // The main window's keys: 1 to 9 toggle input lines in run mode exactly as their line buttons do,
-// Ctrl+S and Ctrl+O are the Save and Open buttons; and the names and tooltips of the buttons.
+// Ctrl+S (until there is a file) and Ctrl+O are the Save and Open buttons; and the names and
+// tooltips of the buttons.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,85 @@ TEST_F(KeyboardTest, CtrlSAndCtrlOAreTheSaveAndOpenButtons) {
   EXPECT_EQ(line_button(1)->background(), kLineButtonOff);
 }
 
+TEST_F(KeyboardTest, CtrlSSavesAgainToTheFileLastSavedOrOpenedWithoutAsking) {
+  const std::string a = (work.path() / "a.txt").string();
+  const std::string b = (work.path() / "b.txt").string();
+  auto save_as = [&](const std::string& path, bool with_keys) {
+    dialogs.answer_yes();
+    dialogs.answer_file(path);
+    if (with_keys)
+      key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+      app->fairu();
+  };
+  auto open = [&](const std::string& path) {
+    dialogs.answer_yes();
+    dialogs.answer_file(path);
+    app->open();
+  };
+  auto change = [&] { add_line({100, 350, 300, 350}, true); };
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    // The file Ctrl+S must write without a box, or "" when it must ask as Save does.
+    std::string written;
+    std::vector<std::string> kinds;  // boxes shown by Ctrl+S
+  } cases[] = {
+      {"nothing saved or opened yet", [] {}, "", {"yes_no"}},
+      {"after Save", [&] { save_as(a, false); }, a, {}},
+      {"after Ctrl+Shift+S", [&] { save_as(a, true); }, a, {}},
+      {"after Open",
+       [&] {
+         work.write("b.txt", app->circuit_file_text());
+         open(b);
+       },
+       b,
+       {}},
+      // Undo of Open goes back to a circuit that never was in b.txt.
+      {"after Open undone",
+       [&] {
+         work.write("b.txt", app->circuit_file_text());
+         open(b);
+         app->undo();
+       },
+       "",
+       {"yes_no"}},
+      {"after Save, the file's folder gone",
+       [&] {
+         std::filesystem::create_directories(work.path() / "sub");
+         save_as((work.path() / "sub" / "c.txt").string(), false);
+         std::filesystem::rename(work.path() / "sub", work.path() / "gone");
+         work.write("sub", "a file where the folder was");
+       },
+       "",
+       {"error"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.reset();
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    build_circuit();
+    c.before();
+    change();
+    dialogs.take();
+    const std::string before_b = work.read("b.txt");
+    if (c.kinds == std::vector<std::string>{"yes_no"}) dialogs.answer_no();
+    key(Qt::Key_S, Qt::ControlModifier);
+    std::vector<std::string> kinds;
+    for (const ShownBox& box : dialogs.take()) kinds.push_back(box.kind);
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_TRUE(dialogs.all_answers_used());
+    if (!c.written.empty()) {
+      EXPECT_EQ(work.read(c.written), app->circuit_file_text());
+      EXPECT_FALSE(app->circuit_changed());
+    } else {
+      EXPECT_TRUE(app->circuit_changed());
+      EXPECT_EQ(work.read("b.txt"), before_b);
+    }
+  }
+}
+
 class ButtonNamesTest : public AppTest {};
 
 TEST_F(ButtonNamesTest, PaletteAndToolbarButtonsAreNamedFromTheirTextEntries) {
@@ -137,8 +217,13 @@ TEST_F(ButtonNamesTest, PaletteAndToolbarButtonsAreNamedFromTheirTextEntries) {
     SCOPED_TRACE(i);
     const QString entry = QString("entry %1").arg(28 + i);
     EXPECT_EQ(buttons[i]->accessibleName(), entry);
+    // The button asks as Ctrl+Shift+S does; Ctrl+S saves again without asking once there is a
+    // file.
     if (buttons[i] == s.but1_button)
-      EXPECT_EQ(buttons[i]->toolTip(), entry + " (Ctrl+S)");
+      EXPECT_EQ(buttons[i]->toolTip(),
+                entry +
+                    " (Ctrl+Shift+S)\nCtrl+S: save again to the file last saved or opened, "
+                    "without asking");
     else if (buttons[i] == s.but2)
       EXPECT_EQ(buttons[i]->toolTip(), entry + " (Ctrl+O)");
     else

@@ -14,11 +14,17 @@ namespace {
 // Text entries: 28..35 the palette buttons buta..buth, 36..43 the toolbar buttons but1..but8.
 constexpr int kFirstPaletteEntry = 28;
 constexpr int kFirstToolbarEntry = 36;
+// What Ctrl+S does beside the Save button's own key.
+constexpr int kSaveAgainEntry = 58;
 
-void name_button(Button* b, const QString& name, const QKeySequence& shortcut = {}) {
+QString key_text(const QKeySequence& k) { return k.toString(QKeySequence::NativeText); }
+
+void name_button(Button* b, const QString& name, const QKeySequence& shortcut = {},
+                 const QString& more = {}) {
   if (!b) return;
   QString tip = name;
-  if (!shortcut.isEmpty()) tip += QString(" (%1)").arg(shortcut.toString(QKeySequence::NativeText));
+  if (!shortcut.isEmpty()) tip += QString(" (%1)").arg(key_text(shortcut));
+  if (!more.isEmpty()) tip += "\n" + more;
   b->setToolTip(tip);
   b->setAccessibleName(name);
   b->setAccessibleDescription(tip);
@@ -33,9 +39,14 @@ void set::name_buttons() {
   const std::array<Button*, 8> toolbar = {but1_button, but2, but3, but4, but5, but6, but7, but8};
   for (int i = 0; i < 8; ++i) {
     QKeySequence shortcut;
-    if (toolbar[i] == but1_button) shortcut = QKeySequence(Qt::CTRL | Qt::Key_S);
+    QString more;
+    // The button always asks, as Ctrl+Shift+S does; Ctrl+S asks only until there is a file.
+    if (toolbar[i] == but1_button) {
+      shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+      more = text(kSaveAgainEntry).arg(key_text(QKeySequence(Qt::CTRL | Qt::Key_S)));
+    }
     if (toolbar[i] == but2) shortcut = QKeySequence(Qt::CTRL | Qt::Key_O);
-    name_button(toolbar[i], text(kFirstToolbarEntry + i), shortcut);
+    name_button(toolbar[i], text(kFirstToolbarEntry + i), shortcut, more);
   }
 }
 

@@ -40,7 +40,9 @@ void set::destroy_button(ButtonHandle h) {
   buttons_.erase(it);
 }
 
-QString set::button_id(ButtonHandle h) const { return QString("button%1").arg(h); }
+QString set::button_id(ButtonHandle h) const { return QString::fromStdString(button_name(h)); }
+
+std::string set::button_name(ButtonHandle h) { return "button" + std::to_string(h); }
 
 const QPixmap& set::placed_image(GateKind k) const {
   const std::array<const QPixmap*, 6> images = {&im1, &im2, &im3, &im4, &im5, &im6};

@@ -1,6 +1,7 @@
 // Closing the main window: a circuit that changed since it was last saved or opened is never lost
 // without a question.
 
+#include "app/recovery.h"
 #include "app/set.h"
 
 namespace lcs {
@@ -51,19 +52,24 @@ void set::mark_saved() { saved_circuit_ = structure_of(model); }
 bool set::circuit_changed() const { return structure_of(model) != saved_circuit_; }
 
 bool set::may_close() {
+  bool close = false;
   try {
-    if (!circuit_changed()) return true;
-    const int answer = dialogs().ask_yes_no_cancel(text(kUnsavedTitle), text(kUnsavedText));
-    if (answer == 0) return true;
-    if (answer < 0) return false;
-    // Yes: the Save path, with its dialog. A cancelled or failed save leaves the circuit unsaved,
-    // and the window stays open.
-    hozon_t();
-    return !circuit_changed();
+    if (!circuit_changed()) {
+      close = true;
+    } else {
+      const int answer = dialogs().ask_yes_no_cancel(text(kUnsavedTitle), text(kUnsavedText));
+      // Yes: the Save path, with its dialog. A cancelled or failed save leaves the circuit
+      // unsaved, and the window stays open.
+      if (answer > 0) hozon_t();
+      close = answer == 0 || (answer > 0 && !circuit_changed());
+    }
   } catch (...) {
     // Whatever went wrong, the circuit is still on screen: keep it there.
-    return false;
+    close = false;
   }
+  // A normal end: the work is saved or knowingly dropped, so there is nothing to recover.
+  if (close && recovery_) recovery_->finish();
+  return close;
 }
 
 }  // namespace lcs

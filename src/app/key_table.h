@@ -18,7 +18,10 @@ struct KeyRow {
 inline constexpr KeyRow kKeyTable[] = {
     {"1 to 9", "1;2;3;4;5;6;7;8;9", "Toggle input",
      "In run mode, toggle input line 1 to 9, as a press on its line button does."},
-    {"Ctrl+S", "Ctrl+S", "Save", "Save the circuit, as the Save button does."},
+    {"Ctrl+S", "Ctrl+S", "Save again",
+     "Save again at once to the file last saved or opened; before there is one, as Save does."},
+    {"Ctrl+Shift+S", "Ctrl+Shift+S", "Save as",
+     "Save, as the Save button does: the question, then the file dialog."},
     {"Ctrl+O", "Ctrl+O", "Open", "Open a circuit file, as the Open button does."},
     {"Ctrl+Z", "Ctrl+Z", "Undo", "Undo the last editing step."},
     {"Ctrl+Shift+Z", "Ctrl+Shift+Z", "Redo", "Redo the step undone last."},

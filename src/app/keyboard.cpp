@@ -26,7 +26,8 @@ void set::install_shortcuts() {
   if (!win) return;
   for (int k = 1; k <= 9; ++k)
     add_shortcut(win, QKeySequence(Qt::Key_0 + k), [this, k] { number_key(k); });
-  add_shortcut(win, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { fairu(); });
+  add_shortcut(win, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_current(); });
+  add_shortcut(win, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { fairu(); });
   add_shortcut(win, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open(); });
   install_undo_keys();
 }

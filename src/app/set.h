@@ -46,6 +46,7 @@ inline const QString kLampDark = "#888888";
 inline const QString kLampLit = "#AAAA00";
 
 class UndoHistory;
+class RecoveryKeeper;
 
 class set;
 
@@ -110,6 +111,18 @@ class set final {
   // ---- Files.
   void hozon_t();
   void open_f();
+  // Ctrl+S: once the circuit has been saved or opened, writes it to that file at once (an error
+  // box when that fails, the file left as it was); before that it asks as the Save button does.
+  void save_current();
+  // Writes the circuit to path; an error box when that fails. True when written.
+  bool save_to(const QString& path);
+  // The file the circuit was last saved to or opened from, if any. Undo and redo of Open take it
+  // back and forth with the circuit.
+  const std::optional<QString>& current_file() const { return current_file_; }
+  // The circuit as Save writes it.
+  std::string circuit_file_text() const;
+  // Replaces the circuit on screen with one read and checked whole (Open's second half).
+  void apply_circuit(const CircuitModel& read);
 
   // ---- Language chooser and first-run (text/).
   void lan2(QWidget* chooser, Button* b);
@@ -152,6 +165,8 @@ class set final {
   void destroy_button(ButtonHandle h);
   // The identifier a circuit file stores for a live button.
   QString button_id(ButtonHandle h) const;
+  // The same, for code away from the widgets (it depends on the handle alone).
+  static std::string button_name(ButtonHandle h);
 
   // Drawing (circuit/rendering.cpp).
   void paint_line(int k, const QString& colour);
@@ -194,7 +209,8 @@ class set final {
 
   // Keyboard and accessibility, installed at the end of start-up (app/keyboard.cpp,
   // app/accessibility.cpp). Shortcuts of the main window: in run mode the keys 1 to 9 toggle
-  // input lines 1 to 9 (number_key), Ctrl+S saves and Ctrl+O opens.
+  // input lines 1 to 9 (number_key), Ctrl+S saves again (save_current), Ctrl+Shift+S saves as
+  // the Save button does and Ctrl+O opens.
   void install_shortcuts();
   // Key k: a press on the line button of input line k, in run mode and when that button exists.
   void number_key(int k);
@@ -208,6 +224,11 @@ class set final {
   void install_undo_keys();
   // The history of editing steps, made on first use.
   UndoHistory& history();
+  // The history calls this whenever the circuit took a step, an undo or a redo.
+  void circuit_stepped();
+
+  // The recovery file of this program (app/recovery.cpp); null until start-up succeeded.
+  RecoveryKeeper* recovery() const { return recovery_.get(); }
 
   // The close guard (app/closing.cpp). Closing the main window while the circuit differs from
   // the one last saved, opened or started with asks whether to save it first: Yes saves through
@@ -247,6 +268,8 @@ class set final {
   std::shared_ptr<UndoHistory> history_;
   // The structure of the circuit as last saved, opened or started with (see circuit_changed).
   CircuitModel saved_circuit_;
+  std::optional<QString> current_file_;
+  std::unique_ptr<RecoveryKeeper> recovery_;
 };
 
 }  // namespace lcs

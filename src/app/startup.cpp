@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QTranslator>
 
+#include "app/recovery.h"
 #include "app/set.h"
 #include "circuit/line_geometry.h"
 #include "text/text_file.h"
@@ -44,6 +45,11 @@ set::set(Dialogs& dialogs) : dialogs_(dialogs) {
     install_shortcuts();
     name_buttons();
     install_close_guard();
+    // After the first-run questions and before anything else: the work a run that did not end
+    // normally left behind.
+    recovery_ = std::make_unique<RecoveryKeeper>(
+        *this, std::filesystem::absolute(std::filesystem::path("data") / "recovery"));
+    recovery_->offer_left_over();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "app/recovery.h"
 #include "app/set.h"
 
 namespace lcs {
@@ -213,6 +214,7 @@ void UndoHistory::press() {
 void UndoHistory::begin(bool from_gesture) {
   if (depth_++ > 0) return;
   forced_ = false;
+  file_at_begin_ = s_.current_file_;
   if (!(from_gesture && gesture_open_)) capture();
 }
 
@@ -236,6 +238,8 @@ void UndoHistory::end(bool forced, bool from_gesture) {
   step.model = diff_models(base_.model, base_.colours, s_.model, now_colours);
   if (s_.can1) step.canvas = s_.can1->store().take_changes();
   step.bytes = delta_bytes(step.model) + canvas_bytes(step.canvas);
+  step.file_before = file_at_begin_;
+  step.file_after = s_.current_file_;
   bytes_ += step.bytes;
   steps_.push_back(std::move(step));
   ++position_;
@@ -246,6 +250,7 @@ void UndoHistory::end(bool forced, bool from_gesture) {
     steps_.pop_front();
     --position_;
   }
+  s_.circuit_stepped();
 }
 
 bool UndoHistory::undo() {
@@ -270,6 +275,8 @@ void UndoHistory::go(bool back) {
   apply_model(to.model, to.colours, step.model, !back);
   if (s_.can1) s_.can1->store().apply(step.canvas, !back);
   install(to);
+  if (step.file_before != step.file_after)
+    s_.current_file_ = back ? step.file_before : step.file_after;
   position_ = back ? position_ - 1 : position_ + 1;
   base_ = std::move(to);
   // A step made in run mode starts or ends in run mode, which was just left: its values and
@@ -278,6 +285,7 @@ void UndoHistory::go(bool back) {
     s_.model.zikkou1 = 0;
     s_.Nzikkou();
   }
+  s_.circuit_stepped();
 }
 
 void UndoHistory::install(const State& to) {
@@ -364,6 +372,10 @@ void UndoStep::finish() {
 UndoHistory& set::history() {
   if (!history_) history_ = std::make_shared<UndoHistory>(*this);
   return *history_;
+}
+
+void set::circuit_stepped() {
+  if (recovery_) recovery_->step_recorded();
 }
 
 void set::undo() { history().undo(); }

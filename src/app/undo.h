@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,9 @@ class UndoHistory final {
     ModelDelta model;
     CanvasChanges canvas;
     size_t bytes = 0;
+    // The file the circuit belonged to on both sides (Open changes it), so that Ctrl+S after an
+    // undo of Open never writes the older circuit into the file that was opened.
+    std::optional<QString> file_before, file_after;
   };
 
   void begin(bool from_gesture);
@@ -109,6 +113,7 @@ class UndoHistory final {
   std::deque<Step> steps_;
   size_t position_ = 0;  // steps done: steps_[position_ - 1] is the one undo takes back
   State base_;           // the state at the current position
+  std::optional<QString> file_at_begin_;
   size_t bytes_ = 0;
   int depth_ = 0;
   bool forced_ = false;

@@ -133,29 +133,46 @@ void set::hozon_t() {
       circuit_is_example ? QDir::home().filePath("work") : QStringLiteral("work");
   auto path = dialogs().save_file_name("file dialog test", initial, "txt",
                                        {{"Text", "*.txt"}, {"Markdown", "*.md"}});
-  if (!path) return;
-  if (in_examples_folder(to_path(*path))) {
+  if (path) save_to(*path);
+}
+
+void set::save_current() {
+  if (!current_file_) {
+    fairu();
+    return;
+  }
+  // Leaves run mode as the Save button does, then writes without a question.
+  mode_reset(nullptr);
+  save_to(*current_file_);
+}
+
+std::string set::circuit_file_text() const {
+  return write_circuit_file(model, &set::button_name, kRowBreak);
+}
+
+bool set::save_to(const QString& path) {
+  if (in_examples_folder(to_path(path))) {
     // Nothing is written over the shipped examples, even where the folder is writable.
     dialogs().show_error(text(0), text(25));
-    return;
+    return false;
   }
   FileWriteResult written;
   try {
-    const std::string content = write_circuit_file(
-        model, [this](ButtonHandle h) { return button_id(h).toStdString(); }, kRowBreak);
+    const std::string content = circuit_file_text();
     // Through links to the file itself, keeping its owner, mode and other names; a failed or
     // interrupted save never costs the previous copy.
-    written = write_file_safely(to_path(*path), content);
+    written = write_file_safely(to_path(path), content);
   } catch (const std::exception& e) {
     written.error = e.what();
   }
   if (written.ok()) {
     mark_saved();
     circuit_is_example = false;
-    return;
+    current_file_ = path;
+    return true;
   }
   const QString file = QString::fromStdString(quote_for_message(
-      written.target.empty() ? to_path(*path).string() : written.target.string(), kShownPathChars));
+      written.target.empty() ? to_path(path).string() : written.target.string(), kShownPathChars));
   QString why;
   switch (written.status) {
     case FileWriteResult::Status::ReadOnly:
@@ -165,13 +182,25 @@ void set::hozon_t() {
     case FileWriteResult::Status::DanglingLink:
       why = text(kBrokenLink)
                 .arg(QString::fromStdString(
-                    quote_for_message(to_path(*path).string(), kShownPathChars)));
+                    quote_for_message(to_path(path).string(), kShownPathChars)));
       break;
     default:
       why = QString::fromStdString(quote_for_message(written.error, kShownReasonChars));
       why = why.mid(1, why.size() - 2);  // the reason is ours; only its content needed escaping
   }
   dialogs().show_error(text(0), text(25) + "\n" + why);
+  return false;
+}
+
+void set::apply_circuit(const CircuitModel& read) {
+  {
+    ManyButtons bulk(*this);
+    clear_circuit(*this);
+    install_circuit(*this, read);
+  }
+  // Files written by this program end with "<end>" whenever they hold lines; a file that
+  // stops right after its line count still has its lines shown.
+  if (!model.line.empty()) canvas(2);
 }
 
 void set::open_f() {
@@ -213,16 +242,14 @@ void set::open_f() {
       }
       return;
     }
-    {
-      ManyButtons bulk(*this);
-      clear_circuit(*this);
-      install_circuit(*this, r.model);
-    }
-    // Files written by this program end with "<end>" whenever they hold lines; a file that
-    // stops right after its line count still has its lines shown.
-    if (!model.line.empty()) canvas(2);
+    apply_circuit(r.model);
     mark_saved();
     circuit_is_example = in_examples_folder(to_path(*path));
+    // An example is never saved over without the dialog: Ctrl+S asks for a file of the user's.
+    if (circuit_is_example)
+      current_file_.reset();
+    else
+      current_file_ = *path;
   } catch (const std::exception&) {
     refuse(text(kUnreadable));
   }

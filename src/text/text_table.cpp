@@ -56,6 +56,17 @@ const char* const kFallbacks[] = {
     /* 51 */ "It is larger than %1 MiB, the limit for circuit files.",
     /* 52 */ "The file %1 is read-only, so it was left as it is.",
     /* 53 */ "The links that lead from %1 form a loop or end at a file that does not exist.",
+    // 54..58: the recovery file and Ctrl+S.
+    /* 54 */ "Restore work",
+    /* 55 */
+    "The program did not end normally last time. Restore the circuit you were working on?",
+    /* 56 */
+    "The circuit left by the last run cannot be restored: its recovery file is damaged. The "
+    "file has been kept as %1.",
+    /* 57 */
+    "Your work is not being kept for recovery after a crash: the recovery file cannot be "
+    "written. Editing goes on; save the circuit to keep it.",
+    /* 58 */ "%1: save again to the file last saved or opened, without asking",
 };
 
 QStringList to_table(const std::string& text) {

@@ -1,0 +1,280 @@
+// The recovery file: written a moment after each editing step, offered back at the next start
+// when the program that wrote it did not end normally.
+
+#include "app/recovery.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "app/set.h"
+#include "app/undo.h"
+#include "files/circuit_file.h"
+#include "text/text_file.h"
+
+namespace lcs {
+
+namespace {
+
+// Text entries.
+constexpr int kErrorTitle = 0;
+constexpr int kRestoreTitle = 54;
+constexpr int kRestoreQuestion = 55;
+constexpr int kDamaged = 56;
+constexpr int kNotKept = 57;
+
+const char* const kEndRow = "<end>";
+
+QString qt_path(const std::filesystem::path& p) { return QFile::decodeName(p.c_str()); }
+
+std::filesystem::path lock_of(std::filesystem::path file) {
+  return file.replace_extension(".lock");
+}
+
+// Nothing a user could miss: no gate, lamp or line, not even an erased one.
+bool holds_nothing(const CircuitModel& m) {
+  for (GateKind k : kAllGateKinds)
+    if (!m.gates(k).empty()) return false;
+  return m.butH.empty() && m.line.empty() && m.line_B.empty();
+}
+
+// A file the writer finished ends with "<end>": the writer leaves that row out of a circuit
+// without lines, where the format allows it, so it is added there. A file cut short anywhere
+// then lacks it, even where the rows before the cut would read as a smaller circuit.
+std::string complete(std::string text) {
+  const std::string end = kEndRow;
+  if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0)
+    text += end;
+  return text;
+}
+
+// Turns a copy of the circuit into the file's text and writes it; runs on a worker thread, so it
+// touches nothing but its arguments.
+struct Written {
+  bool ok = true;
+  std::string err;
+};
+
+Written write_text(const std::filesystem::path& file, const CircuitModel& m) {
+  Written w;
+  try {
+    w.ok = write_file_atomically(file, complete(write_circuit_file(m, &set::button_name, "\n")),
+                                 &w.err);
+  } catch (const std::exception& e) {
+    w = {false, e.what()};
+  }
+  return w;
+}
+
+}  // namespace
+
+RecoveryKeeper::RecoveryKeeper(set& app, std::filesystem::path folder)
+    : app_(app), folder_(std::move(folder)) {
+  const std::string stem = "run-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                           std::to_string(QDateTime::currentMSecsSinceEpoch());
+  own_file_ = folder_ / (stem + ".txt");
+  timer_.setSingleShot(true);
+  timer_.setInterval(kGatherMs);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { start_write(); });
+  poll_.setInterval(5);
+  QObject::connect(&poll_, &QTimer::timeout, [this] {
+    bool ok = true;
+    collect(false, &ok);
+  });
+}
+
+// Not a normal end (a test or a caller dropping the object): the file stays for the next start,
+// and the lock goes with this object, as it goes with a process that dies.
+RecoveryKeeper::~RecoveryKeeper() {
+  if (under_way_.valid()) under_way_.wait();
+}
+
+void RecoveryKeeper::step_recorded() {
+  if (finished_) return;
+  dirty_ = true;
+  // The first step of a burst starts the timer; later ones ride on it, so a write follows the
+  // first step of a burst by at most kGatherMs, and never lands on a step's own path.
+  if (!timer_.isActive()) timer_.start();
+}
+
+void RecoveryKeeper::start_write() {
+  if (finished_ || !dirty_) return;
+  // One write at a time, so an older circuit never lands over a newer one: this one follows.
+  if (under_way_.valid()) {
+    timer_.start();
+    return;
+  }
+  dirty_ = false;
+  std::string err;
+  if (holds_nothing(app_.model)) {
+    remove_own_file();
+    return;
+  }
+  if (!prepare(&err)) {
+    report({false, err});
+    return;
+  }
+  under_way_ = std::async(std::launch::async, [file = own_file_, m = app_.model] {
+    const Written w = write_text(file, m);
+    return Outcome{w.ok, w.err};
+  });
+  poll_.start();
+}
+
+bool RecoveryKeeper::collect(bool wait, bool* ok) {
+  *ok = true;
+  if (!under_way_.valid()) return true;
+  if (!wait && under_way_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return false;
+  poll_.stop();
+  *ok = report(under_way_.get());
+  return true;
+}
+
+bool RecoveryKeeper::report(const Outcome& o) {
+  if (o.ok) {
+    failing_ = false;
+    return true;
+  }
+  // The changes stay unwritten: the next step tries again. The user hears of it once, not at
+  // every step, until a write works again.
+  if (!failing_) {
+    failing_ = true;
+    app_.dialogs().show_error(app_.text(kErrorTitle),
+                              app_.text(kNotKept) + "\n\n" + QString::fromStdString(o.err));
+  }
+  return false;
+}
+
+bool RecoveryKeeper::write_now() {
+  timer_.stop();
+  bool ok = true;
+  collect(true, &ok);
+  if (finished_ || !dirty_) return ok;
+  dirty_ = false;
+  Outcome o;
+  if (holds_nothing(app_.model)) {
+    remove_own_file();
+  } else if (prepare(&o.err)) {
+    const Written w = write_text(own_file_, app_.model);
+    o = {w.ok, w.err};
+  } else {
+    o.ok = false;
+  }
+  return report(o) && ok;
+}
+
+void RecoveryKeeper::remove_own_file() {
+  std::error_code ec;
+  // Nothing to recover: no file, so the next start asks nothing.
+  std::filesystem::remove(own_file_, ec);
+}
+
+bool RecoveryKeeper::prepare(std::string* err) {
+  if (own_lock_) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  if (ec) {
+    *err = "cannot make the folder " + folder_.string() + ": " + ec.message();
+    return false;
+  }
+  auto lock = std::make_unique<QLockFile>(qt_path(lock_of(own_file_)));
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0)) {
+    *err = "cannot create " + lock_of(own_file_).string();
+    return false;
+  }
+  own_lock_ = std::move(lock);
+  return true;
+}
+
+void RecoveryKeeper::finish() {
+  timer_.stop();
+  poll_.stop();
+  // A write under way ends first, or it could leave the file behind after the normal end.
+  if (under_way_.valid()) under_way_.get();
+  finished_ = true;
+  std::error_code ec;
+  // The file goes before its lock, so a program starting meanwhile never takes a live file for
+  // a left-over one.
+  std::filesystem::remove(own_file_, ec);
+  own_lock_.reset();
+}
+
+bool RecoveryKeeper::keep_aside(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::rename(file, previous_file(), ec);
+  return !ec;
+}
+
+void RecoveryKeeper::offer_left_over() {
+  std::error_code ec;
+  std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
+  for (auto it = std::filesystem::directory_iterator(folder_, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path& p = it->path();
+    const std::string name = p.filename().string();
+    if (name.rfind("run-", 0) != 0 || p.stem() == own_file_.stem()) continue;
+    std::error_code e;
+    if (p.extension() == ".lock" &&
+        !std::filesystem::exists(std::filesystem::path(p).replace_extension(".txt"), e)) {
+      // The lock of a program that died with nothing to recover: taking it removes it.
+      QLockFile stale(qt_path(p));
+      stale.setStaleLockTime(0);
+      stale.tryLock(0);
+      continue;
+    }
+    if (p.extension() != ".txt") continue;
+    if (!it->is_regular_file(e)) continue;
+    found.emplace_back(std::filesystem::last_write_time(p, e), p);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+
+  for (const auto& entry : found) {
+    const std::filesystem::path& file = entry.second;
+    // Only a file whose program is gone counts: a live program holds its lock. The lock is held
+    // here while the file is dealt with, so a third program starting meanwhile leaves it alone.
+    QLockFile lock(qt_path(lock_of(file)));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) continue;
+    // Its program may have ended normally between the listing and the lock.
+    if (!is_existing_file(file)) continue;
+
+    auto content = read_whole_file(file);
+    CircuitFileReadResult r;
+    if (content) r = parse_circuit_file(*content);
+    if (!content || !r.ok || !r.has_end) {
+      // Refused like a damaged circuit file, and kept for whoever wants to look at it.
+      const bool kept = keep_aside(file);
+      app_.dialogs().show_error(app_.text(kErrorTitle),
+                                app_.text(kDamaged).arg(qt_path(kept ? previous_file() : file)));
+      return;
+    }
+    if (holds_nothing(r.model)) {
+      std::filesystem::remove(file, ec);
+      continue;
+    }
+    if (!app_.dialogs().ask_yes_no(app_.text(kRestoreTitle), app_.text(kRestoreQuestion))) {
+      keep_aside(file);
+      return;
+    }
+    {
+      // As Open: one step, which undo takes back to the empty canvas.
+      UndoStep step(app_);
+      app_.apply_circuit(r.model);
+    }
+    // The circuit now lives in this program's own file; the left-over one goes only once that
+    // holds it.
+    if (write_now() && is_existing_file(own_file_))
+      std::filesystem::remove(file, ec);
+    else
+      keep_aside(file);
+    return;
+  }
+}
+
+}  // namespace lcs

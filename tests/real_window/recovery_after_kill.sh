@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Real-window test of the recovery file, with programs killed by SIGKILL in the middle of editing:
+#
+# 1. A user opens a circuit, adds to it and saves it (before.txt); the program is killed. The next start asks
+#    to restore it, Yes: the window shows what it showed before the kill, and the circuit saved
+#    again (after.txt) equals before.txt.
+# 2. A second program starts beside the first on the same data folder: it asks nothing (the first
+#    one's file is live), draws a circuit of its own and is killed. A third start offers exactly
+#    that circuit, and the first program's recovery file is untouched.
+# 3. The first program is killed; the next start asks, No: the canvas is empty as at a first start
+#    and the file is kept as data/recovery/previous.txt, byte for byte.
+#
+#   recovery_after_kill.sh PROGRAM DATA_DIR CIRCUIT_FILE [SHOTS_DIR]
+#
+# With SHOTS_DIR the screenshots are kept there (start, before, restored, declined).
+# Exits 77 (reported as skipped) when Xvfb, xdotool or ImageMagick is not installed.
+set -u
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+
+program=$(realpath "$1")
+data=$2
+circuit_file=$3
+shots=${4:-}
+skip=77
+
+for tool in Xvfb xdotool import compare timeout; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit $skip
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$shots" ] && cp "$work"/*.png "$shots"/ 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  ls -la "$work/data/recovery" 2>/dev/null
+  head -5 "$work"/data/recovery/*.lock 2>/dev/null; echo "programs: ${pids[*]}"
+  cat "$work"/program-*.log 2>/dev/null
+  exit 1
+}
+
+cp -r "$data" "$work/data"
+printf '1\n1' >"$work/data/system/start.txt"
+cp "$circuit_file" "$work/circuit.txt"
+recovery=$work/data/recovery
+
+start_xvfb "$work" || fail "Xvfb did not start"
+
+act() {
+  xdotool "$@"
+  sleep 0.3
+}
+click() { act mousemove "$1" "$2" click "${3:-1}"; }
+drag() {
+  act mousemove "$1" "$2" mousedown 1
+  act mousemove $((($1 + $3) / 2)) "$4"
+  act mousemove "$3" "$4"
+  act mouseup 1
+}
+# A window of program $1 with title $2 is shown.
+shown() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | grep -q .; }
+wait_window() {
+  for _ in $(seq 200); do
+    shown "$1" "$2" && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "no window \"$2\" of program $1 appeared"
+}
+# Starts the program in the work folder; sets `pid` and waits for its main window.
+launch() {
+  (cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program-$1.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  wait_window "$pid" "Logic circuit simulator"
+  window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Logic circuit simulator$' | head -n 1)
+}
+keys() { xdotool windowfocus --sync "$window" key "$@"; sleep 0.3; }
+shot() { import -window root "$work/$1.png"; }
+differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | tr -dc '0-9'; }
+# Ctrl+Shift+S: the Save question, Yes, and the file name typed into the save dialog.
+save_as() {
+  keys ctrl+shift+s
+  wait_window "$pid" Confirm
+  act key Return
+  wait_window "$pid" "file dialog test"
+  act type --delay 20 "$work/$1"
+  act key Return
+  for _ in $(seq 100); do
+    [ -f "$work/$1" ] && ! shown "$pid" "file dialog test" && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "$1 was not saved"
+}
+# A saved circuit without its button identifiers, which name widgets and may differ.
+circuit() { sed 's/^button[0-9]*,/id,/' "$work/$1"; }
+kill_program() {
+  kill -9 "$1"
+  wait "$1" 2>/dev/null
+}
+own_file() { ls "$recovery"/run-"$1"-*.txt 2>/dev/null | head -n 1; }
+
+# ---- 1. Killed mid-editing, restored with Yes.
+launch 1
+p1=$pid
+shot start
+click 100 12       # Open, a step like any other: a circuit with lines
+wait_window "$pid" Confirm
+act key Return
+wait_window "$pid" Open
+act type --delay 20 "$work/circuit.txt"
+act key Return
+sleep 1
+click 180 12       # Create
+click 20 60        # the NOT gate in the palette
+click 598 398      # a NOT gate at (600, 400)
+click 15 440       # the lamp in the palette
+click 798 398      # a lamp at (800, 400)
+save_as before.txt
+shot before
+[ "$(differing start before)" != 0 ] || fail "nothing was drawn"
+# The last step's write was due long ago.
+file1=$(own_file "$p1")
+[ -n "$file1" ] && [ -f "${file1%.txt}.lock" ] || fail "no recovery file and lock of program 1"
+kill_program "$p1"
+
+launch 2
+p2=$pid
+wait_window "$p2" "Restore work"
+act key Return
+sleep 0.5
+shot restored
+[ "$(differing before restored)" = 0 ] || fail "the restored window differs from the one before the kill"
+save_as after.txt
+[ "$(circuit before.txt)" = "$(circuit after.txt)" ] || fail "the restored circuit differs"
+[ ! -e "$file1" ] || fail "the killed program's file is still there after Yes"
+file2=$(own_file "$p2")
+[ -n "$file2" ] || fail "program 2 keeps no recovery file"
+
+# ---- 2. Two programs on one folder; the second is killed and a third gets exactly its circuit.
+cp "$file2" "$work/file2.copy"
+launch 3
+p3=$pid
+sleep 1
+shown "$p3" "Restore work" && fail "a live program's file was offered"
+click 180 12
+click 20 60
+click 798 498      # a NOT gate at (800, 500)
+click 15 440
+click 998 498      # a lamp at (1000, 500)
+save_as third.txt
+kill_program "$p3"
+cmp -s "$file2" "$work/file2.copy" || fail "the live program's file changed"
+
+launch 4
+p4=$pid
+wait_window "$p4" "Restore work"
+act key Return
+sleep 0.5
+save_as fourth.txt
+[ "$(circuit third.txt)" = "$(circuit fourth.txt)" ] || fail "the third start did not get the killed one's circuit"
+cmp -s "$file2" "$work/file2.copy" || fail "the live program's file changed"
+
+# ---- 3. No: nothing restored, the file kept aside.
+kill_program "$p2"
+launch 5
+p5=$pid
+wait_window "$p5" "Restore work"
+act key Escape
+sleep 0.5
+shot declined
+[ "$(differing start declined)" = 0 ] || fail "the circuit was restored after No"
+cmp -s "$recovery/previous.txt" "$work/file2.copy" || fail "the declined file was not kept aside"
+[ ! -e "$file2" ] || fail "the declined file is still offered"
+
+echo "PASS: restored after SIGKILL, two programs kept apart, No kept the file aside on $DISPLAY"
+exit 0
