@@ -2,6 +2,8 @@
 // terms window and every message box show each of their texts whole, and every character of
 // them has a glyph in some installed font (no empty boxes).
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -114,7 +116,7 @@ TEST_P(LanguageRenderingTest, ToolbarLabelsAndPaletteTooltipsShowWhole) {
   s.but6->set_label(s.text(8));
   expect_label_fits(s.but6);
 
-  // Tooltips as Qt shows them: one line, whole, no wider than the main window. Create shows the
+  // Tooltips as Qt shows them: each line whole, no wider than the main window. Create shows the
   // palette.
   s.seisaku();
   QApplication::processEvents();
@@ -129,7 +131,9 @@ TEST_P(LanguageRenderingTest, ToolbarLabelsAndPaletteTooltipsShowWhole) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->inherits("QTipLabel") && w->isVisible()) shown = qobject_cast<QLabel*>(w);
     ASSERT_NE(shown, nullptr);
-    const int needed = QFontMetrics(shown->font()).horizontalAdvance(tip);
+    int needed = 0;
+    for (const QString& line : tip.split('\n'))
+      needed = std::max(needed, QFontMetrics(shown->font()).horizontalAdvance(line));
     EXPECT_GE(shown->contentsRect().width(), needed) << "cut off";
     EXPECT_LE(needed, s.win->width());
     expect_glyphs(tip, shown->font());

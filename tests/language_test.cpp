@@ -68,8 +68,12 @@ TEST_F(LanguageTest, StandardDialogsSpeakTheChosenLanguage) {
 TEST_F(LanguageTest, UnknownOrUnsafeQtTranslationNameKeepsQtsEnglish) {
   for (const char* name : {"xx", "../../fr", "fr/../fr", ""}) {
     SCOPED_TRACE(name);
-    std::string table = work.read("data/language/Français.txt");
-    table = table.substr(0, table.rfind('\n') + 1) + name;
+    // Entry 47 names Qt's translation.
+    std::vector<std::string> entries = split_lines(work.read("data/language/Français.txt"));
+    ASSERT_GT(entries.size(), 47u);
+    entries[47] = name;
+    std::string table;
+    for (size_t k = 0; k < entries.size(); ++k) table += (k ? "\n" : "") + entries[k];
     work.write("data/language/Français.txt", table);
     start_in("Français");
     ASSERT_TRUE(app->startup_ok());

@@ -3,10 +3,13 @@
 #   start_xvfb WORK_DIR
 #
 # Starts Xvfb on a display it picks itself (it writes the number to descriptor 3), sets xvfb_pid
-# and exports DISPLAY. Returns 1, with Xvfb's output in WORK_DIR/xvfb.log, when it did not start.
+# and exports DISPLAY. The server does not reset when its last client leaves: a program started
+# right after another one ended would otherwise meet the server mid-reset and fail to connect.
+# Returns 1, with Xvfb's output in WORK_DIR/xvfb.log, when it did not start.
 start_xvfb() {
   local work=$1 display=""
-  Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1400x800x24 -nolisten tcp -noreset \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     display=$(tr -dc '0-9' <"$work/display")
