@@ -40,7 +40,7 @@ class KeyboardTest : public AppTest {
     m.line_z.push_back(0);
     m.line_B.push_back(rec);
   }
-  Button* line_button(int k) const { return app->button(app->model.line_B[k - 1].button); }
+  CanvasButton* line_button(int k) const { return app->button(app->model.line_B[k - 1].button); }
   void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(app->win, k, mods);
   }

@@ -23,6 +23,7 @@
 
 #include "circuit/model.h"
 #include "platform/button.h"
+#include "platform/canvas_button.h"
 #include "platform/canvas_widget.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
@@ -46,21 +47,6 @@ inline const QString kLampLit = "#AAAA00";
 class UndoHistory;
 
 class set;
-
-// While many gate, lamp and line buttons are made or destroyed at once (Open, undo of Open), Qt
-// would look for the widget under the mouse pointer at every button shown, a walk over all
-// buttons each time. Holding the mouse grab on the main window for the duration skips that walk;
-// the pointer's enter and leave events are settled once, when the grab is released.
-class ManyButtons final {
- public:
-  explicit ManyButtons(set& app);
-  ~ManyButtons();
-  ManyButtons(const ManyButtons&) = delete;
-  ManyButtons& operator=(const ManyButtons&) = delete;
-
- private:
-  QWidget* grabbed_ = nullptr;
-};
 
 class set final {
  public:
@@ -103,7 +89,7 @@ class set final {
   void canvas(int mode);
   void zikkou1();
   void Nzikkou();
-  void line_zikkou(Button* pressed);
+  void line_zikkou(CanvasButton* pressed);
 
   // ---- Files.
   void hozon_t();
@@ -144,9 +130,11 @@ class set final {
   const QPixmap& placed_image(GateKind k) const;
   static QString placed_colour(GateKind k);
 
-  // Widgets named by the model's handles.
-  Button* button(ButtonHandle h) const;
-  ButtonHandle add_button(Button* b);
+  // The canvas buttons named by the model's handles. A handle is also the button's place in the
+  // canvas's stack (handles grow, so buttons stack in creation order).
+  CanvasButton* button(ButtonHandle h) const;
+  // A new button on the canvas under a fresh handle.
+  ButtonHandle add_button();
   void destroy_button(ButtonHandle h);
   // The identifier a circuit file stores for a live button.
   QString button_id(ButtonHandle h) const;
@@ -222,7 +210,6 @@ class set final {
 
   Dialogs& dialogs_;
   bool startup_ok_ = false;
-  std::unordered_map<ButtonHandle, Button*> buttons_;
   ButtonHandle next_button_ = 1;
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;

@@ -133,11 +133,8 @@ void set::open_f() {
       dialogs().show_error(text(0), text(1));
       return;
     }
-    {
-      ManyButtons bulk(*this);
-      clear_circuit(*this);
-      install_circuit(*this, r.model);
-    }
+    clear_circuit(*this);
+    install_circuit(*this, r.model);
     // Files written by this program end with "<end>" whenever they hold lines; a file that
     // stops right after its line count still has its lines shown.
     if (!model.line.empty()) canvas(2);
