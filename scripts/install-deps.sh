@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils fonts-noto-color-emoji fonts-dejavu-core
+  xvfb xdotool imagemagick x11-utils twm fonts-noto-color-emoji fonts-dejavu-core
   fonts-droid-fallback  # CJK glyphs, for the Japanese texts
   iverilog yosys
   dpkg-dev file lintian desktop-file-utils

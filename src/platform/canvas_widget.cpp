@@ -139,9 +139,34 @@ void CanvasWidget::paint_canvas(QPainter& p, const QRect& clip) const {
   p.save();
   p.setClipRect(clip, Qt::IntersectClip);
   for (const auto& [key, b] : buttons_)
-    if (b->geometry().intersects(parent_clip))
-      b->paint_face(p, b->geometry().translated(-pos()), b->is_down());
+    if (b->geometry().intersects(parent_clip)) paint_button(p, *b);
   p.restore();
+}
+
+// Text faces are painted once into a picture and then copied: shaping a text, and above all a
+// colour emoji (the lamps), costs a millisecond, which tens of thousands of buttons cannot afford.
+// The face is opaque, so the copy has the same pixels as painting it in place.
+void CanvasWidget::paint_button(QPainter& p, const CanvasButton& b) const {
+  const QRect r = b.geometry().translated(-pos());
+  if (!b.image().isNull()) {
+    b.paint_face(p, r, b.is_down());
+    return;
+  }
+  const QString key = QStringLiteral("%1|%2|%3|%4|%5x%6|%7")
+                          .arg(b.label(), b.background(), b.foreground(), b.face_font().key())
+                          .arg(r.width())
+                          .arg(r.height())
+                          .arg(b.is_down());
+  auto it = faces_.find(key);
+  if (it == faces_.end()) {
+    if (faces_.size() >= kMaxFaces) faces_.clear();
+    QImage face(r.size(), QImage::Format_RGB32);
+    QPainter fp(&face);
+    b.paint_face(fp, QRect(QPoint(0, 0), r.size()), b.is_down());
+    fp.end();
+    it = faces_.emplace(key, std::move(face)).first;
+  }
+  p.drawImage(r.topLeft(), it->second);
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* e) {

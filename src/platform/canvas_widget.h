@@ -21,6 +21,7 @@
 // the event loop next runs: a few rectangles as they are, many as their bounding box.
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <functional>
@@ -95,6 +96,7 @@ class CanvasWidget final : public QWidget {
   void post_flush();
   const QColor& colour(const std::string& name) const;
   CanvasButton* pressed_button() const;
+  void paint_button(QPainter& p, const CanvasButton& b) const;
 
   CanvasItemStore store_;
   PaintedLines painted_lines_;
@@ -112,6 +114,8 @@ class CanvasWidget final : public QWidget {
   bool flush_posted_ = false;
   std::uint64_t paint_count_ = 0;
   mutable std::unordered_map<std::string, QColor> colours_;
+  static constexpr size_t kMaxFaces = 4096;
+  mutable std::unordered_map<QString, QImage> faces_;
 };
 
 }  // namespace lcs
