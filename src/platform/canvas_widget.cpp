@@ -1,5 +1,7 @@
 #include "platform/canvas_widget.h"
 
+#include "platform/canvas_accessible.h"
+
 #include <QHelpEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -14,6 +16,7 @@ CanvasWidget::CanvasWidget(QWidget* parent, int width, int height, const QString
     : QWidget(parent), background_(background) {
   setFixedSize(width, height);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  install_canvas_accessibility();
   store_.set_change_listener(
       [this](int x1, int y1, int x2, int y2) { note_dirty(x1, y1, x2, y2); });
 }

@@ -41,6 +41,21 @@ const char* const kFallbacks[] = {
     /* 45 */
     "The terms of use, data/system/terms of service.txt, are missing or cannot be read.",
     /* 46 */ "The settings in the data/system folder could not be saved.",
+    /* 47 */ "",  // reserved
+    /* 48 */ "",  // reserved
+    /* 49 */ "",  // reserved
+    /* 50 */ "",  // reserved
+    /* 51 */ "",  // reserved
+    /* 52 */ "",  // reserved
+    /* 53 */ "",  // reserved
+    /* 54 */ "",  // reserved
+    /* 55 */ "",  // reserved
+    /* 56 */ "",  // reserved
+    /* 57 */ "",  // reserved
+    /* 58 */ "",  // reserved
+    /* 59 */ "",  // reserved
+    // 60: the name of an input line's button (tooltip and accessible name); %1 is its number.
+    /* 60 */ "Input line %1",
 };
 
 QStringList to_table(const std::string& text) {
