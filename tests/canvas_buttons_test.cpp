@@ -29,7 +29,8 @@ class CanvasButtonsTest : public ::testing::Test {
     b->set_image(square(colour));
     b->place_top_left(x, y);
     b->set_command([this, key] { log += "click " + std::to_string(key) + ";"; });
-    b->set_press_handler([this, key](CanvasButton*) { log += "press " + std::to_string(key) + ";"; });
+    b->set_press_handler(
+        [this, key](CanvasButton*) { log += "press " + std::to_string(key) + ";"; });
     return b;
   }
   static QPixmap square(const QString& colour) {

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "commands.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
-#include "commands.h"
 
 namespace lcs::testing {
 namespace {
@@ -77,9 +77,8 @@ class LimitsTest : public AppTest, public ::testing::WithParamInterface<Limit> {
 TEST_P(LimitsTest, FileAtTheLimitOpensRunsTogglesRendersAndSaves) {
   CircuitModel m = base();
   GetParam().fill(m);
-  const std::string text = write_circuit_file(m, [](ButtonHandle h) {
-    return "b" + std::to_string(h);
-  });
+  const std::string text =
+      write_circuit_file(m, [](ButtonHandle h) { return "b" + std::to_string(h); });
   ASSERT_LE(text.size(), kMaxCircuitFileBytes);
   work.write("limit.txt", text);
 
@@ -112,9 +111,7 @@ TEST_P(LimitsTest, FileAtTheLimitOpensRunsTogglesRendersAndSaves) {
   std::istringstream in;
   std::ostringstream out, err;
   const std::string png = (work.path() / "limit.png").string();
-  ASSERT_EQ(tool::run_tool({"render", (work.path() / "limit.txt").string(), png},
-                           in, out, err),
-            0)
+  ASSERT_EQ(tool::run_tool({"render", (work.path() / "limit.txt").string(), png}, in, out, err), 0)
       << err.str();
   EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
 

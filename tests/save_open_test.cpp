@@ -26,7 +26,9 @@ std::string without_ids(const std::string& text) {
   return std::regex_replace(text, id, "$1id,");
 }
 
-QPoint centre(const CanvasButton* b) { return b->geometry().topLeft() + QPoint(b->width() / 2, b->height() / 2); }
+QPoint centre(const CanvasButton* b) {
+  return b->geometry().topLeft() + QPoint(b->width() / 2, b->height() / 2);
+}
 
 class SaveOpenTest : public EditorTest {
  protected:

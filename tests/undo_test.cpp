@@ -315,7 +315,8 @@ TEST_F(UndoTest, ButtonsMadeAgainStackAsBefore) {
     }
     for (QObject* o : app->win->children())
       if (o->isWidgetType() && !static_cast<QWidget*>(o)->isHidden())
-        top.push_back(o == app->can1 ? "canvas" : std::to_string(reinterpret_cast<std::uintptr_t>(o)));
+        top.push_back(o == app->can1 ? "canvas"
+                                     : std::to_string(reinterpret_cast<std::uintptr_t>(o)));
     return top;
   };
   const auto before = order();

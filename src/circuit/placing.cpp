@@ -19,7 +19,8 @@ void place_gate(set& s, GateKind k, int x, int y) {
   // The command carries the number held in the button's text.
   const int number = s.button(h) ? s.button(h)->label().toInt() : n;
   GateList* l = &list;
-  if (CanvasButton* b = s.button(h)) b->set_command([&s, l, number, x, y] { s.but1(*l, number, x, y); });
+  if (CanvasButton* b = s.button(h))
+    b->set_command([&s, l, number, x, y] { s.but1(*l, number, x, y); });
 }
 
 void place_lamp(set& s, int x, int y) {

@@ -6,7 +6,8 @@
 
 namespace lcs {
 
-Button::Button(QWidget* parent) : QPushButton(parent), ButtonFace(parent ? parent->font() : QFont()) {
+Button::Button(QWidget* parent)
+    : QPushButton(parent), ButtonFace(parent ? parent->font() : QFont()) {
   setFlat(true);
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);

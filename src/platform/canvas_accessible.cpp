@@ -18,9 +18,7 @@ class ButtonAccessible final : public QAccessibleInterface, public QAccessibleAc
 
   bool isValid() const override { return button() != nullptr; }
   QObject* object() const override { return nullptr; }
-  QWindow* window() const override {
-    return canvas_ ? canvas_->window()->windowHandle() : nullptr;
-  }
+  QWindow* window() const override { return canvas_ ? canvas_->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override {
     return canvas_ ? QAccessible::queryAccessibleInterface(canvas_.data()) : nullptr;
   }
@@ -45,8 +43,10 @@ class ButtonAccessible final : public QAccessibleInterface, public QAccessibleAc
   QAccessible::State state() const override {
     QAccessible::State s;
     const CanvasButton* b = button();
-    if (!b) s.invalid = true;
-    else s.pressed = b->is_down();
+    if (!b)
+      s.invalid = true;
+    else
+      s.pressed = b->is_down();
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType t) override {

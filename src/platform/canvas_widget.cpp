@@ -1,7 +1,5 @@
 #include "platform/canvas_widget.h"
 
-#include "platform/canvas_accessible.h"
-
 #include <QHelpEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -9,6 +7,8 @@
 #include <QPainter>
 #include <QToolTip>
 #include <algorithm>
+
+#include "platform/canvas_accessible.h"
 
 namespace lcs {
 
@@ -108,7 +108,9 @@ CanvasButton* CanvasWidget::button_at(QPoint parent_point) const {
   return key ? button(*key) : nullptr;
 }
 
-CanvasButton* CanvasWidget::pressed_button() const { return pressed_ ? button(*pressed_) : nullptr; }
+CanvasButton* CanvasWidget::pressed_button() const {
+  return pressed_ ? button(*pressed_) : nullptr;
+}
 
 const QColor& CanvasWidget::colour(const std::string& name) const {
   auto it = colours_.find(name);
@@ -206,8 +208,10 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
     b->invoke_press();
     // The handler may have taken the button away.
     pressed_ = key;
-    if (CanvasButton* still = pressed_button(); still == b) still->set_down(true);
-    else pressed_.reset();
+    if (CanvasButton* still = pressed_button(); still == b)
+      still->set_down(true);
+    else
+      pressed_.reset();
     return;
   }
   if (e->button() == Qt::LeftButton && on_left_press) on_left_press(pt.x(), pt.y());
