@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "platform/button.h"
 #include "platform/canvas_widget.h"
@@ -133,6 +134,25 @@ TEST_F(CanvasButtonsTest, TextButtonLooksExactlyLikeARealPushButton) {
                            .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(got, want);
     canvas.remove_button(1);
+  }
+}
+
+TEST_F(CanvasButtonsTest, ANamedButtonShowsItsNameAsTooltip) {
+  window.show();
+  add(5, 100, 100, "#ff0000")->set_name("NOT gate 5");
+  add(6, 200, 100, "#ff0000");  // no name: no tooltip
+  const std::pair<QPoint, const char*> cases[] = {
+      {{105, 105}, "NOT gate 5"}, {{205, 105}, ""}, {{300, 200}, ""}};
+  for (const auto& [at, tip] : cases) {
+    SCOPED_TRACE(tip);
+    const QPoint p = at - canvas.pos();
+    QHelpEvent e(QEvent::ToolTip, p, canvas.mapToGlobal(p));
+    QApplication::sendEvent(&canvas, &e);
+    // A tooltip the canvas does not show is left to its parent (the event is ignored).
+    EXPECT_EQ(e.isAccepted(), *tip != 0);
+    if (*tip) {
+      EXPECT_EQ(QToolTip::text().toStdString(), tip);
+    }
   }
 }
 
