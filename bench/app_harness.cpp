@@ -38,7 +38,7 @@ void RunningApp::run() {
 }
 
 void RunningApp::toggle(int k) {
-  Button* b = app->button(app->model.line_B[k - 1].button);
+  CanvasButton* b = app->button(app->model.line_B[k - 1].button);
   b->invoke_press();
   settle();
 }

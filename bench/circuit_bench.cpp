@@ -163,7 +163,7 @@ void register_workload(const Prepared& p) {
             row.rss_before = mb(resident_bytes());
             // A frame after every hundredth toggle: painting allocates nothing that stays.
             for (int i = 1; i <= kToggles; ++i) {
-              Button* b = g_app->app->button(g_app->app->model.line_B[input - 1].button);
+              CanvasButton* b = g_app->app->button(g_app->app->model.line_B[input - 1].button);
               b->invoke_press();
               if (i % 100 == 0) RunningApp::settle();
             }

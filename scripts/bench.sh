@@ -6,7 +6,7 @@
 #   scripts/bench.sh [circuit-bench options, e.g. --sizes=100,1000 --benchmark_min_time=0.2]
 #
 # BUILD_DIR (default build-bench) picks the build directory; SKIP_DEPS=1 skips the package check;
-# ONLY=bench|tool|startup runs one part.
+# ONLY=bench|window|tool|startup runs one part (window: circuit-bench in a real window).
 set -euo pipefail
 . "$(dirname "$0")/lib/xvfb.sh"
 
@@ -35,6 +35,16 @@ elapsed() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
 if [ -z "$only" ] || [ "$only" = bench ]; then
   echo "## circuit-bench"
   QT_QPA_PLATFORM=offscreen "$build/bench/circuit-bench" "$@"
+fi
+
+# The same program in a real window: toggles and Open paint and flush to an X server, as users get.
+if [ -z "$only" ] || [ "$only" = window ]; then
+  echo
+  echo "## circuit-bench in a real window (Xvfb, xcb)"
+  start_xvfb "$work" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  QT_QPA_PLATFORM=xcb "$build/bench/circuit-bench" "$@"
+  kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
 fi
 
 if [ -z "$only" ] || [ "$only" = tool ]; then

@@ -26,7 +26,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils twm
   iverilog yosys verilator
   dpkg-dev file lintian desktop-file-utils
 )

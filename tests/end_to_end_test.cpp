@@ -24,6 +24,12 @@ class EndToEndTest : public AppTest {
     send(w, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
     send(w, QEvent::MouseButtonRelease, c, Qt::LeftButton, Qt::NoButton);
   }
+  // A press and release in the middle of a canvas button, sent to the canvas that paints it.
+  void click(const CanvasButton* b) {
+    const QPoint c = b->geometry().center() - app->can1->pos();
+    send(app->can1, QEvent::MouseButtonPress, c, Qt::LeftButton, Qt::LeftButton);
+    send(app->can1, QEvent::MouseButtonRelease, c, Qt::LeftButton, Qt::NoButton);
+  }
   // Left press, motion with the button held through each point, release at the last one.
   void canvas_drag(QPoint from, std::initializer_list<QPoint> through) {
     send(app->can1, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -39,7 +45,7 @@ class EndToEndTest : public AppTest {
     send(app->can1, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
     send(app->can1, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
   }
-  Button* lamp() { return app->button(app->model.butH.at(0).button); }
+  CanvasButton* lamp() { return app->button(app->model.butH.at(0).button); }
 };
 
 TEST_F(EndToEndTest, BuildRunAndToggleAnInput) {
@@ -54,7 +60,7 @@ TEST_F(EndToEndTest, BuildRunAndToggleAnInput) {
   canvas_click({600, 350});
   ASSERT_EQ(m.butA.size(), 1u);
   ASSERT_EQ(m.butH.size(), 1u);
-  Button* gate = app->button(m.butA[0].button);
+  CanvasButton* gate = app->button(m.butA[0].button);
 
   click(app->butg);  // line tool
   canvas_right_click({150, 300});
@@ -65,7 +71,7 @@ TEST_F(EndToEndTest, BuildRunAndToggleAnInput) {
   dialogs.answer_yes();
   click(gate);  // start at the output
   EXPECT_EQ(m.butA[0].out, 2);
-  canvas_drag({413, 300}, {{500, 305}, {550, 300}});
+  canvas_drag({450, 300}, {{500, 305}, {550, 300}});  // pressed beside the gate, off its button
   click(lamp());
   EXPECT_EQ(m.butH[0].line, 2);
   EXPECT_EQ(m.canN, 0);
@@ -81,7 +87,7 @@ TEST_F(EndToEndTest, BuildRunAndToggleAnInput) {
   EXPECT_EQ(colour_at(200, 300), "#00bfff");
   EXPECT_EQ(colour_at(500, 300), "#dc143c");
 
-  Button* input = app->button(m.line_B.at(0).button);
+  CanvasButton* input = app->button(m.line_B.at(0).button);
   ASSERT_NE(input, nullptr);
   click(input);
   EXPECT_EQ(lamp()->background(), "#888888");

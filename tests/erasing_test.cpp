@@ -153,7 +153,8 @@ TEST_F(ErasingTest, GateEraseTakesOnlyItsOutputLine) {
   ASSERT_EQ(m().butE[and_gate].in2, 5);
   ASSERT_EQ(m().butH[0].line, 5);
   const Line input = m().line[3];
-  const QPointer<Button> gate_button = app->button(m().butA[0].button);
+  const ButtonHandle gate_button = m().butA[0].button;
+  const size_t buttons = app->can1->button_count();
 
   erase_mode();
   dialogs.answer_yes();
@@ -170,9 +171,9 @@ TEST_F(ErasingTest, GateEraseTakesOnlyItsOutputLine) {
   EXPECT_FALSE(m().line_B[3].empty());
   EXPECT_EQ(colour_at(200, 400), "#00bfff");
   EXPECT_EQ(colour_at(400, 450), "#444444");
-  // The gate's button leaves the window once the click that erased it has been handled.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(gate_button.isNull());
+  // The gate's button leaves the canvas.
+  EXPECT_EQ(app->button(gate_button), nullptr);
+  EXPECT_EQ(app->can1->button_count(), buttons - 1);
   std::string err;
   EXPECT_TRUE(check_invariants(m(), &err)) << err;
 }

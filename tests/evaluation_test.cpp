@@ -479,7 +479,7 @@ TEST_F(EvaluationAppTest, DisplayEqualsTheLiteralPasses) {
     for (const CanvasItem& it : store.items()) canvas.add(it.x1, it.y1, it.x2, it.y2, it.colour);
     std::vector<std::string> lamps;
     for (const LampRecord& l : app->model.butH) {
-      Button* button = app->button(l.button);
+      CanvasButton* button = app->button(l.button);
       lamps.push_back(button ? button->background().toStdString() : "#888888");
     }
 
@@ -491,7 +491,7 @@ TEST_F(EvaluationAppTest, DisplayEqualsTheLiteralPasses) {
       EXPECT_EQ(app->can1->painted_lines().last_was_in_place(), step > 0);
       ASSERT_EQ(values_of(app->model), values_of(expected));
       for (size_t i = 0; i < app->model.butH.size(); ++i) {
-        Button* lamp = app->button(app->model.butH[i].button);
+        CanvasButton* lamp = app->button(app->model.butH[i].button);
         if (lamp) {
           EXPECT_EQ(lamp->background().toStdString(), lamps[i]) << "lamp " << i;
         }

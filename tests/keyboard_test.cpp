@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -41,7 +42,7 @@ class KeyboardTest : public AppTest {
     m.line_z.push_back(0);
     m.line_B.push_back(rec);
   }
-  Button* line_button(int k) const { return app->button(app->model.line_B[k - 1].button); }
+  CanvasButton* line_button(int k) const { return app->button(app->model.line_B[k - 1].button); }
   void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(app->win, k, mods);
   }
@@ -242,6 +243,43 @@ TEST_F(ButtonNamesTest, OlderLanguageFilesGetEnglishNames) {
   EXPECT_EQ(s.buta->accessibleName().toStdString(), "NOT gate");
   EXPECT_EQ(s.buth->accessibleName().toStdString(), "Lamp");
   EXPECT_EQ(s.but8->accessibleName().toStdString(), "Open the user guide in the browser");
+}
+
+// Gate, lamp and line buttons are painted by the canvas; assistive technology finds them as its
+// children, named as their palette buttons (the gate with its number), and can press them.
+TEST_F(ButtonNamesTest, CanvasButtonsAreNamedPressableChildrenOfTheCanvas) {
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  const ButtonHandle gate = s.make_gate_button(GateKind::Xor, 4, 400, 300);
+  const ButtonHandle lamp = s.make_lamp_button(500, 300);
+  const ButtonHandle line = s.make_line_button(2, 298);
+  bool clicked = false;
+  s.button(gate)->set_command([&] { clicked = true; });
+
+  QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(s.can1);
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(canvas->childCount(), 3);
+  const std::pair<ButtonHandle, const char*> expected[] = {
+      {gate, "XOR gate 4"}, {lamp, "Lamp"}, {line, "Input line 2"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    QAccessibleInterface* child = canvas->child(i);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->text(QAccessible::Name).toStdString(), expected[i].second);
+    EXPECT_EQ(s.button(expected[i].first)->name().toStdString(), expected[i].second);
+    EXPECT_EQ(child->role(), QAccessible::Button);
+    EXPECT_EQ(canvas->indexOfChild(child), i);
+    const QRect g = s.button(expected[i].first)->geometry();
+    EXPECT_EQ(child->rect(), QRect(s.win->mapToGlobal(g.topLeft()), g.size()));
+    EXPECT_EQ(canvas->childAt(child->rect().center().x(), child->rect().center().y()), child);
+  }
+  QAccessibleActionInterface* action = canvas->child(0)->actionInterface();
+  ASSERT_NE(action, nullptr);
+  action->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(clicked);
+
+  s.destroy_button(lamp);
+  EXPECT_EQ(canvas->childCount(), 2);
 }
 
 }  // namespace

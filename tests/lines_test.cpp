@@ -86,7 +86,7 @@ TEST_F(LinesTest, RightPressStartsAnInputLineWithItsButton) {
   EXPECT_EQ(m().line_z[3], 0);
   const LineButtonRecord& r = m().line_B[3];
   EXPECT_EQ((LineButtonRecord{r.button, 4, 85, 318}), r);
-  Button* b = app->button(r.button);
+  CanvasButton* b = app->button(r.button);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->label(), "4");
   EXPECT_EQ(b->background(), "#d3d3d3");

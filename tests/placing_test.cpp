@@ -22,11 +22,11 @@ TEST_F(PlacingTest, GatesAreNumberedPerKindAndCentredOnTheClick) {
   ASSERT_EQ(m().butB.size(), 3u);
   const GateRecord& or2 = m().butB[2];
   EXPECT_EQ((GateRecord{or2.button, 0, 0, 0, 400, 400}), or2);
-  Button* b = app->button(or2.button);
+  CanvasButton* b = app->button(or2.button);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->label(), "2");
   EXPECT_EQ(b->background(), "#c71585");
-  EXPECT_EQ(b->parentWidget(), app->win.data());
+  EXPECT_FALSE(b->isHidden());
   EXPECT_EQ(b->x() + b->width() / 2, 400);
   EXPECT_EQ(b->y() + b->height() / 2, 400);
   EXPECT_EQ(app->button(m().butF[0].button)->background(), "#9400d3");
@@ -53,7 +53,7 @@ TEST_F(PlacingTest, LampIsADarkButtonCallingRhWithItsNumber) {
   EXPECT_EQ(place_lamp(300, 200), 1);
   const LampRecord& lamp = m().butH[1];
   EXPECT_EQ((LampRecord{lamp.button, 0, 300, 200}), lamp);
-  Button* b = app->button(lamp.button);
+  CanvasButton* b = app->button(lamp.button);
   EXPECT_EQ(b->background(), "#888888");
   EXPECT_EQ(b->label(), QString::fromUtf8("💡"));
   // In erase mode the click offers to erase exactly this lamp.
@@ -113,8 +113,8 @@ TEST_F(PlacingTest, NumbersAreNotReusedAfterAnErase) {
 TEST_F(PlacingTest, OpenSetBindsByFlag) {
   place(GateKind::Or, 300, 200);
   place_lamp(400, 200);
-  Button* gate = app->button(m().butB[0].button);
-  Button* lamp = app->button(m().butH[0].button);
+  CanvasButton* gate = app->button(m().butB[0].button);
+  CanvasButton* lamp = app->button(m().butH[0].button);
   gate->set_command({});
   lamp->set_command({});
   app->open_set(m().butB, 0, 300, 200, 2);  // no such flag: nothing bound

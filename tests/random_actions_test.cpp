@@ -419,7 +419,7 @@ class RandomRun {
     if (live.empty()) return;
     auto [k, n] = one_of(live);
     note(std::string("click ") + gate_kind_name(k) + " gate " + std::to_string(n));
-    Button* b = app_.button(app_.model.gates(k)[n].button);
+    CanvasButton* b = app_.button(app_.model.gates(k)[n].button);
     ASSERT_NE(b, nullptr);
     b->invoke();
   }
@@ -431,7 +431,7 @@ class RandomRun {
     if (live.empty()) return;
     const int n = one_of(live);
     note("click lamp " + std::to_string(n));
-    Button* b = app_.button(app_.model.butH[n].button);
+    CanvasButton* b = app_.button(app_.model.butH[n].button);
     ASSERT_NE(b, nullptr);
     b->invoke();
   }
@@ -443,7 +443,7 @@ class RandomRun {
     if (live.empty()) return;
     const int n = one_of(live);
     note("press line button " + std::to_string(n + 1));
-    Button* b = app_.button(app_.model.line_B[n].button);
+    CanvasButton* b = app_.button(app_.model.line_B[n].button);
     ASSERT_NE(b, nullptr);
     const std::optional<CircuitModel> expected = evaluation_after_toggle(n + 1);
     b->invoke_press();
@@ -464,7 +464,7 @@ class RandomRun {
   // must be those of the plain passes, done literally, from the same start.
   std::optional<CircuitModel> evaluation_after_toggle(int k) {
     if (app_.model.zikkou1 != 1) return std::nullopt;
-    Button* b = app_.button(app_.model.line_B[k - 1].button);
+    CanvasButton* b = app_.button(app_.model.line_B[k - 1].button);
     if (!b) return std::nullopt;
     CircuitModel m = app_.model;
     m.line_z[k - 1] = b->background() == kLampLit ? 0 : 1;  // the lit line button colour
@@ -503,7 +503,7 @@ class RandomRun {
     for (const CanvasItem& i : app_.can1->store().items())
       s.items.emplace_back(i.x1, i.y1, i.x2, i.y2, i.colour, i.deletable);
     auto add = [&](ButtonHandle h) {
-      if (Button* b = app_.button(h)) s.backgrounds[h] = b->background().toStdString();
+      if (CanvasButton* b = app_.button(h)) s.backgrounds[h] = b->background().toStdString();
     };
     for (GateKind k : kAllGateKinds)
       for (const GateRecord& g : app_.model.gates(k)) add(g.button);
@@ -651,7 +651,7 @@ class RandomRun {
     auto live = [&](ButtonHandle h, const std::string& what) {
       if (h == kNoButton) return;
       EXPECT_TRUE(handles.insert(h).second) << what << " shares its button";
-      Button* b = app_.button(h);
+      CanvasButton* b = app_.button(h);
       ASSERT_NE(b, nullptr) << what << " has no button (after " << after << ")";
       EXPECT_FALSE(b->isHidden()) << what << " has a hidden button";
     };

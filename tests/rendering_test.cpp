@@ -116,7 +116,7 @@ TEST_F(RenderingTest, CanvasModes) {
 TEST_F(RenderingTest, ButtonsShowTwoPixelsRightOfAndBelowTheirCanvasPoint) {
   CircuitBuilder b(*app);
   GateRef g = b.gate(GateKind::And, 200, 300);
-  Button* button = b.gate_button(g);
+  CanvasButton* button = b.gate_button(g);
   const QPoint centre(button->x() + button->width() / 2, button->y() + button->height() / 2);
   EXPECT_EQ(centre, QPoint(200, 300));
   EXPECT_EQ(app->can1->mapFrom(app->win, centre), QPoint(202, 302));

@@ -14,8 +14,8 @@ namespace {
 
 class RunModeTest : public SmallCircuitTest {
  protected:
-  Button* line_button() const { return app->button(app->model.line_B[0].button); }
-  Button* lamp() const { return app->button(app->model.butH[0].button); }
+  CanvasButton* line_button() const { return app->button(app->model.line_B[0].button); }
+  CanvasButton* lamp() const { return app->button(app->model.butH[0].button); }
   void press_line_button() { line_button()->invoke_press(); }
   std::string values() const {
     std::string s;
@@ -137,7 +137,7 @@ TEST_F(RunModeTest, PressWithALabelThatNamesNoLineIsIgnored) {
   app->but6->invoke();
   for (const char* label : {"0", "3", "-1", "x", ""}) {
     SCOPED_TRACE(label);
-    Button stray(app->win);
+    CanvasButton stray(app->win->font());
     stray.set_label(label);
     stray.set_background("#d3d3d3");
     const size_t items = app->can1->store().added();

@@ -23,7 +23,9 @@ namespace {
 // A circuit file among the fixtures.
 std::string file_fixture(const std::string& name) { return fixture_text("files/" + name); }
 
-QPoint centre(const Button* b) { return b->pos() + QPoint(b->width() / 2, b->height() / 2); }
+QPoint centre(const CanvasButton* b) {
+  return b->geometry().topLeft() + QPoint(b->width() / 2, b->height() / 2);
+}
 
 class SaveOpenTest : public EditorTest {
  protected:
@@ -136,17 +138,17 @@ TEST_F(SaveOpenTest, ExampleFileIsRebuiltWithButtonsPictureAndBindings) {
   const GateRecord g = m().butA[0];
   EXPECT_EQ((std::vector<int>{g.in1, g.in2, g.out, g.x, g.y}),
             (std::vector<int>{1, 0, 2, 300, 200}));
-  Button* gate = app->button(g.button);
+  CanvasButton* gate = app->button(g.button);
   ASSERT_NE(gate, nullptr);
   EXPECT_EQ(gate->label(), "0");
   EXPECT_EQ(gate->background(), "#ff7f50");
   EXPECT_EQ(centre(gate), QPoint(300, 200));
-  Button* lamp = app->button(m().butH.at(0).button);
+  CanvasButton* lamp = app->button(m().butH.at(0).button);
   ASSERT_NE(lamp, nullptr);
   EXPECT_EQ(m().butH[0].line, 2);
   EXPECT_EQ(lamp->background(), "#888888");
   EXPECT_EQ(centre(lamp), QPoint(450, 200));
-  Button* line_button = app->button(m().line_B.at(0).button);
+  CanvasButton* line_button = app->button(m().line_B.at(0).button);
   ASSERT_NE(line_button, nullptr);
   EXPECT_EQ(line_button->label(), "1");
   EXPECT_EQ(line_button->background(), "#d3d3d3");

@@ -129,10 +129,10 @@ TEST_F(StartupTest, PlacedGatePinsMeetTheLinesAtTheTerminals) {
   for (GateKind k : kAllGateKinds) {
     SCOPED_TRACE(gate_kind_name(k));
     ButtonHandle h = s.make_gate_button(k, 0, X, Y);
-    Button* b = s.button(h);
+    CanvasButton* b = s.button(h);
     ASSERT_NE(b, nullptr);
     const QRect g = b->geometry();
-    const QImage img = b->grab().toImage();
+    const QImage img = s.can1->grab(g.translated(-s.can1->pos())).toImage();
     ASSERT_EQ(img.size(), g.size());
     auto pixel = [&](int wx, int wy) { return img.pixel(wx - g.left(), wy - g.top()); };
 

@@ -45,11 +45,11 @@ class UndoTest : public EditorTest {
     Snapshot s{m(), {}, {}};
     auto look = [&](ButtonHandle h) {
       if (h == kNoButton) return;
-      Button* b = app->button(h);
+      CanvasButton* b = app->button(h);
       ASSERT_NE(b, nullptr) << "no button for handle " << h;
       const QRect g = b->geometry();
       s.buttons.push_back({h, g.x(), g.y(), g.width(), g.height(), b->background().toStdString(),
-                           b->label().toStdString(), b->isVisibleTo(app->win)});
+                           b->label().toStdString(), !b->isHidden()});
     };
     for (GateKind k : kAllGateKinds)
       for (const GateRecord& g : m().gates(k)) look(g.button);
@@ -305,15 +305,19 @@ TEST_F(UndoTest, ButtonsMadeAgainStackAsBefore) {
   place_lamp(304, 204);
   place(GateKind::Not, 310, 210);
   app->seisaku();  // the palette on top of them all
-  // Bottom to top; a gate or lamp button by its name, which is made again with it.
+  // The topmost button at points where two or three of them overlap, and the window's widgets
+  // bottom to top (the canvas under the palette and toolbar).
   auto order = [&] {
-    std::vector<std::string> ws;
+    std::vector<std::string> top;
+    for (QPoint p : {QPoint(300, 200), QPoint(304, 204), QPoint(310, 210), QPoint(296, 196)}) {
+      const std::optional<int> key = app->can1->key_at(p);
+      top.push_back(key ? std::to_string(*key) : "none");
+    }
     for (QObject* o : app->win->children())
       if (o->isWidgetType() && !static_cast<QWidget*>(o)->isHidden())
-        ws.push_back(o->objectName().startsWith("button")
-                         ? o->objectName().toStdString()
-                         : std::to_string(reinterpret_cast<std::uintptr_t>(o)));
-    return ws;
+        top.push_back(o == app->can1 ? "canvas"
+                                     : std::to_string(reinterpret_cast<std::uintptr_t>(o)));
+    return top;
   };
   const auto before = order();
   erase_mode();

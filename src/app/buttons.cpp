@@ -1,43 +1,21 @@
 // The registry of gate, lamp and line buttons named by the model's handles.
 
-#include <QGuiApplication>
-
 #include "app/set.h"
 
 namespace lcs {
 
-ManyButtons::ManyButtons(set& app) {
-  // The offscreen platform has no pointer to grab (and says so on every attempt).
-  if (app.win && app.win->isVisible() && !QWidget::mouseGrabber() &&
-      QGuiApplication::platformName() != QLatin1String("offscreen")) {
-    grabbed_ = app.win;
-    grabbed_->grabMouse();
-  }
-}
+CanvasButton* set::button(ButtonHandle h) const { return can1 ? can1->button(h) : nullptr; }
 
-ManyButtons::~ManyButtons() {
-  if (grabbed_ && QWidget::mouseGrabber() == grabbed_) grabbed_->releaseMouse();
-}
-
-Button* set::button(ButtonHandle h) const {
-  auto it = buttons_.find(h);
-  return it == buttons_.end() ? nullptr : it->second;
-}
-
-ButtonHandle set::add_button(Button* b) {
-  ButtonHandle h = next_button_++;
-  buttons_.emplace(h, b);
-  b->setObjectName(button_id(h));
+ButtonHandle set::add_button() {
+  const ButtonHandle h = next_button_++;
+  can1->add_button(h);
   return h;
 }
 
+// The canvas deletes it when the event loop next runs: the button being destroyed may be the one
+// whose click is being handled.
 void set::destroy_button(ButtonHandle h) {
-  auto it = buttons_.find(h);
-  if (it == buttons_.end()) return;
-  // Deferred: the button being destroyed may be the one whose click is being handled.
-  it->second->hide();
-  it->second->deleteLater();
-  buttons_.erase(it);
+  if (can1) can1->remove_button(h);
 }
 
 QString set::button_id(ButtonHandle h) const { return QString::fromStdString(button_name(h)); }

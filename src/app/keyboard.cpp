@@ -35,7 +35,7 @@ void set::install_shortcuts() {
 void set::number_key(int k) {
   if (model.zikkou1 != 1) return;
   if (k < 1 || k > static_cast<int>(model.line_B.size())) return;
-  Button* b = button(model.line_B[k - 1].button);
+  CanvasButton* b = button(model.line_B[k - 1].button);
   if (!b) return;  // the line has no button: not an input line, or erased
   line_zikkou(b);
 }

@@ -24,6 +24,7 @@
 
 #include "circuit/model.h"
 #include "platform/button.h"
+#include "platform/canvas_button.h"
 #include "platform/canvas_widget.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
@@ -49,21 +50,6 @@ class UndoHistory;
 class RecoveryKeeper;
 
 class set;
-
-// While many gate, lamp and line buttons are made or destroyed at once (Open, undo of Open), Qt
-// would look for the widget under the mouse pointer at every button shown, a walk over all
-// buttons each time. Holding the mouse grab on the main window for the duration skips that walk;
-// the pointer's enter and leave events are settled once, when the grab is released.
-class ManyButtons final {
- public:
-  explicit ManyButtons(set& app);
-  ~ManyButtons();
-  ManyButtons(const ManyButtons&) = delete;
-  ManyButtons& operator=(const ManyButtons&) = delete;
-
- private:
-  QWidget* grabbed_ = nullptr;
-};
 
 class set final {
  public:
@@ -106,7 +92,7 @@ class set final {
   void canvas(int mode);
   void zikkou1();
   void Nzikkou();
-  void line_zikkou(Button* pressed);
+  void line_zikkou(CanvasButton* pressed);
 
   // ---- Files.
   void hozon_t();
@@ -159,9 +145,11 @@ class set final {
   const QPixmap& placed_image(GateKind k) const;
   static QString placed_colour(GateKind k);
 
-  // Widgets named by the model's handles.
-  Button* button(ButtonHandle h) const;
-  ButtonHandle add_button(Button* b);
+  // The canvas buttons named by the model's handles. A handle is also the button's place in the
+  // canvas's stack (handles grow, so buttons stack in creation order).
+  CanvasButton* button(ButtonHandle h) const;
+  // A new button on the canvas under a fresh handle.
+  ButtonHandle add_button();
   void destroy_button(ButtonHandle h);
   // The identifier a circuit file stores for a live button.
   QString button_id(ButtonHandle h) const;
@@ -261,7 +249,6 @@ class set final {
   // Qt's translation of its standard dialogs; removed from the application with this object.
   std::unique_ptr<QTranslator> qt_translator_;
   std::filesystem::path examples_folder_ = std::filesystem::absolute("data/examples");
-  std::unordered_map<ButtonHandle, Button*> buttons_;
   ButtonHandle next_button_ = 1;
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;

@@ -169,9 +169,9 @@ UndoHistory::UndoHistory(set& s) : s_(s) {
 ButtonColours UndoHistory::colours() const {
   ButtonColours c;
   for (const LampRecord& l : s_.model.butH)
-    if (const Button* b = s_.button(l.button)) c.emplace(l.button, b->background());
+    if (const CanvasButton* b = s_.button(l.button)) c.emplace(l.button, b->background());
   for (const LineButtonRecord& r : s_.model.line_B)
-    if (const Button* b = s_.button(r.button)) c.emplace(r.button, b->background());
+    if (const CanvasButton* b = s_.button(r.button)) c.emplace(r.button, b->background());
   return c;
 }
 
@@ -289,7 +289,6 @@ void UndoHistory::go(bool back) {
 }
 
 void UndoHistory::install(const State& to) {
-  ManyButtons bulk(s_);
   const std::vector<ButtonHandle> old_handles = button_handles(s_.model);
   const std::vector<ButtonHandle> new_handles = button_handles(to.model);
   const std::set<ButtonHandle> wanted(new_handles.begin(), new_handles.end());
@@ -298,14 +297,10 @@ void UndoHistory::install(const State& to) {
 
   s_.model = to.model;
   CircuitModel& m = s_.model;
-  std::vector<ButtonHandle> made;
-  // A button made again takes its old handle, which the model and the history name it by.
+  // A button made again takes its old handle, which the model and the history name it by. The
+  // handle is its place in the canvas's stack, so it goes back right where it was.
   auto adopt = [&](ButtonHandle fresh, ButtonHandle old) {
-    Button* b = s_.button(fresh);
-    s_.buttons_.erase(fresh);
-    s_.buttons_[old] = b;
-    if (b) b->setObjectName(s_.button_id(old));
-    made.push_back(old);
+    if (s_.can1) s_.can1->rekey_button(fresh, old);
   };
   for (GateKind k : kAllGateKinds) {
     GateList& list = m.gates(k);
@@ -328,29 +323,7 @@ void UndoHistory::install(const State& to) {
   }
 
   for (const auto& [h, colour] : to.colours)
-    if (Button* b = s_.button(h); b && b->background() != colour) b->set_background(colour);
-
-  // Buttons stack in the order they were first made, which is the order of their handles: one
-  // made again goes back right under the next newer one, or, when it is the newest, right above
-  // the next older one. The rest of the window's stacking is left as it is.
-  std::vector<ButtonHandle> live = new_handles;
-  std::sort(live.begin(), live.end());
-  std::sort(made.begin(), made.end(), std::greater<>());
-  for (ButtonHandle h : made) {
-    Button* b = s_.button(h);
-    if (!b) continue;
-    auto at = std::lower_bound(live.begin(), live.end(), h);
-    Button* newer = at + 1 < live.end() ? s_.button(*(at + 1)) : nullptr;
-    Button* older = at > live.begin() ? s_.button(*(at - 1)) : nullptr;
-    if (newer) {
-      b->stackUnder(newer);
-    } else if (older) {
-      b->stackUnder(older);
-      older->stackUnder(b);
-    } else {
-      b->raise();
-    }
-  }
+    if (CanvasButton* b = s_.button(h); b && b->background() != colour) b->set_background(colour);
 }
 
 // ---- Step scopes.

@@ -103,15 +103,16 @@ void set::can1_clickend(int, int) {
 }
 
 ButtonHandle set::make_line_button(int label, int centre_y) {
-  Button* b = new Button(win);
+  const ButtonHandle h = add_button();
+  CanvasButton* b = button(h);
   b->set_font_size(7);
   b->set_label(QString::number(label));
   b->set_background(kLineButtonOff);
   b->set_foreground("#000000");
   b->place_centre(kLineButtonX, centre_y);
-  b->set_press_handler([this](Button* pressed) { line_zikkou(pressed); });
-  b->show();
-  return add_button(b);
+  b->set_press_handler([this](CanvasButton* pressed) { line_zikkou(pressed); });
+  b->set_name(text(60).arg(label));
+  return h;
 }
 
 }  // namespace lcs

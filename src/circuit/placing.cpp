@@ -19,14 +19,15 @@ void place_gate(set& s, GateKind k, int x, int y) {
   // The command carries the number held in the button's text.
   const int number = s.button(h) ? s.button(h)->label().toInt() : n;
   GateList* l = &list;
-  if (Button* b = s.button(h)) b->set_command([&s, l, number, x, y] { s.but1(*l, number, x, y); });
+  if (CanvasButton* b = s.button(h))
+    b->set_command([&s, l, number, x, y] { s.but1(*l, number, x, y); });
 }
 
 void place_lamp(set& s, int x, int y) {
   const int m = ++s.model.Rh;
   ButtonHandle h = s.make_lamp_button(x, y);
   s.model.butH.push_back(LampRecord{h, 0, x, y});
-  if (Button* b = s.button(h)) b->set_command([&s, m, x, y] { s.Rh(m, x, y); });
+  if (CanvasButton* b = s.button(h)) b->set_command([&s, m, x, y] { s.Rh(m, x, y); });
 }
 
 }  // namespace
@@ -45,35 +46,38 @@ void set::can1_click(int x, int y) {
 }
 
 ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
-  Button* b = new Button(win);
+  const ButtonHandle h = add_button();
+  CanvasButton* b = button(h);
   b->set_label(QString::number(n));
   b->set_image(placed_image(k));
   b->set_background(placed_colour(k));
   b->place_centre(x, y);
-  b->show();
-  return add_button(b);
+  // Named as its palette button (text entries 28..33), with its number.
+  b->set_name(QString("%1 %2").arg(text(28 + index_of(k)), b->label()));
+  return h;
 }
 
 ButtonHandle set::make_lamp_button(int x, int y) {
-  Button* b = new Button(win);
+  const ButtonHandle h = add_button();
+  CanvasButton* b = button(h);
   b->set_font_size(8);
   b->set_label(QString::fromUtf8("\U0001F4A1"));
   b->set_background(kLampDark);
   b->place_centre(x, y);
-  b->show();
-  return add_button(b);
+  b->set_name(text(35));  // as the lamp's palette button
+  return h;
 }
 
 void set::open_set(GateList& list, int n, int x, int y, int flag) {
   if (flag == 0) {
     if (n < 0 || static_cast<size_t>(n) >= list.size()) return;
-    Button* b = button(list[n].button);
+    CanvasButton* b = button(list[n].button);
     if (!b) return;
     GateList* l = &list;
     b->set_command([this, l, n, x, y] { but1(*l, n, x, y); });
   } else if (flag == 1) {
     if (n < 0 || static_cast<size_t>(n) >= model.butH.size()) return;
-    Button* b = button(model.butH[n].button);
+    CanvasButton* b = button(model.butH[n].button);
     if (!b) return;
     b->set_command([this, n, x, y] { Rh(n, x, y); });
   }

@@ -193,11 +193,8 @@ bool set::save_to(const QString& path) {
 }
 
 void set::apply_circuit(const CircuitModel& read) {
-  {
-    ManyButtons bulk(*this);
-    clear_circuit(*this);
-    install_circuit(*this, read);
-  }
+  clear_circuit(*this);
+  install_circuit(*this, read);
   // Files written by this program end with "<end>" whenever they hold lines; a file that
   // stops right after its line count still has its lines shown.
   if (!model.line.empty()) canvas(2);

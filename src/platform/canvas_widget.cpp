@@ -1,10 +1,14 @@
 #include "platform/canvas_widget.h"
 
+#include <QHelpEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
+
+#include "platform/canvas_accessible.h"
 
 namespace lcs {
 
@@ -12,8 +16,14 @@ CanvasWidget::CanvasWidget(QWidget* parent, int width, int height, const QString
     : QWidget(parent), background_(background) {
   setFixedSize(width, height);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  install_canvas_accessibility();
   store_.set_change_listener(
       [this](int x1, int y1, int x2, int y2) { note_dirty(x1, y1, x2, y2); });
+}
+
+CanvasWidget::~CanvasWidget() {
+  // The buttons must not report to a canvas that is going.
+  for (auto& [key, b] : buttons_) b->canvas_ = nullptr;
 }
 
 void CanvasWidget::note_dirty(int x1, int y1, int x2, int y2) {
@@ -24,14 +34,19 @@ void CanvasWidget::note_dirty(int x1, int y1, int x2, int y2) {
   const QRect rect(QPoint(l, t), QPoint(r, b));
   dirty_bounds_ = dirty_bounds_.united(rect);
   if (dirty_.size() <= kMaxDirtyRects) dirty_.push_back(rect);
-  if (!flush_posted_) {
-    flush_posted_ = true;
-    QMetaObject::invokeMethod(this, &CanvasWidget::flush_dirty, Qt::QueuedConnection);
-  }
+  post_flush();
+}
+
+void CanvasWidget::post_flush() {
+  if (flush_posted_) return;
+  flush_posted_ = true;
+  QMetaObject::invokeMethod(this, &CanvasWidget::flush_dirty, Qt::QueuedConnection);
 }
 
 void CanvasWidget::flush_dirty() {
   flush_posted_ = false;
+  removed_.clear();
+  if (dirty_.empty()) return;
   QRegion region;
   if (dirty_.size() > kMaxDirtyRects) {
     region = dirty_bounds_;
@@ -40,14 +55,61 @@ void CanvasWidget::flush_dirty() {
   }
   dirty_.clear();
   dirty_bounds_ = QRect();
-  // Asked of the window rather than of the canvas: Qt paints a dirty child only after looking at
-  // every sibling above it for opaque parts to leave out, and the canvas lies under every gate,
-  // lamp and line button. The window paints the region with its children in stacking order,
-  // which gives the same pixels and skips each child that is not in the region at once.
-  if (QWidget* w = parentWidget())
-    w->update(region.translated(pos()));
-  else
-    update(region);
+  update(region);
+}
+
+void CanvasWidget::button_dirty(const QRect& parent_rect) {
+  if (parent_rect.isEmpty()) return;
+  const QRect r = parent_rect.translated(-pos());
+  note_dirty(r.left(), r.top(), r.right(), r.bottom());
+}
+
+CanvasButton* CanvasWidget::add_button(int key) {
+  auto b = std::make_unique<CanvasButton>(font(), this);
+  CanvasButton* raw = b.get();
+  buttons_[key] = std::move(b);
+  return raw;
+}
+
+CanvasButton* CanvasWidget::button(int key) const {
+  auto it = buttons_.find(key);
+  return it == buttons_.end() ? nullptr : it->second.get();
+}
+
+void CanvasWidget::remove_button(int key) {
+  auto it = buttons_.find(key);
+  if (it == buttons_.end()) return;
+  button_dirty(it->second->geometry());
+  it->second->canvas_ = nullptr;
+  removed_.push_back(std::move(it->second));
+  buttons_.erase(it);
+  if (pressed_ == key) pressed_.reset();
+  post_flush();
+}
+
+void CanvasWidget::rekey_button(int from, int to) {
+  auto it = buttons_.find(from);
+  if (it == buttons_.end() || from == to || buttons_.count(to)) return;
+  std::unique_ptr<CanvasButton> b = std::move(it->second);
+  buttons_.erase(it);
+  button_dirty(b->geometry());
+  buttons_.emplace(to, std::move(b));
+  if (pressed_ == from) pressed_ = to;
+}
+
+std::optional<int> CanvasWidget::key_at(QPoint parent_point) const {
+  for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it)
+    if (it->second->geometry().contains(parent_point)) return it->first;
+  return std::nullopt;
+}
+
+CanvasButton* CanvasWidget::button_at(QPoint parent_point) const {
+  const std::optional<int> key = key_at(parent_point);
+  return key ? button(*key) : nullptr;
+}
+
+CanvasButton* CanvasWidget::pressed_button() const {
+  return pressed_ ? button(*pressed_) : nullptr;
 }
 
 const QColor& CanvasWidget::colour(const std::string& name) const {
@@ -56,7 +118,7 @@ const QColor& CanvasWidget::colour(const std::string& name) const {
   return it->second;
 }
 
-void CanvasWidget::paint_items(QPainter& p, const QRect& clip) const {
+void CanvasWidget::paint_canvas(QPainter& p, const QRect& clip) const {
   p.fillRect(clip, QColor(background_));
   const int cl = clip.left(), cr = clip.right(), ct = clip.top(), cb = clip.bottom();
   const std::string* last_name = nullptr;
@@ -77,26 +139,106 @@ void CanvasWidget::paint_items(QPainter& p, const QRect& clip) const {
       if (r != l) p.fillRect(r, t + 1, 1, b - t - 1, *c);
     }
   }
+  // The buttons, each within the clip, above every item.
+  const QRect parent_clip = clip.translated(pos());
+  p.save();
+  p.setClipRect(clip, Qt::IntersectClip);
+  for (const auto& [key, b] : buttons_)
+    if (b->geometry().intersects(parent_clip)) paint_button(p, *b);
+  p.restore();
+}
+
+// Text faces are painted once into a picture and then copied: shaping a text, and above all a
+// colour emoji (the lamps), costs a millisecond, which tens of thousands of buttons cannot afford.
+// The face is opaque, so the copy has the same pixels as painting it in place.
+void CanvasWidget::paint_button(QPainter& p, const CanvasButton& b) const {
+  const QRect r = b.geometry().translated(-pos());
+  if (!b.image().isNull()) {
+    b.paint_face(p, r, b.is_down());
+    return;
+  }
+  const QString key = QStringLiteral("%1|%2|%3|%4|%5x%6|%7")
+                          .arg(b.label(), b.background(), b.foreground(), b.face_font().key())
+                          .arg(r.width())
+                          .arg(r.height())
+                          .arg(b.is_down());
+  auto it = faces_.find(key);
+  if (it == faces_.end()) {
+    if (faces_.size() >= kMaxFaces) faces_.clear();
+    QImage face(r.size(), QImage::Format_RGB32);
+    QPainter fp(&face);
+    b.paint_face(fp, QRect(QPoint(0, 0), r.size()), b.is_down());
+    fp.end();
+    it = faces_.emplace(key, std::move(face)).first;
+  }
+  p.drawImage(r.topLeft(), it->second);
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  paint_items(p, e->rect());
+  paint_canvas(p, e->rect());
 }
 
+bool CanvasWidget::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const CanvasButton* b = button_at(mapToParent(help->pos()));
+    if (b && !b->name().isEmpty()) {
+      QToolTip::showText(help->globalPos(), b->name(), this, b->geometry().translated(-pos()));
+    } else {
+      QToolTip::hideText();
+      e->ignore();
+    }
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+// A press on a button is the button's, as it would be on a push button: the left button calls its
+// press handler and holds it down; the click it completes, released over it, calls its command.
+// Other mouse buttons do nothing there. A press on the background is the canvas's gesture.
 void CanvasWidget::mousePressEvent(QMouseEvent* e) {
-  QPoint pt = e->position().toPoint();
+  const QPoint pt = e->position().toPoint();
+  if (press_on_button_) return;  // a second mouse button during a press on a button
+  if (const std::optional<int> key = key_at(mapToParent(pt))) {
+    press_on_button_ = true;
+    if (e->button() != Qt::LeftButton) return;
+    CanvasButton* b = button(*key);
+    b->invoke_press();
+    // The handler may have taken the button away.
+    pressed_ = key;
+    if (CanvasButton* still = pressed_button(); still == b)
+      still->set_down(true);
+    else
+      pressed_.reset();
+    return;
+  }
   if (e->button() == Qt::LeftButton && on_left_press) on_left_press(pt.x(), pt.y());
   if (e->button() == Qt::RightButton && on_right_press) on_right_press(pt.x(), pt.y());
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
-  QPoint pt = e->position().toPoint();
+  const QPoint pt = e->position().toPoint();
+  if (press_on_button_) {
+    if (CanvasButton* b = pressed_button()) b->set_down(b->geometry().contains(mapToParent(pt)));
+    return;
+  }
   if ((e->buttons() & Qt::LeftButton) && on_left_drag) on_left_drag(pt.x(), pt.y());
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
-  QPoint pt = e->position().toPoint();
+  const QPoint pt = e->position().toPoint();
+  if (press_on_button_) {
+    if (e->buttons() != Qt::NoButton) return;  // the press ends with its last mouse button
+    press_on_button_ = false;
+    CanvasButton* b = pressed_button();
+    pressed_.reset();
+    if (b && b->is_down()) {
+      b->set_down(false);
+      b->invoke();
+    }
+    return;
+  }
   if (e->button() == Qt::LeftButton && on_left_release) on_left_release(pt.x(), pt.y());
 }
 

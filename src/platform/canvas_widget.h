@@ -1,21 +1,38 @@
 #pragma once
-// The drawing canvas: paints its item store and turns mouse gestures into handler calls with
-// canvas coordinates. It never changes the model itself.
+// The drawing canvas: one widget that paints its item store and, above every item, the gate, lamp
+// and line buttons, which are light items of its own (canvas_button.h), not widgets. It turns
+// mouse gestures on the background into handler calls with canvas coordinates, and presses and
+// clicks on a button into that button's handlers. It never changes the model itself.
 //
-// Repainting. Every change of the store names the rectangle it touched. Asking Qt to update each
-// one as it comes costs a region union per item, which for the thousands of items of one
-// evaluation takes far longer than the evaluation. So the widget keeps the rectangles that lie
-// on the canvas (changes off its edges cannot be seen) and asks for one update when the event
-// loop next runs: a few rectangles as they are, many as their bounding box.
+// Why not one widget per button: thousands of sibling widgets over the canvas make Qt look for
+// the widget under the pointer at every button shown, walk all siblings above a dirty one, and
+// recurse once per sibling when painting (which overflows the stack at tens of thousands). The
+// canvas paints the buttons inside its own repaint instead, so a repaint of any rectangle paints
+// the lines and then the buttons over them: buttons are always above the lines.
+//
+// Stacking. Buttons stack by their key, lowest at the bottom. The program keys them by their
+// handle, which grows with creation, so they stack in creation order, and a button made again
+// under its old handle (undo) goes back to its old place.
+//
+// Repainting. Every change of the store or of a button names the rectangle it touched. Asking Qt
+// to update each one as it comes costs a region union per item, which for the thousands of items
+// of one evaluation takes far longer than the evaluation. So the widget keeps the rectangles that
+// lie on the canvas (changes off its edges cannot be seen) and asks itself for one update when
+// the event loop next runs: a few rectangles as they are, many as their bounding box.
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/canvas_button.h"
 #include "platform/canvas_item_store.h"
 #include "platform/painted_lines.h"
 
@@ -25,6 +42,7 @@ class CanvasWidget final : public QWidget {
   Q_OBJECT
  public:
   CanvasWidget(QWidget* parent, int width, int height, const QString& background);
+  ~CanvasWidget() override;
 
   CanvasItemStore& store() { return store_; }
   const CanvasItemStore& store() const { return store_; }
@@ -38,10 +56,30 @@ class CanvasWidget final : public QWidget {
   std::function<void(int, int)> on_left_release;
   std::function<void(int, int)> on_right_press;
 
-  // Paints the items into a painter whose origin is the canvas's top-left corner.
-  void paint_items(QPainter& p, const QRect& clip) const;
+  // ---- Buttons.
+  // A new button with this key (unused), in the canvas's font, shown at once.
+  CanvasButton* add_button(int key);
+  CanvasButton* button(int key) const;
+  // Takes the button away. It is deleted when the event loop next runs: the button may be the
+  // one whose press or command is being handled.
+  void remove_button(int key);
+  // Gives a button another (unused) key, and so its place in the stack.
+  void rekey_button(int from, int to);
+  size_t button_count() const { return buttons_.size(); }
+  // The buttons bottom to top.
+  const std::map<int, std::unique_ptr<CanvasButton>>& buttons() const { return buttons_; }
+  // The topmost button covering this point of the parent's coordinates, or nullptr.
+  CanvasButton* button_at(QPoint parent_point) const;
+  std::optional<int> key_at(QPoint parent_point) const;
+  // A button's rectangle (parent's coordinates) must be painted again.
+  void button_dirty(const QRect& parent_rect);
+
+  // Paints the items and the buttons over them into a painter whose origin is the canvas's
+  // top-left corner.
+  void paint_canvas(QPainter& p, const QRect& clip) const;
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -52,16 +90,28 @@ class CanvasWidget final : public QWidget {
   void note_dirty(int x1, int y1, int x2, int y2);
   // Hands what was noted to Qt as one update.
   void flush_dirty();
+  void post_flush();
   const QColor& colour(const std::string& name) const;
+  CanvasButton* pressed_button() const;
+  void paint_button(QPainter& p, const CanvasButton& b) const;
 
   CanvasItemStore store_;
   PaintedLines painted_lines_;
   QString background_;
+  std::map<int, std::unique_ptr<CanvasButton>> buttons_;
+  // Buttons taken away, kept until the event loop runs again.
+  std::vector<std::unique_ptr<CanvasButton>> removed_;
+  // The button under a left press still held, or none (its key: it may go meanwhile).
+  std::optional<int> pressed_;
+  // A press on a button belongs to it until the release, whichever mouse button it was.
+  bool press_on_button_ = false;
   static constexpr size_t kMaxDirtyRects = 32;
   std::vector<QRect> dirty_;
   QRect dirty_bounds_;
   bool flush_posted_ = false;
   mutable std::unordered_map<std::string, QColor> colours_;
+  static constexpr size_t kMaxFaces = 4096;
+  mutable std::unordered_map<QString, QImage> faces_;
 };
 
 }  // namespace lcs

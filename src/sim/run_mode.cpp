@@ -10,9 +10,9 @@ namespace {
 const QString kPauseLabel = QString::fromUtf8(" \u23F8 ");
 const QString kLineButtonOn = "#AAAA00";
 
-// Sets a background only when it differs: restyling a widget is the costly part of a repaint,
-// and the colour text is the same either way.
-void set_background_if_changed(Button* b, const QString& colour) {
+// Sets a background only when it differs: a change asks for a repaint, and the colour text is the
+// same either way.
+void set_background_if_changed(CanvasButton* b, const QString& colour) {
   if (b && b->background() != colour) b->set_background(colour);
 }
 
@@ -67,7 +67,7 @@ void set::Nzikkou() {
     if (lamp.button != kNoButton) set_background_if_changed(button(lamp.button), kLampDark);
 }
 
-void set::line_zikkou(Button* pressed) {
+void set::line_zikkou(CanvasButton* pressed) {
   if (model.zikkou1 != 1 || !pressed) return;
   // The button's label is its line's number. A label naming no line cannot come from a line
   // button made by the program; ignore it rather than index out of range.

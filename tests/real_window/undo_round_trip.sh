@@ -49,7 +49,8 @@ program_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Logic circuit simulator$' \
   2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no main window"
-sleep 0.5
+. "$(dirname "$0")/screen.sh"
+settle now
 
 # Window coordinates: the canvas lies at (-2, -2), so canvas point (x, y) is at (x - 2, y - 2).
 act() {
@@ -78,7 +79,12 @@ answer_yes() {
   act key Return
   sleep 0.5
 }
-shot() { import -window root "$work/$1.png"; }
+# A picture of the whole screen, taken once the window shows what a full repaint of it shows:
+# so the pictures compared below are the window's current state, never a stale one.
+shot() {
+  current "$1"
+  import -window root "$work/$1.png"
+}
 # Pixels that differ between two shots, in the region given (canvas: below the toolbar).
 differing() {
   compare -metric AE ${3:+-extract "$3"} "$work/$1.png" "$work/$2.png" null: 2>&1 | tr -dc '0-9'
@@ -116,7 +122,10 @@ answer_yes Confirm
 wait_window Open
 act type --delay 20 "$work/circuit.txt"
 act key Return
-sleep 1
+for _ in $(seq 300); do
+  xdotool search --onlyvisible --pid "$program_pid" --name '^Open$' 2>/dev/null | grep -q . || break
+  sleep 0.01
+done
 shot before_undo
 [ "$(differing start before_undo)" != 0 ] || fail "the circuit was not opened"
 

@@ -206,9 +206,9 @@ class CircuitBuilder final : public ModelBuilder {
  public:
   explicit CircuitBuilder(set& app) : ModelBuilder(app.model), app_(app) {}
 
-  Button* line_button(int k) const { return app_.button(app_.model.line_B[k - 1].button); }
-  Button* lamp_button(int n) const { return app_.button(app_.model.butH[n].button); }
-  Button* gate_button(GateRef g) const { return app_.button(app_.model.gates(g.kind)[g.n].button); }
+  CanvasButton* line_button(int k) const { return app_.button(app_.model.line_B[k - 1].button); }
+  CanvasButton* lamp_button(int n) const { return app_.button(app_.model.butH[n].button); }
+  CanvasButton* gate_button(GateRef g) const { return app_.button(app_.model.gates(g.kind)[g.n].button); }
 
  protected:
   ButtonHandle make_line_button(int label, int centre_y) override {

@@ -181,7 +181,7 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
       app->zikkou();
       for (size_t i = 0; i < c.input_lines.size(); ++i) {
         if ((*o.inputs)[i] != '1') continue;
-        Button* b = app->button(app->model.line_B[c.input_lines[i] - 1].button);
+        CanvasButton* b = app->button(app->model.line_B[c.input_lines[i] - 1].button);
         if (b) app->line_zikkou(b);
       }
     }

@@ -1,0 +1,97 @@
+#include "platform/button_face.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRect>
+
+namespace lcs {
+
+// Painted by hand rather than through a style sheet: a style sheet per button costs a restyle on
+// every colour change, which made opening a circuit with thousands of buttons slow.
+void ButtonFace::paint_face(QPainter& p, const QRect& r, bool down) const {
+  QColor bg(background_);
+  if (down) bg = bg.darker(125);
+  p.fillRect(r, bg);
+  if (!pixmap_.isNull()) {
+    p.drawPixmap(r.left() + (r.width() - pixmap_.width()) / 2,
+                 r.top() + (r.height() - pixmap_.height()) / 2, pixmap_);
+    return;
+  }
+  p.setPen(QColor(foreground_));
+  p.setFont(label_font());
+  p.drawText(r, Qt::AlignCenter, label_);
+}
+
+void ButtonFace::set_background(const QString& colour) {
+  if (colour == background_) return;
+  background_ = colour;
+  face_changed();
+}
+
+void ButtonFace::set_foreground(const QString& colour) {
+  if (colour == foreground_) return;
+  foreground_ = colour;
+  face_changed();
+}
+
+void ButtonFace::set_font_size(int points) {
+  font_.setPointSize(points);
+  font_changed();
+  resize_to_content();
+  face_changed();
+}
+
+void ButtonFace::set_width_chars(int chars) {
+  width_chars_ = chars;
+  resize_to_content();
+}
+
+void ButtonFace::set_label(const QString& text) {
+  label_ = text;
+  if (pixmap_.isNull()) {
+    resize_to_content();
+    face_changed();
+  }
+}
+
+void ButtonFace::set_image(const QPixmap& pixmap) {
+  pixmap_ = pixmap;
+  // Exactly the image's size: a gate image's pins must land on the terminals of the lines drawn
+  // beneath it, and palette images fill their 55-pixel slots with a gap.
+  size_ = pixmap.size();
+  resize_face(size_);
+  face_changed();
+}
+
+void ButtonFace::resize_to_content() {
+  if (!pixmap_.isNull()) return;
+  QFontMetrics fm(font_);
+  int h = fm.height() + 6;
+  int w = width_chars_ > 0 ? width_chars_ * fm.horizontalAdvance(QLatin1Char('0')) + 4
+                           : fm.horizontalAdvance(label_) + 6;
+  size_ = QSize(w, h);
+  resize_face(size_);
+}
+
+int ButtonFace::fitting_points(const QFont& base, const QString& text, int width) {
+  constexpr int kSmallestPoints = 8;
+  QFont f = base;
+  while (QFontMetrics(f).horizontalAdvance(text) > width - 4 && f.pointSize() > kSmallestPoints)
+    f.setPointSize(f.pointSize() - 1);
+  return f.pointSize();
+}
+
+void ButtonFace::set_label_points(int points) {
+  label_points_ = points;
+  face_changed();
+}
+
+QFont ButtonFace::label_font() const {
+  QFont f = font_;
+  if (label_points_ > 0 && label_points_ < f.pointSize()) f.setPointSize(label_points_);
+  // A button sized to its text always fits it.
+  if (width_chars_ > 0) f.setPointSize(fitting_points(f, label_, size_.width()));
+  return f;
+}
+
+}  // namespace lcs

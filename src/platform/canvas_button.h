@@ -1,0 +1,70 @@
+#pragma once
+// A gate, lamp or line button on the canvas: not a widget but an item the canvas paints above all
+// its lines, hit-tests and presses itself (see canvas_widget.h). It looks exactly like a real
+// Button (the same ButtonFace) and offers the handlers the same calls.
+//
+// Coordinates are those of the canvas's parent (the main window), as for the real buttons beside
+// it, so a handler places a gate button at the gate's centre in window coordinates.
+
+#include <QRect>
+#include <functional>
+
+#include "platform/button_face.h"
+
+namespace lcs {
+
+class CanvasWidget;
+
+class CanvasButton final : public ButtonFace {
+ public:
+  // A button that belongs to no canvas paints nowhere (tests hand such a stray to handlers).
+  explicit CanvasButton(const QFont& font, CanvasWidget* canvas = nullptr);
+  CanvasButton(const CanvasButton&) = delete;
+  CanvasButton& operator=(const CanvasButton&) = delete;
+
+  void place_centre(int x, int y);
+  void place_top_left(int x, int y);
+  // In the parent's coordinates.
+  const QRect& geometry() const { return geometry_; }
+  int x() const { return geometry_.x(); }
+  int y() const { return geometry_.y(); }
+  int width() const { return geometry_.width(); }
+  int height() const { return geometry_.height(); }
+
+  // The command called on a completed click.
+  void set_command(std::function<void()> f) { command_ = std::move(f); }
+  // The handler bound to the press of the left mouse button (not the completed click).
+  void set_press_handler(std::function<void(CanvasButton*)> f) { press_ = std::move(f); }
+  void invoke() {
+    if (command_) command_();
+  }
+  void invoke_press() {
+    if (press_) press_(this);
+  }
+
+  // Shown as a tooltip and told to assistive technology.
+  void set_name(const QString& name) { name_ = name; }
+  const QString& name() const { return name_; }
+
+  // False while the button is on its canvas; true once the canvas let it go.
+  bool isHidden() const { return !canvas_; }
+  bool is_down() const { return down_; }
+
+ protected:
+  void face_changed() override;
+  void resize_face(QSize size) override;
+
+ private:
+  friend class CanvasWidget;
+  void move_to(QPoint top_left);
+  void set_down(bool down);
+
+  CanvasWidget* canvas_;
+  QRect geometry_;
+  bool down_ = false;
+  QString name_;
+  std::function<void()> command_;
+  std::function<void(CanvasButton*)> press_;
+};
+
+}  // namespace lcs
