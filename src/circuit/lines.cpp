@@ -111,7 +111,7 @@ ButtonHandle set::make_line_button(int label, int centre_y) {
   b->set_foreground("#000000");
   b->place_centre(kLineButtonX, centre_y);
   b->set_press_handler([this](CanvasButton* pressed) { line_zikkou(pressed); });
-  b->set_name(text(60).arg(label));
+  b->set_name(text(59).arg(label));
   return h;
 }
 

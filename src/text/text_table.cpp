@@ -67,9 +67,8 @@ const char* const kFallbacks[] = {
     "Your work is not being kept for recovery after a crash: the recovery file cannot be "
     "written. Editing goes on; save the circuit to keep it.",
     /* 58 */ "%1: save again to the file last saved or opened, without asking",
-    /* 59 */ "",  // reserved
-    // 60: the name of an input line's button (tooltip and accessible name); %1 is its number.
-    /* 60 */ "Input line %1",
+    // 59: the name of an input line's button (tooltip and accessible name); %1 is its number.
+    /* 59 */ "Input line %1",
 };
 
 QStringList to_table(const std::string& text) {
