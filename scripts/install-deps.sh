@@ -10,7 +10,8 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils fonts-noto-color-emoji fonts-dejavu-core
   fonts-droid-fallback  # CJK glyphs, for the Japanese texts
-  iverilog yosys
+  iverilog yosys verilator
+  libcadical-dev  # the SAT solver behind circuit-tool equiv
   dpkg-dev file lintian desktop-file-utils
 )
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "app_fixture.h"
@@ -577,6 +578,265 @@ INSTANTIATE_TEST_SUITE_P(Iscas85, IscasImportTest,
                          ::testing::Values("c17", "c432", "c499", "c880", "c1355", "c1908", "c2670",
                                            "c3540", "c5315", "c6288", "c7552"),
                          [](const auto& info) { return std::string(info.param); });
+
+// ---- equiv
+
+std::string bench_text(const tool::BenchNetlist& n) {
+  std::string t;
+  for (const auto& i : n.inputs) t += "INPUT(" + i + ")\n";
+  for (const auto& o : n.outputs) t += "OUTPUT(" + o + ")\n";
+  for (const auto& g : n.gates) {
+    t += g.out + " = " + g.type + "(";
+    for (size_t k = 0; k < g.ins.size(); ++k) t += (k ? ", " : "") + g.ins[k];
+    t += ")\n";
+  }
+  return t;
+}
+
+// Rewrites and mutants of a netlist. Rewrites keep the function; each mutant changes one thing.
+enum class Edit { GateKind, InputSwapped, LineMoved, DeMorgan, DoubleNegation, GateSplit };
+
+tool::BenchNetlist edited(tool::BenchNetlist n, Edit e) {
+  int fresh = 0;
+  auto name = [&] { return "eq_" + std::to_string(fresh++); };
+  std::vector<tool::BenchGate> out;
+  auto add = [&](std::string o, std::string type, std::vector<std::string> ins) {
+    out.push_back({std::move(o), std::move(type), std::move(ins), 0});
+    return out.back().out;
+  };
+  // A gate with two or more inputs near the middle of the file: the mutants' target.
+  size_t target = n.gates.size() / 2;
+  while (n.gates[target].ins.size() < 2) ++target;
+  // Signals defined before the target in file order (ISCAS files list gates after their drivers).
+  std::set<std::string> before(n.inputs.begin(), n.inputs.end());
+  for (size_t i = 0; i < target; ++i) before.insert(n.gates[i].out);
+  for (size_t i = 0; i < n.gates.size(); ++i) {
+    tool::BenchGate g = n.gates[i];
+    const std::string& t = g.type;
+    switch (e) {
+      case Edit::GateKind:
+        if (i == target)
+          g.type = t == "AND"    ? "OR"
+                   : t == "OR"   ? "AND"
+                   : t == "NAND" ? "NOR"
+                   : t == "NOR"  ? "NAND"
+                   : t == "XOR"  ? "XNOR"
+                                 : "XOR";
+        break;
+      case Edit::InputSwapped:  // an input of the gate replaced by a circuit input it does not read
+        if (i == target)
+          for (const auto& in : n.inputs)
+            if (std::find(g.ins.begin(), g.ins.end(), in) == g.ins.end()) {
+              g.ins[0] = in;
+              break;
+            }
+        break;
+      case Edit::LineMoved:  // an input of the gate moved to another, earlier, gate's line
+        if (i == target)
+          for (size_t k = target; k-- > 0;)
+            if (std::find(g.ins.begin(), g.ins.end(), n.gates[k].out) == g.ins.end() &&
+                before.count(n.gates[k].out)) {
+              g.ins[1] = n.gates[k].out;
+              break;
+            }
+        break;
+      case Edit::DeMorgan:  // every third AND, NAND, OR, NOR as its dual over inverted inputs
+        if (i % 3 == 0 && (t == "AND" || t == "NAND" || t == "OR" || t == "NOR")) {
+          for (auto& in : g.ins) in = add(name(), "NOT", {in});
+          g.type = t == "AND" ? "NOR" : t == "NAND" ? "OR" : t == "OR" ? "NAND" : "AND";
+        }
+        break;
+      case Edit::DoubleNegation:  // every fourth gate reads each input through two NOT gates
+        if (i % 4 == 0)
+          for (auto& in : g.ins) in = add(name(), "NOT", {add(name(), "NOT", {in})});
+        break;
+      case Edit::GateSplit:
+        if (g.ins.size() > 2 && t != "XOR" && t != "XNOR") {
+          // A chain instead of the balanced tree: AND(a,b,c,d) = AND(AND(AND(a,b),c),d).
+          const std::string inner = (t == "NAND" || t == "AND") ? "AND" : "OR";
+          std::string acc = g.ins[0];
+          for (size_t k = 1; k + 1 < g.ins.size(); ++k) acc = add(name(), inner, {acc, g.ins[k]});
+          g.ins = {acc, g.ins.back()};
+        } else if (i % 2 == 0 && g.ins.size() == 2 &&
+                   (t == "AND" || t == "OR" || t == "NOR" || t == "NAND")) {
+          // Into gates that share no structure with the original: a AND b = (a OR b) XOR
+          // (a XOR b), a OR b = (a AND b) XOR (a XOR b), a NOR b = (a NAND b) XOR (a XOR b),
+          // a NAND b = (a OR b) XOR (a XNOR b).
+          const std::string x = add(name(), t == "NAND" ? "XNOR" : "XOR", g.ins);
+          const std::string y = add(name(),
+                                    t == "AND" || t == "NAND" ? "OR"
+                                    : t == "OR"               ? "AND"
+                                                              : "NAND",
+                                    g.ins);
+          g.type = "XOR";
+          g.ins = {y, x};
+        }
+        break;
+    }
+    out.push_back(g);
+  }
+  n.gates = std::move(out);
+  return n;
+}
+
+std::string edit_name(Edit e) {
+  static const char* const names[] = {"GateKind", "InputSwapped",   "LineMoved",
+                                      "DeMorgan", "DoubleNegation", "GateSplit"};
+  return names[static_cast<int>(e)];
+}
+
+class IscasEquivalenceTest : public ::testing::TestWithParam<std::tuple<const char*, Edit>> {};
+
+// Each pair is answered with the verdict that the edit implies, and a difference comes with a
+// vector on which the netlists, read independently, really differ as reported.
+TEST_P(IscasEquivalenceTest, VerdictOnRewritesAndMutants) {
+  const auto [circuit, edit] = GetParam();
+  const fs::path netlist = kIscas / (std::string(circuit) + ".bench");
+  ASSERT_TRUE(fs::exists(netlist)) << netlist << " is missing from the repository";
+  const std::string original = read(netlist);
+  tool::BenchNetlist n;
+  std::vector<FileProblem> problems;
+  ASSERT_TRUE(tool::parse_bench(original, &n, &problems));
+  const std::string changed = bench_text(edited(n, edit));
+  ASSERT_NE(changed, bench_text(n));
+  TempWorkDir work;
+  work.write("changed.bench", changed);
+  ToolRun r = tool({"equiv", netlist.string(), "changed.bench"});
+  const bool rewrite =
+      edit == Edit::DeMorgan || edit == Edit::DoubleNegation || edit == Edit::GateSplit;
+  if (rewrite) {
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("equivalent: ", 0), 0u) << r.out;
+    return;
+  }
+  ASSERT_EQ(r.status, 1) << r.out << r.err;
+  const std::string head = "different: on input vector ";
+  ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+  const std::string bits = r.out.substr(head.size(), n.inputs.size());
+  std::vector<int> v;
+  for (char c : bits) v.push_back(c == '1');
+  const std::string a = NetlistFunction(original)(v), b = NetlistFunction(changed)(v);
+  EXPECT_NE(a, b);
+  EXPECT_NE(r.out.find(netlist.string() + ": " + a + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("changed.bench: " + b + "\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Iscas85, IscasEquivalenceTest,
+    ::testing::Combine(::testing::Values("c17", "c432", "c499", "c880", "c1355", "c1908", "c2670",
+                                         "c3540", "c5315", "c6288", "c7552"),
+                       ::testing::Values(Edit::GateKind, Edit::InputSwapped, Edit::LineMoved,
+                                         Edit::DeMorgan, Edit::DoubleNegation, Edit::GateSplit)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param)) + "_" + edit_name(std::get<1>(info.param));
+    });
+
+// Circuit files on either side, and what is refused with exit status 2.
+TEST(CircuitToolTest, EquivPairsCircuitFilesAndRefusesWhatIsNoFunction) {
+  TempWorkDir work;
+  const std::string c17 = (kIscas / "c17.bench").string();
+  ASSERT_EQ(tool({"import-bench", c17, "c17.txt"}).status, 0);
+  work.write("nand.bench", "INPUT(a)\nOUTPUT(q)\nq = NAND(a, a)\n");
+  work.write("bad.bench", "INPUT(a)\nOUTPUT(q)\nq = FROB(a)\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has, err_has;
+  } cases[] = {
+      {{"equiv", "c17.txt", c17}, 0, "equivalent: c17.txt and", ""},
+      // A NOT gate and a NAND with both inputs on one line; the circuit file's lamp is named.
+      {{"equiv", fixture("not.txt"), "nand.bench"}, 0, "(2^1, proved)", ""},
+      {{"equiv", fixture("loop.txt"), fixture("loop.txt")}, 2, "", "has feedback (through line"},
+      {{"equiv", fixture("not.txt"), c17}, 2, "", "has 1 input and 1 output, "},
+      {{"equiv", "missing.txt", c17}, 2, "", "missing.txt: cannot read the file"},
+      {{"equiv", "bad.bench", c17}, 2, "", "bad.bench:3: unknown gate type"},
+      {{"equiv", fixture("bad_row.txt"), c17}, 2, "", "bad_row.txt:6:"},
+      {{"equiv", c17}, 2, "", "expected 2 arguments, got 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ToolRun r = tool(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+  }
+  // A difference names the lamp and the netlist output, and eval reproduces it.
+  work.write("nor.bench", "INPUT(a)\nOUTPUT(q)\nq = NOR(a, a)\n");
+  work.write("buf.bench", "INPUT(a)\nOUTPUT(q)\nq = BUF(a)\n");
+  ToolRun r = tool({"equiv", fixture("not.txt"), "buf.bench"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "different: on input vector 0\n  " + fixture("not.txt") +
+                       ": 1\n  buf.bench: 0\n  outputs that differ (counted from 1): 1 (lamp 0 / "
+                       "q)\n");
+  EXPECT_EQ(tool({"eval", fixture("not.txt")}, "0\n").out, "1\n");
+
+  // A difference on one vector in 2^40, which no random simulation finds: the proof does, with
+  // the vector. Against the constant 0 of a AND NOT a, and against an AND of the same inputs in
+  // another grouping (equivalent).
+  std::string ins, all, chain = "c0 = BUF(i0)\n";
+  for (int i = 0; i < 40; ++i) {
+    ins += "INPUT(i" + std::to_string(i) + ")\n";
+    all += (i ? ", i" : "i") + std::to_string(i);
+    if (i)
+      chain += "c" + std::to_string(i) + " = AND(c" + std::to_string(i - 1) + ", i" +
+               std::to_string(i) + ")\n";
+  }
+  work.write("and40.bench", ins + "OUTPUT(q)\nq = AND(" + all + ")\n");
+  work.write("zero.bench", ins + "OUTPUT(q)\nn = NOT(i0)\nq = AND(i0, n)\n");
+  work.write("chain40.bench", ins + "OUTPUT(c39)\n" + chain);
+  r = tool({"equiv", "and40.bench", "zero.bench"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out.substr(0, 68), "different: on input vector " + std::string(40, '1') + "\n")
+      << r.out;
+  r = tool({"equiv", "and40.bench", "chain40.bench"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// ---- test
+
+TEST(CircuitToolTest, TestChecksRowsAgainstTheCircuit) {
+  TempWorkDir work;
+  ASSERT_EQ(tool({"import-bench", (kIscas / "c17.bench").string(), "c17.txt"}).status, 0);
+  const std::string table = tool({"table", "c17.txt"}).out;
+  // The table as printed, backwards, passes; so do don't-cares that hold.
+  std::vector<std::string> rows;
+  std::istringstream in(table);
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  std::string reversed;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) reversed += *it + "\r\n";
+  work.write("reversed.table", reversed);
+  struct Case {
+    std::string name, table;
+    int status;
+    std::string out, err_has;
+  } cases[] = {
+      {"every row, any order", reversed, 0, "c17.txt: passed, 32 of 32 rows right\n", ""},
+      {"don't cares", "# lamp 1 alone, then nothing at all\n00000 | -0\n0-0-0 | --  # any\n", 0,
+       "c17.txt: passed, 2 of 2 rows right\n", ""},
+      {"failing rows show their first failing vector", "00000|11\n01000 | 11\n0000- | 00\n", 1,
+       "t.table:1: 00000 | expected 11, got 00\nt.table:3: 00001 | expected 00, got 01\n"
+       "c17.txt: failed, 1 of 3 rows right\n",
+       ""},
+      {"wrong width", "0000 | 00\n", 2, "", "t.table:1: expected 5 input values and 2 lamp"},
+      {"not a value", "0000x | 00\n", 2, "", "t.table:1: values are 0, 1 or -"},
+      {"no bar", "00000 00\n", 2, "", "t.table:1: expected input values, '|'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    work.write("t.table", c.table);
+    ToolRun r = tool({"test", "c17.txt", "t.table"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+  }
+  // With feedback each row starts from the freshly opened circuit, as table's rows do.
+  work.write("loop.table", tool({"table", fixture("loop.txt")}).out);
+  EXPECT_EQ(tool({"test", fixture("loop.txt"), "loop.table"}).status, 0);
+  work.write("loop.table", "0 | 01\n");
+  EXPECT_EQ(tool({"test", fixture("loop.txt"), "loop.table"}).out,
+            "loop.table:1: 0 | expected 01, got 10\n" + fixture("loop.txt") +
+                ": failed, 0 of 1 row right\n");
+}
 
 // ---- render
 

@@ -1,5 +1,7 @@
 #include "compiled_eval.h"
 
+#include <algorithm>
+
 #include "sim/evaluation.h"
 
 namespace lcs::tool {
@@ -133,6 +135,18 @@ void evaluate_words(const CompiledCircuit& c, size_t lines,
   lamps->resize(c.lamp_lines.size());
   for (size_t i = 0; i < c.lamp_lines.size(); ++i)
     (*lamps)[i] = c.lamp_lines[i] ? z[c.lamp_lines[i] - 1] : 0;
+}
+
+void VectorBatch::add(const std::vector<std::uint8_t>& bits) {
+  for (size_t i = 0; i < inputs_.size(); ++i) inputs_[i] |= std::uint64_t{bits[i] & 1u} << count_;
+  ++count_;
+}
+
+void VectorBatch::evaluate() { evaluate_words(c_, lines_, inputs_, &scratch_, &lamps_); }
+
+void VectorBatch::clear() {
+  std::fill(inputs_.begin(), inputs_.end(), 0);
+  count_ = 0;
 }
 
 }  // namespace lcs::tool

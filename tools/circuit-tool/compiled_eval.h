@@ -57,4 +57,30 @@ void evaluate_words(const CompiledCircuit& c, size_t lines,
                     const std::vector<std::uint64_t>& inputs, std::vector<std::uint64_t>* scratch,
                     std::vector<std::uint64_t>* lamps);
 
+// Up to 64 input vectors of a circuit without feedback evaluated together, one per bit: gives the
+// values each vector alone would give, which without feedback are those of run mode whatever
+// came before.
+class VectorBatch {
+ public:
+  static constexpr size_t kCapacity = 64;
+  VectorBatch(const CompiledCircuit& c, size_t lines) : c_(c), lines_(lines) {}
+  size_t size() const { return count_; }
+  bool full() const { return count_ == kCapacity; }
+  // One 0/1 per input line.
+  void add(const std::vector<std::uint8_t>& bits);
+  // Evaluates the vectors added since the last clear().
+  void evaluate();
+  void clear();
+  // After evaluate(): vector v's value of lamp j (live lamps in order) and of line k (1-based).
+  bool lamp(size_t v, size_t j) const { return (lamps_[j] >> v) & 1; }
+  bool line(size_t v, int k) const { return (scratch_[k - 1] >> v) & 1; }
+
+ private:
+  const CompiledCircuit& c_;
+  size_t lines_;
+  size_t count_ = 0;
+  std::vector<std::uint64_t> inputs_ = std::vector<std::uint64_t>(c_.input_lines.size(), 0);
+  std::vector<std::uint64_t> scratch_, lamps_;
+};
+
 }  // namespace lcs::tool
