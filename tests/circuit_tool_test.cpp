@@ -2,6 +2,7 @@
 // evaluation of the netlist, and the Verilog export against iverilog.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QImage>
 #include <array>
@@ -21,6 +22,7 @@
 #include "commands.h"
 #include "compiled_eval.h"
 #include "files/circuit_file.h"
+#include "sim/evaluation.h"
 
 namespace lcs::testing {
 namespace {
@@ -82,6 +84,123 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
     EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
   }
+}
+
+// ---- What the tool reads and writes, through the executable
+
+// Runs a shell script in the working directory with $T the executable; its exit status. What it
+// writes on standard error is in err.txt.
+int run_shell(const std::string& script) {
+  std::ofstream("run.sh") << "T='" << LCS_CIRCUIT_TOOL << "'\n" << script << '\n';
+  const int r = std::system("sh run.sh 2> err.txt");
+  return WIFEXITED(r) ? WEXITSTATUS(r) : 128 + WTERMSIG(r);
+}
+
+TEST(CircuitToolTest, OnlyRegularFilesWithinTheLimitAreRead) {
+  TempWorkDir work;
+  const std::string c17 = (kIscas / "c17.bench").string();
+  ASSERT_EQ(tool({"import-bench", c17, "c17.txt"}).status, 0);
+  ASSERT_EQ(std::system("mkfifo fifo && truncate -s 65M big.txt && truncate -s 17M big.bench"), 0);
+  fs::create_directory("folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"check", "/dev/zero"}, "/dev/zero: cannot read the file: not a regular file"},
+      {{"check", "fifo"}, "fifo: cannot read the file: not a regular file"},  // and no wait
+      {{"check", "folder"}, "folder: cannot read the file: not a regular file"},
+      {{"import-bench", "/dev/urandom", "out.txt"}, "/dev/urandom: cannot read the file: not a"},
+      {{"check", "big.txt"}, "big.txt: the file is larger than 67108864 bytes, the most it may"},
+      {{"import-bench", "big.bench", "out.txt"}, "big.bench: the file is larger than 16777216"},
+      {{"test", "c17.txt", "fifo"}, "fifo: cannot read the file: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ToolRun r = tool(c.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+  }
+  EXPECT_FALSE(fs::exists("out.txt"));
+}
+
+TEST(CircuitToolTest, OutputThatCannotBeWrittenFailsWithAMessage) {
+  TempWorkDir work;
+  ASSERT_EQ(tool({"import-bench", (kIscas / "c7552.bench").string(), "c7552.txt"}).status, 0);
+  ASSERT_EQ(tool({"import-bench", (kIscas / "c17.bench").string(), "c17.txt"}).status, 0);
+  work.write("v.txt", "00000\n11111\n");
+  fs::copy(kIscas / "c17.bench", "c17.bench");
+  work.write("c17.table", tool({"table", "c17.txt"}).out);
+  struct Case {
+    std::string name, script;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"check, disk full", "$T check c17.txt > /dev/full", 1, "No space left on device"},
+      {"table, stdout closed", "$T table c17.txt >&-", 1, "cannot write the output"},
+      {"eval, disk full", "$T eval c17.txt < v.txt > /dev/full", 1, "No space left on device"},
+      {"eval, stdin a folder", "$T eval c17.txt < . > out.txt", 1,
+       "<stdin>: standard input is a directory"},
+      // A file size limit cuts the module at 64 KiB, as a full disk would.
+      {"export cut at 64 KiB", "trap '' XFSZ; ulimit -f 64; $T export-verilog c7552.txt > c7552.v",
+       1, "File too large"},
+      {"import, summary lost", "$T import-bench c17.bench x.txt > /dev/full", 1, "No space left"},
+      {"equiv, disk full", "$T equiv c17.txt c17.txt > /dev/full", 2, "No space left on device"},
+      {"test, disk full", "$T test c17.txt c17.table > /dev/full", 2, "No space left on device"},
+      {"help, disk full", "$T --help > /dev/full", 1, "No space left on device"},
+      {"good", "$T check c17.txt > out.txt", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run_shell(c.script), c.status);
+    EXPECT_NE(work.read("err.txt").find(c.err), std::string::npos) << work.read("err.txt");
+  }
+}
+
+// Text a file sends to the terminal through a message is escaped; garbage stops at 100 problems;
+// netlists read alike whatever their line ends.
+TEST(CircuitToolTest, MessagesEscapeWhatTheyEchoAndStayFew) {
+  TempWorkDir work;
+  std::string bad = read(kFixtures / "bad_row.txt");
+  bad.replace(bad.find("zero"), 4, std::string("\x1b[2J\xc2\x9b", 6) + std::string(1, '\0'));
+  work.write("escape.txt", bad);
+  ToolRun r = tool({"check", "escape.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"\\x1b[2J\\xc2\\x9b\\0\""), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  work.write("escape.bench", "INPUT(a)\nOUTPUT(q)\nq = \x1b]0;owned\x07\xff\xe2\x82\xac(a)\n");
+  r = tool({"import-bench", "escape.bench", "out.txt"});
+  EXPECT_NE(r.err.find("unknown gate type '\\x1b]0;owned\\x07\\xff\xe2\x82\xac'"),
+            std::string::npos)
+      << r.err;
+
+  std::string garbage;
+  for (int i = 0; i < 100000; ++i) garbage += "garbage " + std::to_string(i) + "\n";
+  work.write("garbage.bench", garbage);
+  r = tool({"import-bench", "garbage.bench", "out.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 101) << r.err.substr(0, 300);
+  EXPECT_NE(r.err.find("garbage.bench:100: expected"), std::string::npos);
+  EXPECT_NE(r.err.find("garbage.bench: further problems are not listed\n"), std::string::npos);
+
+  const std::string net = "INPUT(a)\nINPUT(b)\nOUTPUT(q)\nq = NAND(a, b) # x\n\nOUTPUT(a)\n";
+  std::string cr = net, crlf;
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  for (char c : net) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  work.write("lf.bench", net);
+  work.write("cr.bench", cr);
+  work.write("crlf.bench", crlf);
+  ASSERT_EQ(tool({"import-bench", "lf.bench", "lf.txt"}).status, 0);
+  for (const char* name : {"cr", "crlf"}) {
+    SCOPED_TRACE(name);
+    r = tool({"import-bench", std::string(name) + ".bench", std::string(name) + ".txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(work.read(std::string(name) + ".txt"), work.read("lf.txt"));
+  }
+  // A bad row keeps its number with every line end.
+  cr += "q = FROB(a)\r";
+  work.write("cr.bench", cr);
+  EXPECT_NE(tool({"import-bench", "cr.bench", "x.txt"}).err.find("cr.bench:7: unknown gate"),
+            std::string::npos);
 }
 
 // ---- check
@@ -512,6 +631,62 @@ dead = OR(c, d)
   expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(5));
 }
 
+// eval (64 vectors per word without feedback) against run mode's own evaluation, vector by
+// vector: the buttons of the changed inputs pressed in line-number order, an evaluation each.
+void expect_eval_equals_run_mode(CircuitModel m, const fs::path& file,
+                                 const std::vector<std::vector<int>>& vectors) {
+  std::vector<int> inputs;
+  for (size_t k = 0; k < m.line_B.size(); ++k)
+    if (!m.line_B[k].empty()) inputs.push_back(static_cast<int>(k));
+  evaluate(m);  // Run
+  std::string in, expected;
+  for (const auto& v : vectors) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      in.push_back(v[i] ? '1' : '0');
+      if (m.line_z[inputs[i]] == v[i]) continue;
+      m.line_z[inputs[i]] = v[i];
+      evaluate(m);
+    }
+    in.push_back('\n');
+    for (int z : m.line_z) expected.push_back(z ? '1' : '0');
+    expected.push_back('\n');
+  }
+  ToolRun r = tool({"eval", "--lines", file.string()}, in);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(CircuitToolTest, EvalOfRandomCircuitsEqualsRunMode) {
+  TempWorkDir work;
+  std::mt19937 rng(17);
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    // Gates read any line (some loops, some open inputs) or, in most circuits, only lower ones.
+    const bool acyclic = trial % 4 != 0;
+    CircuitModel m;
+    const int lines = 8 + static_cast<int>(rng() % 120), inputs = 1 + static_cast<int>(rng() % 6);
+    m.line.assign(lines, Line{});
+    m.line_z.assign(lines, 0);
+    m.line_B.assign(lines, LineButtonRecord{});
+    m.line_N = lines;
+    for (int k = 0; k < inputs; ++k) m.line_B[k] = {1, k + 1, 85, 100};
+    for (int out = inputs + 1; out <= lines; ++out) {
+      GateKind k = kAllGateKinds[rng() % 6];
+      auto any_line = [&] {
+        return static_cast<int>(rng() % static_cast<unsigned>(acyclic ? out : lines + 1));
+      };
+      m.gates(k).push_back({1, any_line(), k == GateKind::Not ? 0 : any_line(), out, 200, 200});
+      ++m.counter(k);
+    }
+    for (int l = 0; l < 4; ++l, ++m.Rh)
+      m.butH.push_back({1, static_cast<int>(rng() % (lines + 1)), 300, 300});
+    std::string why;
+    ASSERT_TRUE(check_invariants(m, &why)) << why;
+    work.write("r.txt", write_circuit_file(m, [](ButtonHandle) { return std::string("b"); }));
+    expect_eval_equals_run_mode(m, work.path() / "r.txt", random_vectors(inputs, 150, trial));
+  }
+}
+
 class IscasImportTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(IscasImportTest, OpensDrawnAndComputesTheNetlistFunction) {
@@ -523,6 +698,15 @@ TEST_P(IscasImportTest, OpensDrawnAndComputesTheNetlistFunction) {
   NetlistFunction f(read(netlist));
   ASSERT_EQ(im.model.butH.size(), f.outputs.size());
   expect_eval_matches_netlist(im.file, f, random_vectors(f.inputs.size(), 300, 7));
+}
+
+TEST_P(IscasImportTest, EvalEqualsRunMode) {
+  const fs::path netlist = kIscas / (std::string(GetParam()) + ".bench");
+  ASSERT_TRUE(fs::exists(netlist)) << netlist << " is missing from the repository";
+  TempWorkDir work;
+  Imported im = import_file(work, netlist);
+  const size_t n = NetlistFunction(read(netlist)).inputs.size();
+  expect_eval_equals_run_mode(im.model, im.file, random_vectors(n, 100, 3));
 }
 
 // The exported module, simulated by iverilog, agrees with eval; yosys reads it.

@@ -180,7 +180,8 @@ bool parse_bench(const std::string& text, BenchNetlist* out, std::vector<FilePro
   }
   std::stable_sort(problems->begin() + problems_before, problems->end(),
                    [](const FileProblem& a, const FileProblem& b) { return a.row < b.row; });
-  if (problems->size() - problems_before > kMaxFileProblems) {
+  const size_t found = problems->size() - problems_before;
+  if (found > kMaxFileProblems || (found == kMaxFileProblems && pos <= text.size())) {
     problems->resize(problems_before + kMaxFileProblems);
     problems->push_back({0, "further problems are not listed"});
   }

@@ -793,9 +793,7 @@ int cmd_render(const Args& a, std::ostream& err) {
   return render_circuit(o, m, err);
 }
 
-}  // namespace
-
-int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err) {
   if (args.empty()) {
     err << kOverview;
@@ -854,6 +852,26 @@ int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostrea
   }
   if (!parse_args(cmd, rest, 1, {}, {"--module"}, &a, err)) return kUsage;
   return cmd_export(a, out, err);
+}
+
+}  // namespace
+
+int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+  errno = 0;
+  int status = dispatch(args, in, out, err);
+  // As coreutils do: output that did not reach its file is a failure, whatever came before (a
+  // full disk, a closed standard output, a file size limit).
+  out.flush();
+  if (!out) {
+    const int e = errno;
+    err << "circuit-tool: cannot write the output";
+    if (e != 0) err << ": " << std::strerror(e);
+    err << '\n';
+    const bool answers = !args.empty() && (args[0] == "equiv" || args[0] == "test");
+    if (status == kOk || answers) status = answers ? kCannotAnswer : kProblem;
+  }
+  return status;
 }
 
 }  // namespace lcs::tool
