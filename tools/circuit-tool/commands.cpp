@@ -416,6 +416,21 @@ bool parse_bits(const std::string& s, size_t n, std::vector<std::uint8_t>* bits)
   return true;
 }
 
+// The check of parse_bits without its copy: n characters 0 or 1 (and perhaps a CR).
+bool is_vector(const std::string& s, size_t n) {
+  if (s.size() != n && !(s.size() == n + 1 && s.back() == '\r')) return false;
+  // Eight characters at a time: '0' and '1' differ from "0" only in bit 0.
+  std::uint64_t bad = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    bad |= (x ^ 0x3030303030303030ULL) & 0xfefefefefefefefeULL;
+  }
+  for (; i < n; ++i) bad |= static_cast<unsigned char>(s[i] ^ '0') & 0xfe;
+  return bad == 0;
+}
+
 // "1 lamp", "2 lamps".
 std::string count(size_t n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -461,15 +476,7 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
     if (batch.size() == 0) return;
     batch.evaluate();
     result.clear();
-    for (size_t v = 0; v < batch.size(); ++v) {
-      if (lines) {
-        for (size_t k = 1; k <= m.line.size(); ++k)
-          result.push_back(batch.line(v, static_cast<int>(k)) ? '1' : '0');
-      } else {
-        for (size_t j = 0; j < c.lamps.size(); ++j) result.push_back(batch.lamp(v, j) ? '1' : '0');
-      }
-      result.push_back('\n');
-    }
+    batch.append_rows(lines, &result);
     out.write(result.data(), static_cast<std::streamsize>(result.size()));
     batch.clear();
   };
@@ -477,17 +484,17 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
   while (out && std::getline(in, row)) {
     ++rowno;
     if (n > 0 && (row.empty() || row == "\r" || row[0] == '#')) continue;
+    if (!c.feedback && is_vector(row, n)) {
+      batch.add(row.data());
+      if (batch.full()) flush_batch();
+      continue;
+    }
     if (!parse_bits(row, n, &bits)) {
       flush_batch();
       out.flush();
       err << "<stdin>:" << rowno << ": expected " << count(n, "character")
           << " 0 or 1 (input lines " << line_list(c.input_lines) << ")\n";
       return kProblem;
-    }
-    if (!c.feedback) {
-      batch.add(bits);
-      if (batch.full()) flush_batch();
-      continue;
     }
     run.apply(bits);
     if (lines) {
