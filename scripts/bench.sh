@@ -104,6 +104,52 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
       "Icarus Verilog simulation ${iv} s (plus ${compile} s to compile):" \
       "$(echo "$iv $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x; outputs $same" \
       "(goal: 20x)"
+
+    # Against Verilator's compiled simulation of the same module (its compile not counted): a C++
+    # testbench that reads the vectors and prints the outputs as eval does. Per vector: the time
+    # of 3,000 vectors less that of none (start-up and reading the circuit), best of 11 runs each.
+    {
+      echo '#include <cstdio>'
+      echo '#include "Vc7552.h"'
+      echo 'int main(int argc, char** argv) {'
+      echo '  Vc7552 top;'
+      echo '  std::FILE* in = std::fopen(argv[1], "r");'
+      echo '  std::FILE* out = std::fopen(argv[2], "w");'
+      echo '  static char row[65536], o[65536];'
+      echo '  while (std::fgets(row, sizeof row, in)) {'
+      grep '^  input ' "$work/c7552.v" | sed 's/  input \(.*\);/\1/' |
+        awk '{ printf "    top.%s = row[%d] == 0x31;\n", $1, NR - 1 }'
+      echo '    top.eval();'
+      grep '^  output ' "$work/c7552.v" | sed 's/  output \(.*\);/\1/' |
+        awk '{ printf "    o[%d] = top.%s ? 0x31 : 0x30;\n", NR - 1, $1; n = NR }
+             END { printf "    o[%d] = 10; o[%d] = 0;\n", n, n + 1 }'
+      echo '    std::fputs(o, out);'
+      echo '  }'
+      echo '  std::fclose(out);'
+      echo '}'
+    } >"$work/vl_tb.cpp"
+    verilator --cc --exe --build -O3 -j 4 --top-module c7552 -Wno-fatal -Wno-lint -Wno-style \
+      -Mdir "$work/vl" "$work/c7552.v" "$work/vl_tb.cpp" -CFLAGS -O2 >"$work/verilator.log" 2>&1 ||
+      { cat "$work/verilator.log"; exit 1; }
+    : >"$work/none.txt"
+    best() {  # best wall time of 11 runs of the command, in seconds
+      local b=999 t0 t1 d
+      for _ in $(seq 11); do
+        t0=$(now); "$@"; t1=$(now)
+        d=$(elapsed "$t0" "$t1"); b=$(echo "$b $d" | awk '{ print ($2 < $1 ? $2 : $1) }')
+      done
+      echo "$b"
+    }
+    vl_all=$(best "$work/vl/Vc7552" "$work/vectors.txt" "$work/verilator.out")
+    vl_none=$(best "$work/vl/Vc7552" "$work/none.txt" "$work/verilator0.out")
+    t_all=$(best sh -c "'$tool' eval '$work/c7552.txt' <'$work/vectors.txt' >'$work/tool.out'")
+    t_none=$(best sh -c "'$tool' eval '$work/c7552.txt' <'$work/none.txt' >'$work/tool0.out'")
+    same=$(cmp -s "$work/verilator.out" "$work/tool.out" && echo "the same" || echo "DIFFERENT")
+    echo "$vl_all $vl_none $t_all $t_none" | awk -v same="$same" '{
+      vl = ($1 - $2) / 3000 * 1e6; us = ($3 - $4) / 3000 * 1e6; if (us <= 0) us = 0.001
+      printf "eval, c7552, 3,000 vectors, per vector: circuit-tool %.2f us (%.3f s in all), " \
+        "Verilator %.2f us (%.3f s in all): %.1fx; outputs %s (goal: 5x)\n", \
+        us, $3, vl, $1, vl / us, same }'
   fi
 fi
 

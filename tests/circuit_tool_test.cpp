@@ -593,6 +593,25 @@ TEST(CircuitToolTest, ImportRefusesBadNetlistsWithTheRow) {
   }
 }
 
+// The summary says how large the drawing is and whether the window shows it whole.
+TEST(CircuitToolTest, ImportSaysWhetherTheWindowShowsTheDrawing) {
+  TempWorkDir work;
+  struct Case {
+    std::string netlist, says;
+  } cases[] = {
+      {"c17", "c17.txt: the drawing is 337 x 380 pixels and fits the program's window\n"},
+      {"c432", "c432.txt: the drawing is 3263 x 2860 pixels, larger than the 1298 x 658 that the "
+               "program's window shows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.netlist);
+    ToolRun r = tool({"import-bench", (kIscas / (c.netlist + ".bench")).string(),
+                      c.netlist + ".txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n" + c.says), std::string::npos) << r.out;
+  }
+}
+
 // Gate forms and the awkward outputs: an output that is an input, one line on several outputs,
 // buffers in a chain, wide gates, XNOR, unused inputs and gates, letter case and comments.
 TEST(CircuitToolTest, ImportedSmallNetlistsComputeTheNetlistFunction) {

@@ -158,11 +158,16 @@ circuit file that the program opens as a drawn circuit you can go on editing:
     has terminals, and ends on each terminal as connecting by hand does (vertical to the terminal
     height, then horizontal into it); fan-out is drawn as branches of the same line. Circuits that
     fit the program's window are drawn with roomier spacing.
-Problems are reported as NETLIST:ROW: what is wrong.
+Prints what the circuit holds and the size of the drawing, and says plainly when the drawing is
+larger than the 1298 x 658 pixels of canvas that the program's window shows (the canvas does not
+scroll, so only its top left part can be seen there; render --whole draws it whole).
+Problems are reported as NETLIST:ROW: what is wrong, at most 100 of them. Rows may end in LF,
+CR LF or CR. The netlist must be a regular file of at most 16 MiB with at most 50,000 gates.
 
 Example:
   $ circuit-tool import-bench c17.bench c17.txt
   c17.txt: 11 lines, 5 input lines, 6 gates, 2 lamps
+  c17.txt: the drawing is 337 x 380 pixels and fits the program's window
 )"},
     {"equiv", R"(Usage: circuit-tool equiv A B
 
@@ -652,9 +657,9 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   if (w <= kVisibleWidth && h <= kVisibleHeight) {
     out << " and fits the program's window\n";
   } else {
-    out << ", more than the " << kVisibleWidth << " x " << kVisibleHeight
+    out << ", larger than the " << kVisibleWidth << " x " << kVisibleHeight
         << " that the program's window shows (its canvas does not scroll): the program shows only "
-           "the top left part; see it whole with circuit-tool render --whole\n";
+           "its top left part; circuit-tool render --whole draws it whole\n";
   }
   return kOk;
 }
