@@ -107,7 +107,8 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
 
     # Against Verilator's compiled simulation of the same module (its compile not counted): a C++
     # testbench that reads the vectors and prints the outputs as eval does. Per vector: the time
-    # of 3,000 vectors less that of none (start-up and reading the circuit), best of 11 runs each.
+    # of the 3,000 vectors ten times over less that of none (start-up and reading the circuit),
+    # means of 20 runs taken in turn, so that the load of a shared machine falls on both alike.
     {
       echo '#include <cstdio>'
       echo '#include "Vc7552.h"'
@@ -132,24 +133,34 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
       -Mdir "$work/vl" "$work/c7552.v" "$work/vl_tb.cpp" -CFLAGS -O2 >"$work/verilator.log" 2>&1 ||
       { cat "$work/verilator.log"; exit 1; }
     : >"$work/none.txt"
-    best() {  # best wall time of 11 runs of the command, in seconds
-      local b=999 t0 t1 d
-      for _ in $(seq 11); do
-        t0=$(now); "$@"; t1=$(now)
-        d=$(elapsed "$t0" "$t1"); b=$(echo "$b $d" | awk '{ print ($2 < $1 ? $2 : $1) }')
-      done
-      echo "$b"
+    for _ in $(seq 10); do cat "$work/vectors.txt"; done >"$work/vectors30k.txt"
+    runs=20
+    declare -A sum=([vl_all]=0 [vl_none]=0 [t_all]=0 [t_none]=0 [vl_3k]=0 [t_3k]=0)
+    timed() {  # timed KEY COMMAND...: adds the command's wall time to sum[KEY]
+      local key=$1 t0 t1
+      shift
+      t0=$(now); "$@"; t1=$(now)
+      sum[$key]=$(echo "${sum[$key]} $t0 $t1" | awk '{ print $1 + $3 - $2 }')
     }
-    vl_all=$(best "$work/vl/Vc7552" "$work/vectors.txt" "$work/verilator.out")
-    vl_none=$(best "$work/vl/Vc7552" "$work/none.txt" "$work/verilator0.out")
-    t_all=$(best sh -c "'$tool' eval '$work/c7552.txt' <'$work/vectors.txt' >'$work/tool.out'")
-    t_none=$(best sh -c "'$tool' eval '$work/c7552.txt' <'$work/none.txt' >'$work/tool0.out'")
+    eval_all() { "$tool" eval "$work/c7552.txt" <"$work/vectors30k.txt" >"$work/tool30k.out"; }
+    eval_none() { "$tool" eval "$work/c7552.txt" <"$work/none.txt" >"$work/tool0.out"; }
+    eval_3k() { "$tool" eval "$work/c7552.txt" <"$work/vectors.txt" >"$work/tool.out"; }
+    for _ in $(seq $runs); do
+      timed vl_all "$work/vl/Vc7552" "$work/vectors30k.txt" "$work/verilator30k.out"
+      timed vl_none "$work/vl/Vc7552" "$work/none.txt" "$work/verilator0.out"
+      timed vl_3k "$work/vl/Vc7552" "$work/vectors.txt" "$work/verilator.out"
+      timed t_all eval_all
+      timed t_none eval_none
+      timed t_3k eval_3k
+    done
     same=$(cmp -s "$work/verilator.out" "$work/tool.out" && echo "the same" || echo "DIFFERENT")
-    echo "$vl_all $vl_none $t_all $t_none" | awk -v same="$same" '{
-      vl = ($1 - $2) / 3000 * 1e6; us = ($3 - $4) / 3000 * 1e6; if (us <= 0) us = 0.001
-      printf "eval, c7552, 3,000 vectors, per vector: circuit-tool %.2f us (%.3f s in all), " \
-        "Verilator %.2f us (%.3f s in all): %.1fx; outputs %s (goal: 5x)\n", \
-        us, $3, vl, $1, vl / us, same }'
+    echo "${sum[vl_all]} ${sum[vl_none]} ${sum[t_all]} ${sum[t_none]} ${sum[vl_3k]} ${sum[t_3k]}" |
+      awk -v runs=$runs -v same="$same" '{
+        vl = ($1 - $2) / runs / 30000 * 1e6; us = ($3 - $4) / runs / 30000 * 1e6
+        if (us <= 0) us = 0.001
+        printf "eval, c7552, per vector (30,000 vectors less none): circuit-tool %.2f us, " \
+          "Verilator %.2f us: %.1fx (goal: 5x); 3,000 vectors in all: circuit-tool %.3f s, " \
+          "Verilator %.3f s; outputs %s\n", us, vl, vl / us, $6 / runs, $5 / runs, same }'
   fi
 fi
 

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sim/evaluation.h"
 
 namespace lcs::tool {
@@ -173,7 +177,7 @@ void evaluate_words(const CompiledCircuit& c, size_t lines,
 namespace {
 
 // The 8 x 8 bit matrix in x (bit 8r + c is row r, column c) transposed.
-std::uint64_t transpose8(std::uint64_t x) {
+[[maybe_unused]] std::uint64_t transpose8(std::uint64_t x) {
   std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
   x ^= t ^ (t << 7);
   t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
@@ -207,6 +211,15 @@ void VectorBatch::add(const std::vector<std::uint8_t>& bits) {
 void VectorBatch::add(const char* chars) {
   const size_t n = c_.input_lines.size();
   size_t g = 0;
+#if defined(__SSE2__)
+  // Sixteen characters at a time: bit 0 of each moved to its bit 7, then gathered.
+  for (; 8 * g + 16 <= n; g += 2) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8 * g));
+    const int bits = _mm_movemask_epi8(_mm_slli_epi64(x, 7));
+    packed_[g * kCapacity + count_] = static_cast<std::uint8_t>(bits);
+    packed_[(g + 1) * kCapacity + count_] = static_cast<std::uint8_t>(bits >> 8);
+  }
+#endif
   for (; 8 * g + 8 <= n; ++g) packed_[g * kCapacity + count_] = pack8(chars + 8 * g);
   if (8 * g < n) {
     char tail[8] = {};
@@ -223,12 +236,23 @@ void VectorBatch::transpose_inputs() {
     const std::uint8_t* bytes = &packed_[g * kCapacity];  // byte v: vector v's inputs 8g ..
     for (size_t w = 0; w < words; ++w) {
       std::uint64_t acc[8] = {};  // word w of inputs 8g .. 8g + 7
+#if defined(__SSE2__)
+      // Sixteen vectors at a time: the top bit of each byte gathered, then the next bit moved up.
+      for (size_t q = 0; q < 4; ++q) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * w + 16 * q));
+        for (size_t k = 8; k-- > 0;) {
+          acc[k] |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(x))} << (16 * q);
+          x = _mm_add_epi8(x, x);
+        }
+      }
+#else
       for (size_t b = 0; b < 8; ++b) {
         std::uint64_t x;
         std::memcpy(&x, bytes + 64 * w + 8 * b, 8);  // byte t: vector 64w + 8b + t
         x = transpose8(x);                           // byte k: input 8g + k in those 8 vectors
         for (size_t k = 0; k < 8; ++k) acc[k] |= ((x >> (8 * k)) & 0xff) << (8 * b);
       }
+#endif
       for (size_t k = 0; k < 8 && 8 * g + k < n; ++k)
         z_[(c_.input_lines[8 * g + k] - 1) * kWords + w] = acc[k];
     }

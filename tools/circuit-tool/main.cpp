@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);  // reading the input vectors need not flush the rows printed so far
   std::vector<std::string> args(argv + 1, argv + argc);
   // Reading a directory gives no bytes and no error through a stream: it would pass for an empty
   // list of input vectors.
