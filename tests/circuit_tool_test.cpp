@@ -291,6 +291,32 @@ TEST(CircuitToolTest, ExportVerilogWritesPrimitivesAndRefusesFeedback) {
   EXPECT_NE(r.err.find("loop.txt: the circuit has feedback"), std::string::npos) << r.err;
 }
 
+// A random circuit: input lines 1 .. inputs, then a gate of a random kind on every further line,
+// reading random lines (0: left open; with `acyclic` only lower lines, else any, loops too), and
+// lamps on random lines.
+CircuitModel random_circuit(std::mt19937& rng, int lines, int inputs, bool acyclic, int lamps) {
+  CircuitModel m;
+  m.line.assign(lines, Line{});
+  m.line_z.assign(lines, 0);
+  m.line_B.assign(lines, LineButtonRecord{});
+  m.line_N = lines;
+  for (int k = 0; k < inputs; ++k) m.line_B[k] = {1, k + 1, 85, 100};
+  for (int out = inputs + 1; out <= lines; ++out) {
+    GateKind k = kAllGateKinds[rng() % 6];
+    auto any_line = [&] {
+      return static_cast<int>(rng() % static_cast<unsigned>(acyclic ? out : lines + 1));
+    };
+    GateRecord g{1, any_line(), k == GateKind::Not ? 0 : any_line(), out, 200, 200};
+    m.gates(k).push_back(g);
+    ++m.counter(k);
+  }
+  for (int l = 0; l < lamps; ++l, ++m.Rh)
+    m.butH.push_back({1, static_cast<int>(rng() % (lines + 1)), 300, 300});
+  std::string why;
+  EXPECT_TRUE(check_invariants(m, &why)) << why;
+  return m;
+}
+
 // eval's fast path against the plain passes, literally: every pass, after every single press.
 TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
   auto plain_passes = [](CircuitModel& m) {
@@ -326,27 +352,9 @@ TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
   std::mt19937 rng(5);
   for (int trial = 0; trial < 300; ++trial) {
     SCOPED_TRACE(trial);
-    // A random circuit: some input lines, gates on random lines (loops allowed, some inputs left
-    // open), lamps on random lines.
-    CircuitModel m;
     const int lines = 2 + static_cast<int>(rng() % 10),
               inputs = 1 + static_cast<int>(rng() % std::min(3, lines - 1));
-    m.line.assign(lines, Line{});
-    m.line_z.assign(lines, 0);
-    m.line_B.assign(lines, LineButtonRecord{});
-    m.line_N = lines;
-    for (int k = 0; k < inputs; ++k) m.line_B[k] = {1, k + 1, 85, 100};
-    for (int out = inputs + 1; out <= lines; ++out) {
-      GateKind k = kAllGateKinds[rng() % 6];
-      auto any_line = [&] { return static_cast<int>(rng() % (lines + 1)); };  // 0: open
-      GateRecord g{1, any_line(), k == GateKind::Not ? 0 : any_line(), out, 200, 200};
-      m.gates(k).push_back(g);
-      ++m.counter(k);
-    }
-    for (int l = 0; l < 3; ++l, ++m.Rh)
-      m.butH.push_back({1, static_cast<int>(rng() % (lines + 1)), 300, 300});
-    std::string why;
-    ASSERT_TRUE(check_invariants(m, &why)) << why;
+    CircuitModel m = random_circuit(rng, lines, inputs, false, 3);
 
     tool::VectorRun run(m);
     CircuitModel ref = m;
@@ -600,13 +608,14 @@ TEST(CircuitToolTest, ImportSaysWhetherTheWindowShowsTheDrawing) {
     std::string netlist, says;
   } cases[] = {
       {"c17", "c17.txt: the drawing is 337 x 380 pixels and fits the program's window\n"},
-      {"c432", "c432.txt: the drawing is 3263 x 2860 pixels, larger than the 1298 x 658 that the "
-               "program's window shows"},
+      {"c432",
+       "c432.txt: the drawing is 3263 x 2860 pixels, larger than the 1298 x 658 that the "
+       "program's window shows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.netlist);
-    ToolRun r = tool({"import-bench", (kIscas / (c.netlist + ".bench")).string(),
-                      c.netlist + ".txt"});
+    ToolRun r =
+        tool({"import-bench", (kIscas / (c.netlist + ".bench")).string(), c.netlist + ".txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n" + c.says), std::string::npos) << r.out;
   }
@@ -680,27 +689,9 @@ TEST(CircuitToolTest, EvalOfRandomCircuitsEqualsRunMode) {
   std::mt19937 rng(17);
   for (int trial = 0; trial < 60; ++trial) {
     SCOPED_TRACE(trial);
-    // Gates read any line (some loops, some open inputs) or, in most circuits, only lower ones.
-    const bool acyclic = trial % 4 != 0;
-    CircuitModel m;
+    // Gates read any line (some loops) or, in most circuits, only lower ones.
     const int lines = 8 + static_cast<int>(rng() % 120), inputs = 1 + static_cast<int>(rng() % 6);
-    m.line.assign(lines, Line{});
-    m.line_z.assign(lines, 0);
-    m.line_B.assign(lines, LineButtonRecord{});
-    m.line_N = lines;
-    for (int k = 0; k < inputs; ++k) m.line_B[k] = {1, k + 1, 85, 100};
-    for (int out = inputs + 1; out <= lines; ++out) {
-      GateKind k = kAllGateKinds[rng() % 6];
-      auto any_line = [&] {
-        return static_cast<int>(rng() % static_cast<unsigned>(acyclic ? out : lines + 1));
-      };
-      m.gates(k).push_back({1, any_line(), k == GateKind::Not ? 0 : any_line(), out, 200, 200});
-      ++m.counter(k);
-    }
-    for (int l = 0; l < 4; ++l, ++m.Rh)
-      m.butH.push_back({1, static_cast<int>(rng() % (lines + 1)), 300, 300});
-    std::string why;
-    ASSERT_TRUE(check_invariants(m, &why)) << why;
+    CircuitModel m = random_circuit(rng, lines, inputs, trial % 4 != 0, 4);
     work.write("r.txt", write_circuit_file(m, [](ButtonHandle) { return std::string("b"); }));
     expect_eval_equals_run_mode(m, work.path() / "r.txt", random_vectors(inputs, 150, trial));
   }

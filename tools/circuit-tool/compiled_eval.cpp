@@ -203,8 +203,11 @@ VectorBatch::VectorBatch(const CompiledCircuit& c, size_t lines)
       z_(lines * kWords, 0) {}
 
 void VectorBatch::add(const std::vector<std::uint8_t>& bits) {
-  for (size_t i = 0; i < bits.size(); ++i)
-    packed_[(i / 8) * kCapacity + count_] |= static_cast<std::uint8_t>((bits[i] & 1u) << (i % 8));
+  for (size_t g = 0; g < groups_; ++g) {
+    unsigned byte = 0;
+    for (size_t k = 0; k < 8 && 8 * g + k < bits.size(); ++k) byte |= (bits[8 * g + k] & 1u) << k;
+    packed_[g * kCapacity + count_] = static_cast<std::uint8_t>(byte);
+  }
   ++count_;
 }
 
@@ -260,15 +263,14 @@ void VectorBatch::transpose_inputs() {
 }
 
 void VectorBatch::evaluate() {
-  std::fill(z_.begin(), z_.end(), 0);
+  // Every byte of the vectors added is written by add() and every word of an input or gate
+  // output by the transposition or the sweep; the lines nothing writes stay 0, as in run mode.
+  // Words past the vectors added may hold older vectors, which nobody reads.
   transpose_inputs();
   sweep<kWords>(c_, z_.data());
 }
 
-void VectorBatch::clear() {
-  std::fill(packed_.begin(), packed_.end(), 0);
-  count_ = 0;
-}
+void VectorBatch::clear() { count_ = 0; }
 
 void VectorBatch::append_rows(bool all_lines, std::string* out) const {
   // Eight characters per byte value, bit 0 first.
