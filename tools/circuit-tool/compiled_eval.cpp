@@ -283,33 +283,32 @@ void VectorBatch::append_rows(bool all_lines, std::string* out) const {
   const size_t columns = all_lines ? lines_ : c_.lamp_lines.size();
   const size_t width = columns + 1;
   const size_t base = out->size();
-  out->resize(base + count_ * width);
+  // Eight characters are written at a time. A group of fewer columns, the last, spills over the
+  // row's line break and into the next row's first columns, so it goes first and the groups
+  // before it overwrite what it spilled; the last row spills into 8 spare bytes.
+  out->resize(base + count_ * width + 8);
   char* rows = out->data() + base;
   static const std::uint64_t kZero[kWords] = {};
   auto column = [&](size_t j) {
     const int line = all_lines ? static_cast<int>(j) + 1 : c_.lamp_lines[j];
     return line ? &z_[(static_cast<size_t>(line) - 1) * kWords] : kZero;
   };
-  for (size_t cg = 0; 8 * cg < columns; ++cg) {
+  for (size_t cg = (columns + 7) / 8; cg-- > 0;) {
     const std::uint64_t* words[8];
     for (size_t k = 0; k < 8; ++k) words[k] = 8 * cg + k < columns ? column(8 * cg + k) : kZero;
     for (size_t b = 0; 8 * b < count_; ++b) {
       std::uint64_t x = 0;  // byte k: column 8cg + k in vectors 8b .. 8b + 7
       for (size_t k = 0; k < 8; ++k) x |= ((words[k][b / 8] >> (8 * (b % 8))) & 0xff) << (8 * k);
       x = transpose8(x);  // byte t: vector 8b + t's columns 8cg .. 8cg + 7
-      const size_t take = std::min<size_t>(8, columns - 8 * cg);
-      for (size_t t = 0; t < 8 && 8 * b + t < count_; ++t) {
+      const size_t vectors = std::min<size_t>(8, count_ - 8 * b);
+      for (size_t t = 0; t < vectors; ++t) {
         const std::uint64_t chars = kChars[(x >> (8 * t)) & 0xff];
-        char* to = rows + (8 * b + t) * width + 8 * cg;
-        if (take == 8) {
-          std::memcpy(to, &chars, 8);
-        } else {
-          for (size_t k = 0; k < take; ++k) to[k] = static_cast<char>(chars >> (8 * k));
-        }
+        std::memcpy(rows + (8 * b + t) * width + 8 * cg, &chars, 8);
       }
     }
   }
   for (size_t v = 0; v < count_; ++v) rows[v * width + columns] = '\n';
+  out->resize(base + count_ * width);
 }
 
 }  // namespace lcs::tool
