@@ -260,6 +260,13 @@ TEST(CircuitToolTest, EvalAppliesVectorsAsRunModeDoes) {
        "0\n",
        "<stdin>:2: expected 1 character 0 or 1 (input lines 1)"},
       {"not a bit", {"eval", fixture("not.txt")}, "x\n", 1, "", "<stdin>:1:"},
+      // Long lines: a comment is passed over whole, a wrong row reported with its number.
+      {"long lines",
+       {"eval", fixture("not.txt")},
+       "#" + std::string(100000, 'x') + "\n0\n" + std::string(100000, '1') + "\n1\n",
+       1,
+       "1\n",
+       "<stdin>:3: expected 1 character"},
       {"refused file", {"eval", fixture("bad_row.txt")}, "0\n", 1, "", "bad_row.txt:6:"},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "bench_import.h"
 #include "bench_netlist.h"
@@ -409,9 +410,8 @@ bool parse_args(const std::string& cmd, const std::vector<std::string>& in, size
   return true;
 }
 
-bool parse_bits(const std::string& s, size_t n, std::vector<std::uint8_t>* bits) {
-  std::string v = s;
-  if (!v.empty() && v.back() == '\r') v.pop_back();
+bool parse_bits(std::string_view v, size_t n, std::vector<std::uint8_t>* bits) {
+  if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
   if (v.size() != n) return false;
   bits->resize(n);
   for (size_t i = 0; i < n; ++i) {
@@ -421,8 +421,63 @@ bool parse_bits(const std::string& s, size_t n, std::vector<std::uint8_t>* bits)
   return true;
 }
 
+// Lines of a stream read in large blocks, each handed out where it lies. Of a line longer than
+// `longest` bytes only its first `longest` are handed out and the rest is passed over, so memory
+// stays bounded whatever comes.
+class LineReader {
+ public:
+  LineReader(std::istream& in, size_t longest) : in_(in), longest_(longest) {}
+  bool next(std::string_view* line) {
+    while (true) {
+      const char* from = buf_.data() + begin_;
+      const void* nl = std::memchr(from, '\n', end_ - begin_);
+      if (skipping_) {  // the rest of a line too long
+        if (nl) {
+          begin_ = static_cast<const char*>(nl) - buf_.data() + 1;
+          skipping_ = false;
+          continue;
+        }
+        begin_ = end_;
+      } else if (nl) {
+        const size_t len = static_cast<const char*>(nl) - from;
+        *line = std::string_view(from, len);
+        begin_ += len + 1;
+        return true;
+      } else if (end_ - begin_ >= longest_) {
+        *line = std::string_view(from, longest_);
+        begin_ += longest_;
+        skipping_ = true;
+        return true;
+      } else if (eof_) {
+        if (begin_ == end_) return false;
+        *line = std::string_view(from, end_ - begin_);
+        begin_ = end_;
+        return true;
+      }
+      if (eof_) return false;
+      std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+      if (buf_.size() - end_ < kBlock) buf_.resize(end_ + kBlock);
+      const std::streamsize got = in_.rdbuf()->sgetn(buf_.data() + end_, kBlock);
+      if (got <= 0)
+        eof_ = true;
+      else
+        end_ += static_cast<size_t>(got);
+    }
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  std::istream& in_;
+  size_t longest_;
+  std::vector<char> buf_ = std::vector<char>(kBlock);
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false, skipping_ = false;
+};
+
 // The check of parse_bits without its copy: n characters 0 or 1 (and perhaps a CR).
-bool is_vector(const std::string& s, size_t n) {
+bool is_vector(std::string_view s, size_t n) {
   if (s.size() != n && !(s.size() == n + 1 && s.back() == '\r')) return false;
   // Eight characters at a time: '0' and '1' differ from "0" only in bit 0.
   std::uint64_t bad = 0;
@@ -475,7 +530,11 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
   const size_t n = c.input_lines.size();
   // Without feedback every vector's values are its own, whatever came before: 64 at a time.
   VectorBatch batch(c, m.line.size());
-  std::string row, result;
+  std::string result;
+  std::string_view row;
+  // No vector is longer than its characters and a CR: of longer lines (comments, or wrong) the
+  // start says enough.
+  LineReader reader(in, std::max<size_t>(n + 2, 4096));
   std::vector<std::uint8_t> bits;
   auto flush_batch = [&] {
     if (batch.size() == 0) return;
@@ -486,7 +545,7 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
     batch.clear();
   };
   int rowno = 0;
-  while (out && std::getline(in, row)) {
+  while (out && reader.next(&row)) {
     ++rowno;
     if (n > 0 && (row.empty() || row == "\r" || row[0] == '#')) continue;
     if (!c.feedback && is_vector(row, n)) {
