@@ -828,18 +828,18 @@ int cmd_test(const Args& a, std::ostream& out, std::ostream& err) {
     return kCannotAnswer;
   }
   const CompiledCircuit c = compile(m);
-  std::vector<TableRow> rows;
+  TruthTable t;
   std::vector<FileProblem> problems;
-  if (!parse_truth_table(text, c.input_lines.size(), c.lamps.size(), &rows, &problems)) {
+  if (!parse_truth_table(text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
     report(err, table, problems);
     return kCannotAnswer;
   }
-  const std::vector<RowFailure> failures = check_truth_table(m, rows);
+  const std::vector<RowFailure> failures = check_truth_table(m, t);
   for (const RowFailure& f : failures)
-    out << table << ':' << f.row->row << ": " << f.inputs << " | expected " << f.row->outputs
+    out << table << ':' << f.row->number << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
         << ", got " << f.actual << '\n';
   out << file << ": " << (failures.empty() ? "passed" : "failed") << ", "
-      << rows.size() - failures.size() << " of " << count(rows.size(), "row") << " right\n";
+      << t.rows.size() - failures.size() << " of " << count(t.rows.size(), "row") << " right\n";
   return failures.empty() ? kOk : kProblem;
 }
 

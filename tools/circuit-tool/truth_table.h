@@ -5,6 +5,7 @@
 // comment. Checked against a circuit with the tool's evaluation.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "circuit/model.h"
@@ -12,28 +13,37 @@
 
 namespace lcs::tool {
 
-struct TableRow {
-  int row = 0;          // row number in the table file
-  std::string inputs;   // '0', '1' or '-' per input line
-  std::string outputs;  // '0', '1' or '-' per live lamp
+// The rows of a table, their values kept together in one string: a table takes little more
+// memory than its file.
+struct TruthTable {
+  size_t inputs = 0, lamps = 0;
+  std::string cells;  // per row: its input values, then its lamp values ('0', '1' or '-')
+  struct Row {
+    int number;  // row number in the table file
+    size_t at;   // where its values start in `cells`
+  };
+  std::vector<Row> rows;
+  std::string_view inputs_of(const Row& r) const { return {cells.data() + r.at, inputs}; }
+  std::string_view lamps_of(const Row& r) const { return {cells.data() + r.at + inputs, lamps}; }
 };
 
 // The most don't-care inputs one row may hold: it stands for 2^this vectors.
 constexpr size_t kMaxDontCareInputs = 24;
 
-// Parses a table for a circuit with `inputs` input lines and `lamps` live lamps. False with every
-// problem found (by row) when a row does not fit.
-bool parse_truth_table(const std::string& text, size_t inputs, size_t lamps,
-                       std::vector<TableRow>* rows, std::vector<FileProblem>* problems);
+// Parses a table for a circuit with `inputs` input lines and `lamps` live lamps. False with the
+// problems found (by row, at most kMaxFileProblems) when a row does not fit. Rows end at LF,
+// CR LF or CR.
+bool parse_truth_table(const std::string& text, size_t inputs, size_t lamps, TruthTable* table,
+                       std::vector<FileProblem>* problems);
 
 struct RowFailure {
-  const TableRow* row;
+  const TruthTable::Row* row;
   std::string inputs;  // the first input vector of the row on which the lamps differ
   std::string actual;  // the lamps on it
 };
 
 // Checks every row against the circuit as `table` evaluates it: each vector from the freshly
 // opened circuit with Run pressed and the buttons of the inputs at 1 pressed in line-number order.
-std::vector<RowFailure> check_truth_table(const CircuitModel& m, const std::vector<TableRow>& rows);
+std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table);
 
 }  // namespace lcs::tool
