@@ -1030,6 +1030,14 @@ TEST(CircuitToolTest, TestChecksRowsAgainstTheCircuit) {
     EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
   }
+  // A file that is no table at all: a hundred problems and a last line that says so.
+  std::string garbage;
+  for (int i = 0; i < 300; ++i) garbage += "garbage\n";
+  work.write("t.table", garbage);
+  ToolRun g = tool({"test", "c17.txt", "t.table"});
+  EXPECT_EQ(g.status, 2);
+  EXPECT_EQ(std::count(g.err.begin(), g.err.end(), '\n'), 101);
+  EXPECT_NE(g.err.find("t.table: further problems are not listed\n"), std::string::npos) << g.err;
   // With feedback each row starts from the freshly opened circuit, as table's rows do.
   work.write("loop.table", tool({"table", fixture("loop.txt")}).out);
   EXPECT_EQ(tool({"test", fixture("loop.txt"), "loop.table"}).status, 0);
