@@ -114,6 +114,63 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
       "Icarus Verilog simulation ${iv} s (plus ${compile} s to compile):" \
       "$(echo "$iv $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x; outputs $same" \
       "(goal: 20x)"
+
+    # Against Verilator's compiled simulation of the same module (its compile not counted): a C++
+    # testbench that reads the vectors and prints the outputs as eval does. Per vector: the time
+    # of the 3,000 vectors ten times over less that of none (start-up and reading the circuit),
+    # means of 20 runs taken in turn, so that the load of a shared machine falls on both alike.
+    {
+      echo '#include <cstdio>'
+      echo '#include "Vc7552.h"'
+      echo 'int main(int argc, char** argv) {'
+      echo '  Vc7552 top;'
+      echo '  std::FILE* in = std::fopen(argv[1], "r");'
+      echo '  std::FILE* out = std::fopen(argv[2], "w");'
+      echo '  static char row[65536], o[65536];'
+      echo '  while (std::fgets(row, sizeof row, in)) {'
+      grep '^  input ' "$work/c7552.v" | sed 's/  input \(.*\);/\1/' |
+        awk '{ printf "    top.%s = row[%d] == 0x31;\n", $1, NR - 1 }'
+      echo '    top.eval();'
+      grep '^  output ' "$work/c7552.v" | sed 's/  output \(.*\);/\1/' |
+        awk '{ printf "    o[%d] = top.%s ? 0x31 : 0x30;\n", NR - 1, $1; n = NR }
+             END { printf "    o[%d] = 10; o[%d] = 0;\n", n, n + 1 }'
+      echo '    std::fputs(o, out);'
+      echo '  }'
+      echo '  std::fclose(out);'
+      echo '}'
+    } >"$work/vl_tb.cpp"
+    verilator --cc --exe --build -O3 -j 4 --top-module c7552 -Wno-fatal -Wno-lint -Wno-style \
+      -Mdir "$work/vl" "$work/c7552.v" "$work/vl_tb.cpp" -CFLAGS -O2 >"$work/verilator.log" 2>&1 ||
+      { cat "$work/verilator.log"; exit 1; }
+    : >"$work/none.txt"
+    for _ in $(seq 10); do cat "$work/vectors.txt"; done >"$work/vectors30k.txt"
+    runs=20
+    declare -A sum=([vl_all]=0 [vl_none]=0 [t_all]=0 [t_none]=0 [vl_3k]=0 [t_3k]=0)
+    timed() {  # timed KEY COMMAND...: adds the command's wall time to sum[KEY]
+      local key=$1 t0 t1
+      shift
+      t0=$(now); "$@"; t1=$(now)
+      sum[$key]=$(echo "${sum[$key]} $t0 $t1" | awk '{ print $1 + $3 - $2 }')
+    }
+    eval_all() { "$tool" eval "$work/c7552.txt" <"$work/vectors30k.txt" >"$work/tool30k.out"; }
+    eval_none() { "$tool" eval "$work/c7552.txt" <"$work/none.txt" >"$work/tool0.out"; }
+    eval_3k() { "$tool" eval "$work/c7552.txt" <"$work/vectors.txt" >"$work/tool.out"; }
+    for _ in $(seq $runs); do
+      timed vl_all "$work/vl/Vc7552" "$work/vectors30k.txt" "$work/verilator30k.out"
+      timed vl_none "$work/vl/Vc7552" "$work/none.txt" "$work/verilator0.out"
+      timed vl_3k "$work/vl/Vc7552" "$work/vectors.txt" "$work/verilator.out"
+      timed t_all eval_all
+      timed t_none eval_none
+      timed t_3k eval_3k
+    done
+    same=$(cmp -s "$work/verilator.out" "$work/tool.out" && echo "the same" || echo "DIFFERENT")
+    echo "${sum[vl_all]} ${sum[vl_none]} ${sum[t_all]} ${sum[t_none]} ${sum[vl_3k]} ${sum[t_3k]}" |
+      awk -v runs=$runs -v same="$same" '{
+        vl = ($1 - $2) / runs / 30000 * 1e6; us = ($3 - $4) / runs / 30000 * 1e6
+        if (us <= 0) us = 0.001
+        printf "eval, c7552, per vector (30,000 vectors less none): circuit-tool %.2f us, " \
+          "Verilator %.2f us: %.1fx (goal: 5x); 3,000 vectors in all: circuit-tool %.3f s, " \
+          "Verilator %.3f s; outputs %s\n", us, vl, vl / us, $6 / runs, $5 / runs, same }'
   fi
 fi
 

@@ -2,6 +2,7 @@
 // evaluation of the netlist, and the Verilog export against iverilog.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QImage>
 #include <array>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "app_fixture.h"
@@ -20,6 +22,7 @@
 #include "commands.h"
 #include "compiled_eval.h"
 #include "files/circuit_file.h"
+#include "sim/evaluation.h"
 
 namespace lcs::testing {
 namespace {
@@ -83,6 +86,123 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
   }
 }
 
+// ---- What the tool reads and writes, through the executable
+
+// Runs a shell script in the working directory with $T the executable; its exit status. What it
+// writes on standard error is in err.txt.
+int run_shell(const std::string& script) {
+  std::ofstream("run.sh") << "T='" << LCS_CIRCUIT_TOOL << "'\n" << script << '\n';
+  const int r = std::system("sh run.sh 2> err.txt");
+  return WIFEXITED(r) ? WEXITSTATUS(r) : 128 + WTERMSIG(r);
+}
+
+TEST(CircuitToolTest, OnlyRegularFilesWithinTheLimitAreRead) {
+  TempWorkDir work;
+  const std::string c17 = (kIscas / "c17.bench").string();
+  ASSERT_EQ(tool({"import-bench", c17, "c17.txt"}).status, 0);
+  ASSERT_EQ(std::system("mkfifo fifo && truncate -s 65M big.txt && truncate -s 17M big.bench"), 0);
+  fs::create_directory("folder");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"check", "/dev/zero"}, "/dev/zero: cannot read the file: not a regular file"},
+      {{"check", "fifo"}, "fifo: cannot read the file: not a regular file"},  // and no wait
+      {{"check", "folder"}, "folder: cannot read the file: not a regular file"},
+      {{"import-bench", "/dev/urandom", "out.txt"}, "/dev/urandom: cannot read the file: not a"},
+      {{"check", "big.txt"}, "big.txt: the file is larger than 67108864 bytes, the most it may"},
+      {{"import-bench", "big.bench", "out.txt"}, "big.bench: the file is larger than 16777216"},
+      {{"test", "c17.txt", "fifo"}, "fifo: cannot read the file: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ToolRun r = tool(c.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+  }
+  EXPECT_FALSE(fs::exists("out.txt"));
+}
+
+TEST(CircuitToolTest, OutputThatCannotBeWrittenFailsWithAMessage) {
+  TempWorkDir work;
+  ASSERT_EQ(tool({"import-bench", (kIscas / "c7552.bench").string(), "c7552.txt"}).status, 0);
+  ASSERT_EQ(tool({"import-bench", (kIscas / "c17.bench").string(), "c17.txt"}).status, 0);
+  work.write("v.txt", "00000\n11111\n");
+  fs::copy(kIscas / "c17.bench", "c17.bench");
+  work.write("c17.table", tool({"table", "c17.txt"}).out);
+  struct Case {
+    std::string name, script;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"check, disk full", "$T check c17.txt > /dev/full", 1, "No space left on device"},
+      {"table, stdout closed", "$T table c17.txt >&-", 1, "cannot write the output"},
+      {"eval, disk full", "$T eval c17.txt < v.txt > /dev/full", 1, "No space left on device"},
+      {"eval, stdin a folder", "$T eval c17.txt < . > out.txt", 1,
+       "<stdin>: standard input is a directory"},
+      // A file size limit cuts the module at 64 KiB, as a full disk would.
+      {"export cut at 64 KiB", "trap '' XFSZ; ulimit -f 64; $T export-verilog c7552.txt > c7552.v",
+       1, "File too large"},
+      {"import, summary lost", "$T import-bench c17.bench x.txt > /dev/full", 1, "No space left"},
+      {"equiv, disk full", "$T equiv c17.txt c17.txt > /dev/full", 2, "No space left on device"},
+      {"test, disk full", "$T test c17.txt c17.table > /dev/full", 2, "No space left on device"},
+      {"help, disk full", "$T --help > /dev/full", 1, "No space left on device"},
+      {"good", "$T check c17.txt > out.txt", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run_shell(c.script), c.status);
+    EXPECT_NE(work.read("err.txt").find(c.err), std::string::npos) << work.read("err.txt");
+  }
+}
+
+// Text a file sends to the terminal through a message is escaped; garbage stops at 100 problems;
+// netlists read alike whatever their line ends.
+TEST(CircuitToolTest, MessagesEscapeWhatTheyEchoAndStayFew) {
+  TempWorkDir work;
+  std::string bad = read(kFixtures / "bad_row.txt");
+  bad.replace(bad.find("zero"), 4, std::string("\x1b[2J\xc2\x9b", 6) + std::string(1, '\0'));
+  work.write("escape.txt", bad);
+  ToolRun r = tool({"check", "escape.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\"\\x1b[2J\\xc2\\x9b\\0\""), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  work.write("escape.bench", "INPUT(a)\nOUTPUT(q)\nq = \x1b]0;owned\x07\xff\xe2\x82\xac(a)\n");
+  r = tool({"import-bench", "escape.bench", "out.txt"});
+  EXPECT_NE(r.err.find("unknown gate type '\\x1b]0;owned\\x07\\xff\xe2\x82\xac'"),
+            std::string::npos)
+      << r.err;
+
+  std::string garbage;
+  for (int i = 0; i < 100000; ++i) garbage += "garbage " + std::to_string(i) + "\n";
+  work.write("garbage.bench", garbage);
+  r = tool({"import-bench", "garbage.bench", "out.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 101) << r.err.substr(0, 300);
+  EXPECT_NE(r.err.find("garbage.bench:100: expected"), std::string::npos);
+  EXPECT_NE(r.err.find("garbage.bench: further problems are not listed\n"), std::string::npos);
+
+  const std::string net = "INPUT(a)\nINPUT(b)\nOUTPUT(q)\nq = NAND(a, b) # x\n\nOUTPUT(a)\n";
+  std::string cr = net, crlf;
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  for (char c : net) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  work.write("lf.bench", net);
+  work.write("cr.bench", cr);
+  work.write("crlf.bench", crlf);
+  ASSERT_EQ(tool({"import-bench", "lf.bench", "lf.txt"}).status, 0);
+  for (const char* name : {"cr", "crlf"}) {
+    SCOPED_TRACE(name);
+    r = tool({"import-bench", std::string(name) + ".bench", std::string(name) + ".txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(work.read(std::string(name) + ".txt"), work.read("lf.txt"));
+  }
+  // A bad row keeps its number with every line end.
+  cr += "q = FROB(a)\r";
+  work.write("cr.bench", cr);
+  EXPECT_NE(tool({"import-bench", "cr.bench", "x.txt"}).err.find("cr.bench:7: unknown gate"),
+            std::string::npos);
+}
+
 // ---- check
 
 TEST(CircuitToolTest, CheckReportsProblemsWithTheirRowsOrASummary) {
@@ -140,6 +260,13 @@ TEST(CircuitToolTest, EvalAppliesVectorsAsRunModeDoes) {
        "0\n",
        "<stdin>:2: expected 1 character 0 or 1 (input lines 1)"},
       {"not a bit", {"eval", fixture("not.txt")}, "x\n", 1, "", "<stdin>:1:"},
+      // Long lines: a comment is passed over whole, a wrong row reported with its number.
+      {"long lines",
+       {"eval", fixture("not.txt")},
+       "#" + std::string(100000, 'x') + "\n0\n" + std::string(100000, '1') + "\n1\n",
+       1,
+       "1\n",
+       "<stdin>:3: expected 1 character"},
       {"refused file", {"eval", fixture("bad_row.txt")}, "0\n", 1, "", "bad_row.txt:6:"},
   };
   for (const Case& c : cases) {
@@ -169,6 +296,32 @@ TEST(CircuitToolTest, ExportVerilogWritesPrimitivesAndRefusesFeedback) {
   r = tool({"export-verilog", fixture("loop.txt")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("loop.txt: the circuit has feedback"), std::string::npos) << r.err;
+}
+
+// A random circuit: input lines 1 .. inputs, then a gate of a random kind on every further line,
+// reading random lines (0: left open; with `acyclic` only lower lines, else any, loops too), and
+// lamps on random lines.
+CircuitModel random_circuit(std::mt19937& rng, int lines, int inputs, bool acyclic, int lamps) {
+  CircuitModel m;
+  m.line.assign(lines, Line{});
+  m.line_z.assign(lines, 0);
+  m.line_B.assign(lines, LineButtonRecord{});
+  m.line_N = lines;
+  for (int k = 0; k < inputs; ++k) m.line_B[k] = {1, k + 1, 85, 100};
+  for (int out = inputs + 1; out <= lines; ++out) {
+    GateKind k = kAllGateKinds[rng() % 6];
+    auto any_line = [&] {
+      return static_cast<int>(rng() % static_cast<unsigned>(acyclic ? out : lines + 1));
+    };
+    GateRecord g{1, any_line(), k == GateKind::Not ? 0 : any_line(), out, 200, 200};
+    m.gates(k).push_back(g);
+    ++m.counter(k);
+  }
+  for (int l = 0; l < lamps; ++l, ++m.Rh)
+    m.butH.push_back({1, static_cast<int>(rng() % (lines + 1)), 300, 300});
+  std::string why;
+  EXPECT_TRUE(check_invariants(m, &why)) << why;
+  return m;
 }
 
 // eval's fast path against the plain passes, literally: every pass, after every single press.
@@ -206,27 +359,9 @@ TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
   std::mt19937 rng(5);
   for (int trial = 0; trial < 300; ++trial) {
     SCOPED_TRACE(trial);
-    // A random circuit: some input lines, gates on random lines (loops allowed, some inputs left
-    // open), lamps on random lines.
-    CircuitModel m;
     const int lines = 2 + static_cast<int>(rng() % 10),
               inputs = 1 + static_cast<int>(rng() % std::min(3, lines - 1));
-    m.line.assign(lines, Line{});
-    m.line_z.assign(lines, 0);
-    m.line_B.assign(lines, LineButtonRecord{});
-    m.line_N = lines;
-    for (int k = 0; k < inputs; ++k) m.line_B[k] = {1, k + 1, 85, 100};
-    for (int out = inputs + 1; out <= lines; ++out) {
-      GateKind k = kAllGateKinds[rng() % 6];
-      auto any_line = [&] { return static_cast<int>(rng() % (lines + 1)); };  // 0: open
-      GateRecord g{1, any_line(), k == GateKind::Not ? 0 : any_line(), out, 200, 200};
-      m.gates(k).push_back(g);
-      ++m.counter(k);
-    }
-    for (int l = 0; l < 3; ++l, ++m.Rh)
-      m.butH.push_back({1, static_cast<int>(rng() % (lines + 1)), 300, 300});
-    std::string why;
-    ASSERT_TRUE(check_invariants(m, &why)) << why;
+    CircuitModel m = random_circuit(rng, lines, inputs, false, 3);
 
     tool::VectorRun run(m);
     CircuitModel ref = m;
@@ -473,6 +608,26 @@ TEST(CircuitToolTest, ImportRefusesBadNetlistsWithTheRow) {
   }
 }
 
+// The summary says how large the drawing is and whether the window shows it whole.
+TEST(CircuitToolTest, ImportSaysWhetherTheWindowShowsTheDrawing) {
+  TempWorkDir work;
+  struct Case {
+    std::string netlist, says;
+  } cases[] = {
+      {"c17", "c17.txt: the drawing is 337 x 380 pixels and fits the program's window\n"},
+      {"c432",
+       "c432.txt: the drawing is 3263 x 2860 pixels, larger than the 1298 x 658 that the "
+       "program's window shows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.netlist);
+    ToolRun r =
+        tool({"import-bench", (kIscas / (c.netlist + ".bench")).string(), c.netlist + ".txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n" + c.says), std::string::npos) << r.out;
+  }
+}
+
 // Gate forms and the awkward outputs: an output that is an input, one line on several outputs,
 // buffers in a chain, wide gates, XNOR, unused inputs and gates, letter case and comments.
 TEST(CircuitToolTest, ImportedSmallNetlistsComputeTheNetlistFunction) {
@@ -511,6 +666,44 @@ dead = OR(c, d)
   expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(5));
 }
 
+// eval (64 vectors per word without feedback) against run mode's own evaluation, vector by
+// vector: the buttons of the changed inputs pressed in line-number order, an evaluation each.
+void expect_eval_equals_run_mode(CircuitModel m, const fs::path& file,
+                                 const std::vector<std::vector<int>>& vectors) {
+  std::vector<int> inputs;
+  for (size_t k = 0; k < m.line_B.size(); ++k)
+    if (!m.line_B[k].empty()) inputs.push_back(static_cast<int>(k));
+  evaluate(m);  // Run
+  std::string in, expected;
+  for (const auto& v : vectors) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      in.push_back(v[i] ? '1' : '0');
+      if (m.line_z[inputs[i]] == v[i]) continue;
+      m.line_z[inputs[i]] = v[i];
+      evaluate(m);
+    }
+    in.push_back('\n');
+    for (int z : m.line_z) expected.push_back(z ? '1' : '0');
+    expected.push_back('\n');
+  }
+  ToolRun r = tool({"eval", "--lines", file.string()}, in);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(CircuitToolTest, EvalOfRandomCircuitsEqualsRunMode) {
+  TempWorkDir work;
+  std::mt19937 rng(17);
+  for (int trial = 0; trial < 60; ++trial) {
+    SCOPED_TRACE(trial);
+    // Gates read any line (some loops) or, in most circuits, only lower ones.
+    const int lines = 8 + static_cast<int>(rng() % 120), inputs = 1 + static_cast<int>(rng() % 6);
+    CircuitModel m = random_circuit(rng, lines, inputs, trial % 4 != 0, 4);
+    work.write("r.txt", write_circuit_file(m, [](ButtonHandle) { return std::string("b"); }));
+    expect_eval_equals_run_mode(m, work.path() / "r.txt", random_vectors(inputs, 150, trial));
+  }
+}
+
 class IscasImportTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(IscasImportTest, OpensDrawnAndComputesTheNetlistFunction) {
@@ -522,6 +715,15 @@ TEST_P(IscasImportTest, OpensDrawnAndComputesTheNetlistFunction) {
   NetlistFunction f(read(netlist));
   ASSERT_EQ(im.model.butH.size(), f.outputs.size());
   expect_eval_matches_netlist(im.file, f, random_vectors(f.inputs.size(), 300, 7));
+}
+
+TEST_P(IscasImportTest, EvalEqualsRunMode) {
+  const fs::path netlist = kIscas / (std::string(GetParam()) + ".bench");
+  ASSERT_TRUE(fs::exists(netlist)) << netlist << " is missing from the repository";
+  TempWorkDir work;
+  Imported im = import_file(work, netlist);
+  const size_t n = NetlistFunction(read(netlist)).inputs.size();
+  expect_eval_equals_run_mode(im.model, im.file, random_vectors(n, 100, 3));
 }
 
 // The exported module, simulated by iverilog, agrees with eval; yosys reads it.
@@ -577,6 +779,273 @@ INSTANTIATE_TEST_SUITE_P(Iscas85, IscasImportTest,
                          ::testing::Values("c17", "c432", "c499", "c880", "c1355", "c1908", "c2670",
                                            "c3540", "c5315", "c6288", "c7552"),
                          [](const auto& info) { return std::string(info.param); });
+
+// ---- equiv
+
+std::string bench_text(const tool::BenchNetlist& n) {
+  std::string t;
+  for (const auto& i : n.inputs) t += "INPUT(" + i + ")\n";
+  for (const auto& o : n.outputs) t += "OUTPUT(" + o + ")\n";
+  for (const auto& g : n.gates) {
+    t += g.out + " = " + g.type + "(";
+    for (size_t k = 0; k < g.ins.size(); ++k) t += (k ? ", " : "") + g.ins[k];
+    t += ")\n";
+  }
+  return t;
+}
+
+// Rewrites and mutants of a netlist. Rewrites keep the function; each mutant changes one thing.
+enum class Edit { GateKind, InputSwapped, LineMoved, DeMorgan, DoubleNegation, GateSplit };
+
+tool::BenchNetlist edited(tool::BenchNetlist n, Edit e) {
+  int fresh = 0;
+  auto name = [&] { return "eq_" + std::to_string(fresh++); };
+  std::vector<tool::BenchGate> out;
+  auto add = [&](std::string o, std::string type, std::vector<std::string> ins) {
+    out.push_back({std::move(o), std::move(type), std::move(ins), 0});
+    return out.back().out;
+  };
+  // A gate with two or more inputs near the middle of the file: the mutants' target.
+  size_t target = n.gates.size() / 2;
+  while (n.gates[target].ins.size() < 2) ++target;
+  // Signals defined before the target in file order (ISCAS files list gates after their drivers).
+  std::set<std::string> before(n.inputs.begin(), n.inputs.end());
+  for (size_t i = 0; i < target; ++i) before.insert(n.gates[i].out);
+  for (size_t i = 0; i < n.gates.size(); ++i) {
+    tool::BenchGate g = n.gates[i];
+    const std::string& t = g.type;
+    switch (e) {
+      case Edit::GateKind:
+        if (i == target)
+          g.type = t == "AND"    ? "OR"
+                   : t == "OR"   ? "AND"
+                   : t == "NAND" ? "NOR"
+                   : t == "NOR"  ? "NAND"
+                   : t == "XOR"  ? "XNOR"
+                                 : "XOR";
+        break;
+      case Edit::InputSwapped:  // an input of the gate replaced by a circuit input it does not read
+        if (i == target)
+          for (const auto& in : n.inputs)
+            if (std::find(g.ins.begin(), g.ins.end(), in) == g.ins.end()) {
+              g.ins[0] = in;
+              break;
+            }
+        break;
+      case Edit::LineMoved:  // an input of the gate moved to another, earlier, gate's line
+        if (i == target)
+          for (size_t k = target; k-- > 0;)
+            if (std::find(g.ins.begin(), g.ins.end(), n.gates[k].out) == g.ins.end() &&
+                before.count(n.gates[k].out)) {
+              g.ins[1] = n.gates[k].out;
+              break;
+            }
+        break;
+      case Edit::DeMorgan:  // every third AND, NAND, OR, NOR as its dual over inverted inputs
+        if (i % 3 == 0 && (t == "AND" || t == "NAND" || t == "OR" || t == "NOR")) {
+          for (auto& in : g.ins) in = add(name(), "NOT", {in});
+          g.type = t == "AND" ? "NOR" : t == "NAND" ? "OR" : t == "OR" ? "NAND" : "AND";
+        }
+        break;
+      case Edit::DoubleNegation:  // every fourth gate reads each input through two NOT gates
+        if (i % 4 == 0)
+          for (auto& in : g.ins) in = add(name(), "NOT", {add(name(), "NOT", {in})});
+        break;
+      case Edit::GateSplit:
+        if (g.ins.size() > 2 && t != "XOR" && t != "XNOR") {
+          // A chain instead of the balanced tree: AND(a,b,c,d) = AND(AND(AND(a,b),c),d).
+          const std::string inner = (t == "NAND" || t == "AND") ? "AND" : "OR";
+          std::string acc = g.ins[0];
+          for (size_t k = 1; k + 1 < g.ins.size(); ++k) acc = add(name(), inner, {acc, g.ins[k]});
+          g.ins = {acc, g.ins.back()};
+        } else if (i % 2 == 0 && g.ins.size() == 2 &&
+                   (t == "AND" || t == "OR" || t == "NOR" || t == "NAND")) {
+          // Into gates that share no structure with the original: a AND b = (a OR b) XOR
+          // (a XOR b), a OR b = (a AND b) XOR (a XOR b), a NOR b = (a NAND b) XOR (a XOR b),
+          // a NAND b = (a OR b) XOR (a XNOR b).
+          const std::string x = add(name(), t == "NAND" ? "XNOR" : "XOR", g.ins);
+          const std::string y = add(name(),
+                                    t == "AND" || t == "NAND" ? "OR"
+                                    : t == "OR"               ? "AND"
+                                                              : "NAND",
+                                    g.ins);
+          g.type = "XOR";
+          g.ins = {y, x};
+        }
+        break;
+    }
+    out.push_back(g);
+  }
+  n.gates = std::move(out);
+  return n;
+}
+
+std::string edit_name(Edit e) {
+  static const char* const names[] = {"GateKind", "InputSwapped",   "LineMoved",
+                                      "DeMorgan", "DoubleNegation", "GateSplit"};
+  return names[static_cast<int>(e)];
+}
+
+class IscasEquivalenceTest : public ::testing::TestWithParam<std::tuple<const char*, Edit>> {};
+
+// Each pair is answered with the verdict that the edit implies, and a difference comes with a
+// vector on which the netlists, read independently, really differ as reported.
+TEST_P(IscasEquivalenceTest, VerdictOnRewritesAndMutants) {
+  const auto [circuit, edit] = GetParam();
+  const fs::path netlist = kIscas / (std::string(circuit) + ".bench");
+  ASSERT_TRUE(fs::exists(netlist)) << netlist << " is missing from the repository";
+  const std::string original = read(netlist);
+  tool::BenchNetlist n;
+  std::vector<FileProblem> problems;
+  ASSERT_TRUE(tool::parse_bench(original, &n, &problems));
+  const std::string changed = bench_text(edited(n, edit));
+  ASSERT_NE(changed, bench_text(n));
+  TempWorkDir work;
+  work.write("changed.bench", changed);
+  ToolRun r = tool({"equiv", netlist.string(), "changed.bench"});
+  const bool rewrite =
+      edit == Edit::DeMorgan || edit == Edit::DoubleNegation || edit == Edit::GateSplit;
+  if (rewrite) {
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("equivalent: ", 0), 0u) << r.out;
+    return;
+  }
+  ASSERT_EQ(r.status, 1) << r.out << r.err;
+  const std::string head = "different: on input vector ";
+  ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+  const std::string bits = r.out.substr(head.size(), n.inputs.size());
+  std::vector<int> v;
+  for (char c : bits) v.push_back(c == '1');
+  const std::string a = NetlistFunction(original)(v), b = NetlistFunction(changed)(v);
+  EXPECT_NE(a, b);
+  EXPECT_NE(r.out.find(netlist.string() + ": " + a + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("changed.bench: " + b + "\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Iscas85, IscasEquivalenceTest,
+    ::testing::Combine(::testing::Values("c17", "c432", "c499", "c880", "c1355", "c1908", "c2670",
+                                         "c3540", "c5315", "c6288", "c7552"),
+                       ::testing::Values(Edit::GateKind, Edit::InputSwapped, Edit::LineMoved,
+                                         Edit::DeMorgan, Edit::DoubleNegation, Edit::GateSplit)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param)) + "_" + edit_name(std::get<1>(info.param));
+    });
+
+// Circuit files on either side, and what is refused with exit status 2.
+TEST(CircuitToolTest, EquivPairsCircuitFilesAndRefusesWhatIsNoFunction) {
+  TempWorkDir work;
+  const std::string c17 = (kIscas / "c17.bench").string();
+  ASSERT_EQ(tool({"import-bench", c17, "c17.txt"}).status, 0);
+  work.write("nand.bench", "INPUT(a)\nOUTPUT(q)\nq = NAND(a, a)\n");
+  work.write("bad.bench", "INPUT(a)\nOUTPUT(q)\nq = FROB(a)\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has, err_has;
+  } cases[] = {
+      {{"equiv", "c17.txt", c17}, 0, "equivalent: c17.txt and", ""},
+      // A NOT gate and a NAND with both inputs on one line; the circuit file's lamp is named.
+      {{"equiv", fixture("not.txt"), "nand.bench"}, 0, "(2^1, proved)", ""},
+      {{"equiv", fixture("loop.txt"), fixture("loop.txt")}, 2, "", "has feedback (through line"},
+      {{"equiv", fixture("not.txt"), c17}, 2, "", "has 1 input and 1 output, "},
+      {{"equiv", "missing.txt", c17}, 2, "", "missing.txt: cannot read the file"},
+      {{"equiv", "bad.bench", c17}, 2, "", "bad.bench:3: unknown gate type"},
+      {{"equiv", fixture("bad_row.txt"), c17}, 2, "", "bad_row.txt:6:"},
+      {{"equiv", c17}, 2, "", "expected 2 arguments, got 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ToolRun r = tool(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+  }
+  // A difference names the lamp and the netlist output, and eval reproduces it.
+  work.write("nor.bench", "INPUT(a)\nOUTPUT(q)\nq = NOR(a, a)\n");
+  work.write("buf.bench", "INPUT(a)\nOUTPUT(q)\nq = BUF(a)\n");
+  ToolRun r = tool({"equiv", fixture("not.txt"), "buf.bench"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "different: on input vector 0\n  " + fixture("not.txt") +
+                       ": 1\n  buf.bench: 0\n  outputs that differ (counted from 1): 1 (lamp 0 / "
+                       "q)\n");
+  EXPECT_EQ(tool({"eval", fixture("not.txt")}, "0\n").out, "1\n");
+
+  // A difference on one vector in 2^40, which no random simulation finds: the proof does, with
+  // the vector. Against the constant 0 of a AND NOT a, and against an AND of the same inputs in
+  // another grouping (equivalent).
+  std::string ins, all, chain = "c0 = BUF(i0)\n";
+  for (int i = 0; i < 40; ++i) {
+    ins += "INPUT(i" + std::to_string(i) + ")\n";
+    all += (i ? ", i" : "i") + std::to_string(i);
+    if (i)
+      chain += "c" + std::to_string(i) + " = AND(c" + std::to_string(i - 1) + ", i" +
+               std::to_string(i) + ")\n";
+  }
+  work.write("and40.bench", ins + "OUTPUT(q)\nq = AND(" + all + ")\n");
+  work.write("zero.bench", ins + "OUTPUT(q)\nn = NOT(i0)\nq = AND(i0, n)\n");
+  work.write("chain40.bench", ins + "OUTPUT(c39)\n" + chain);
+  r = tool({"equiv", "and40.bench", "zero.bench"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out.substr(0, 68), "different: on input vector " + std::string(40, '1') + "\n")
+      << r.out;
+  r = tool({"equiv", "and40.bench", "chain40.bench"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// ---- test
+
+TEST(CircuitToolTest, TestChecksRowsAgainstTheCircuit) {
+  TempWorkDir work;
+  ASSERT_EQ(tool({"import-bench", (kIscas / "c17.bench").string(), "c17.txt"}).status, 0);
+  const std::string table = tool({"table", "c17.txt"}).out;
+  // The table as printed, backwards, passes; so do don't-cares that hold.
+  std::vector<std::string> rows;
+  std::istringstream in(table);
+  for (std::string row; std::getline(in, row);) rows.push_back(row);
+  std::string reversed;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) reversed += *it + "\r\n";
+  work.write("reversed.table", reversed);
+  struct Case {
+    std::string name, table;
+    int status;
+    std::string out, err_has;
+  } cases[] = {
+      {"every row, any order", reversed, 0, "c17.txt: passed, 32 of 32 rows right\n", ""},
+      {"don't cares", "# lamp 1 alone, then nothing at all\n00000 | -0\n0-0-0 | --  # any\n", 0,
+       "c17.txt: passed, 2 of 2 rows right\n", ""},
+      {"failing rows show their first failing vector", "00000|11\n01000 | 11\n0000- | 00\n", 1,
+       "t.table:1: 00000 | expected 11, got 00\nt.table:3: 00001 | expected 00, got 01\n"
+       "c17.txt: failed, 1 of 3 rows right\n",
+       ""},
+      {"wrong width", "0000 | 00\n", 2, "", "t.table:1: expected 5 input values and 2 lamp"},
+      {"not a value", "0000x | 00\n", 2, "", "t.table:1: values are 0, 1 or -"},
+      {"no bar", "00000 00\n", 2, "", "t.table:1: expected input values, '|'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    work.write("t.table", c.table);
+    ToolRun r = tool({"test", "c17.txt", "t.table"});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+  }
+  // A file that is no table at all: a hundred problems and a last line that says so.
+  std::string garbage;
+  for (int i = 0; i < 300; ++i) garbage += "garbage\n";
+  work.write("t.table", garbage);
+  ToolRun g = tool({"test", "c17.txt", "t.table"});
+  EXPECT_EQ(g.status, 2);
+  EXPECT_EQ(std::count(g.err.begin(), g.err.end(), '\n'), 101);
+  EXPECT_NE(g.err.find("t.table: further problems are not listed\n"), std::string::npos) << g.err;
+  // With feedback each row starts from the freshly opened circuit, as table's rows do.
+  work.write("loop.table", tool({"table", fixture("loop.txt")}).out);
+  EXPECT_EQ(tool({"test", fixture("loop.txt"), "loop.table"}).status, 0);
+  work.write("loop.table", "0 | 01\n");
+  EXPECT_EQ(tool({"test", fixture("loop.txt"), "loop.table"}).out,
+            "loop.table:1: 0 | expected 01, got 10\n" + fixture("loop.txt") +
+                ": failed, 0 of 1 row right\n");
+}
 
 // ---- render
 

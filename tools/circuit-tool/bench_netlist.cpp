@@ -66,10 +66,16 @@ bool parse_bench(const std::string& text, BenchNetlist* out, std::vector<FilePro
 
   int row = 0;
   size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t nl = text.find('\n', pos);
+  size_t gate_rows = 0;
+  // Rows end at LF, CR LF or a lone CR, as in circuit files. Reading stops once the problems
+  // found say enough (a file of garbage would otherwise give one per row).
+  while (pos <= text.size() && problems->size() - problems_before < kMaxFileProblems) {
+    size_t nl = text.find_first_of("\r\n", pos);
     std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+    if (nl == std::string::npos)
+      pos = text.size() + 1;
+    else
+      pos = nl + (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n' ? 2 : 1);
     ++row;
     if (size_t hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
     std::string s = trim(raw);
@@ -96,6 +102,11 @@ bool parse_bench(const std::string& text, BenchNetlist* out, std::vector<FilePro
       continue;
     }
 
+    if (++gate_rows > kMaxNetlistGates) {
+      problem(row, "more than " + std::to_string(kMaxNetlistGates) +
+                       " gates, the most a netlist may have");
+      break;
+    }
     BenchGate g;
     g.row = row;
     g.out = trim(s.substr(0, eq));
@@ -169,6 +180,11 @@ bool parse_bench(const std::string& text, BenchNetlist* out, std::vector<FilePro
   }
   std::stable_sort(problems->begin() + problems_before, problems->end(),
                    [](const FileProblem& a, const FileProblem& b) { return a.row < b.row; });
+  const size_t found = problems->size() - problems_before;
+  if (found > kMaxFileProblems || (found == kMaxFileProblems && pos <= text.size())) {
+    problems->resize(problems_before + kMaxFileProblems);
+    problems->push_back({0, "further problems are not listed"});
+  }
   return problems->size() == problems_before;
 }
 

@@ -1,8 +1,14 @@
 #include "commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/program_help.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,12 +16,16 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "bench_import.h"
 #include "bench_netlist.h"
 #include "compiled_eval.h"
+#include "equivalence.h"
 #include "files/circuit_file.h"
+#include "files/circuit_limits.h"
 #include "text/text_file.h"
+#include "truth_table.h"
 #include "verilog_export.h"
 
 namespace lcs::tool {
@@ -26,6 +36,10 @@ constexpr int kOk = 0;
 constexpr int kProblem = 1;
 constexpr int kUsage = 2;
 constexpr int kMaxTableInputs = 20;
+// The part of the canvas that the program's window shows; the canvas does not scroll.
+constexpr int kVisibleWidth = 1298, kVisibleHeight = 658;
+// Truth tables for `test` are small text files; a million rows is far more than any class needs.
+constexpr size_t kMaxTableBytes = 64u * 1024u * 1024u;
 
 const char* const kOverview =
     R"(Usage: circuit-tool COMMAND [OPTIONS] ARGS...
@@ -38,13 +52,30 @@ Commands:
   eval FILE                      read input vectors on standard input, print the lamp values
   table FILE                     print the truth table over all input lines
   render FILE OUT.png            draw the program's window for the circuit into a PNG picture
+  equiv A B                      prove two circuits (or .bench netlists) the same function
+  test FILE TABLE                check a circuit against an expected truth table
   import-bench NETLIST OUT       turn an ISCAS .bench netlist into a drawn circuit file
   export-verilog FILE            print the circuit as a structural Verilog module
 
 Run "circuit-tool COMMAND --help" for the details of a command.
 
+Examples:
+  circuit-tool check c17.txt
+  printf '00000\n10101\n' | circuit-tool eval c17.txt
+  circuit-tool table c17.txt
+  circuit-tool render --inputs 10101 c17.txt c17.png
+  circuit-tool equiv c17.txt c17.bench
+  circuit-tool test c17.txt c17-table.txt
+  circuit-tool import-bench c17.bench c17.txt
+  circuit-tool export-verilog c17.txt > c17.v
+
 Exit status: 0 success; 1 the circuit, netlist or input has a problem (each reported on standard
-error as FILE:ROW: what is wrong); 2 the command line is wrong.
+error as FILE:ROW: what is wrong), or for equiv and test the answer "different" or "failed";
+2 the command line is wrong, and for equiv and test also a file that cannot be read or used.
+Every command exits non-zero with a message when its output cannot be written.
+
+Files are read only when they are regular files of at most 64 MiB (circuit files and truth
+tables) or 16 MiB (netlists, with at most 50,000 gates).
 )";
 
 const std::map<std::string, const char*> kHelp = {
@@ -130,11 +161,69 @@ circuit file that the program opens as a drawn circuit you can go on editing:
     has terminals, and ends on each terminal as connecting by hand does (vertical to the terminal
     height, then horizontal into it); fan-out is drawn as branches of the same line. Circuits that
     fit the program's window are drawn with roomier spacing.
-Problems are reported as NETLIST:ROW: what is wrong.
+Prints what the circuit holds and the size of the drawing, and says plainly when the drawing is
+larger than the 1298 x 658 pixels of canvas that the program's window shows (the canvas does not
+scroll, so only its top left part can be seen there; render --whole draws it whole).
+Problems are reported as NETLIST:ROW: what is wrong, at most 100 of them. Rows may end in LF,
+CR LF or CR. The netlist must be a regular file of at most 16 MiB with at most 50,000 gates.
 
 Example:
   $ circuit-tool import-bench c17.bench c17.txt
   c17.txt: 11 lines, 5 input lines, 6 gates, 2 lamps
+  c17.txt: the drawing is 337 x 380 pixels and fits the program's window
+)"},
+    {"equiv", R"(Usage: circuit-tool equiv A B
+
+Answers whether A and B are the same function: for every combination of their inputs, the same
+outputs. Each of A and B is a circuit file, or an ISCAS netlist when its name ends in .bench.
+Inputs are paired in order (a circuit's input lines in line-number order, a netlist's INPUT rows
+in order), outputs likewise (a circuit's lamps in lamp order, a netlist's OUTPUT rows in order);
+different numbers of inputs or outputs are refused.
+
+Prints "equivalent" and exits with 0 when it is proved for every input vector; prints "different"
+with one input vector on which they differ, in the notation of eval, the outputs of both on it
+and which outputs differ, and exits with 1. Exits with 2 for a wrong command line, a file that
+cannot be read or is damaged, different numbers of inputs or outputs, or a circuit with feedback
+(a gate whose output comes back to its inputs): its values depend on the number of evaluation
+passes, not only on its inputs, so it is not a function to compare.
+
+How: random simulation of 4,096 vectors, 64 at once, finds most differences; then a proof with
+the SAT solver CaDiCaL on a miter of both circuits, after merging gates that are structurally the
+same and proving equal, one by one, the inner signals that simulation cannot tell apart.
+
+Example (the c17 netlist against its import and against a copy with one gate changed):
+  $ circuit-tool equiv c17.txt c17.bench
+  equivalent: c17.txt and c17.bench give the same outputs for every input vector (2^5, proved)
+  $ circuit-tool equiv c17.bench c17-mutant.bench
+  different: on input vector 00000
+    c17.bench: 00
+    c17-mutant.bench: 10
+    outputs that differ (counted from 1): 1 (G22gat / G22gat)
+)"},
+    {"test", R"(Usage: circuit-tool test FILE TABLE
+
+Checks the circuit FILE against the truth table TABLE, written as table prints it: one row per
+line, the input values (one per input line, in line-number order), "|", and the lamp values (one
+per lamp, in lamp order). Rows may come in any order and need not cover every combination; "-"
+for an input means the row holds for both of its values (at most 24 per row), "-" for a lamp
+means its value does not matter; "#" starts a comment, blanks are ignored.
+
+Each row is evaluated as table does and each failing row is printed as TABLE:ROW: the first
+input vector of the row that fails, the expected lamps and the lamps the circuit gives. A last
+line says "passed" or "failed" with the number of rows right. Exit status: 0 every row passed,
+1 a row failed, 2 a wrong command line or a circuit or table that cannot be read or does not
+fit (each table problem reported as TABLE:ROW: what is wrong).
+
+Example (a teacher's table for "lamp 0 is line 1 AND line 2", and a circuit with an OR gate):
+  $ cat and.table
+  # inputs (line numbers): 1 2 | lamps: 0
+  11 | 1
+  0- | 0
+  -0 | 0
+  $ circuit-tool test or.txt and.table
+  and.table:3: 01 | expected 0, got 1
+  and.table:4: 10 | expected 0, got 1
+  or.txt: failed, 1 of 3 rows right
 )"},
     {"export-verilog", R"(Usage: circuit-tool export-verilog [--module NAME] FILE
 
@@ -150,28 +239,125 @@ Example:
 )"},
 };
 
-bool read_file(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  *text = ss.str();
-  return !in.bad();
+// Reads a regular file of at most `limit` bytes whole. Anything else (a directory, a device such
+// as /dev/zero, a FIFO that would block) is refused before a byte is read, and a file beyond the
+// limit at once, so memory stays the size of the file.
+bool read_file(const std::string& path, size_t limit, std::string* text, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::string("cannot read the file: ") + std::strerror(errno);
+    return false;
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = "cannot read the file: not a regular file";
+    return false;
+  }
+  auto too_large = [&] {
+    *why = "the file is larger than " + std::to_string(limit) + " bytes, the most it may have";
+    return false;
+  };
+  if (static_cast<unsigned long long>(st.st_size) > limit) return too_large();
+  text->clear();
+  text->resize(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
+  while (true) {
+    if (got == text->size()) {  // it grew while read
+      if (got > limit) return too_large();
+      text->resize(std::min(limit + 1, text->size() * 2));
+    }
+    const ssize_t r = ::read(fd, text->data() + got, text->size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      *why = std::string("cannot read the file: ") + std::strerror(errno);
+      return false;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  if (got > limit) return too_large();
+  text->resize(got);
+  return true;
+}
+
+// Text echoed from a file, safe for a terminal: control characters (C0, DEL and C1) and bytes
+// that are not UTF-8 are written as \0 or \xHH; valid UTF-8 text stays as it is.
+std::string printable(const std::string& s) {
+  std::string r;
+  auto hex = [&](unsigned char c) {
+    static const char digits[] = "0123456789abcdef";
+    r += "\\x";
+    r += digits[c >> 4];
+    r += digits[c & 15];
+  };
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0) {
+      r += "\\0";
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7f) {
+      hex(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      r += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // The length of a well-formed UTF-8 sequence starting here, or 0.
+    auto cont = [&](size_t k, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
+      if (i + k >= n) return false;
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      return b >= lo && b <= hi;
+    };
+    size_t len = 0;
+    if (c >= 0xc2 && c <= 0xdf && cont(1))
+      len = 2;
+    else if (c == 0xe0 && cont(1, 0xa0) && cont(2))
+      len = 3;
+    else if (c == 0xed && cont(1, 0x80, 0x9f) && cont(2))
+      len = 3;
+    else if (c >= 0xe1 && c <= 0xef && cont(1) && cont(2))
+      len = 3;
+    else if (c == 0xf0 && cont(1, 0x90) && cont(2) && cont(3))
+      len = 4;
+    else if (c >= 0xf1 && c <= 0xf3 && cont(1) && cont(2) && cont(3))
+      len = 4;
+    else if (c == 0xf4 && cont(1, 0x80, 0x8f) && cont(2) && cont(3))
+      len = 4;
+    const bool c1_control = len == 2 && c == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0;
+    if (len == 0 || c1_control) {
+      for (size_t k = 0; k < (len ? len : 1); ++k) hex(static_cast<unsigned char>(s[i + k]));
+      i += len ? len : 1;
+      continue;
+    }
+    r.append(s, i, len);
+    i += len;
+  }
+  return r;
 }
 
 void report(std::ostream& err, const std::string& file, const std::vector<FileProblem>& problems) {
   for (const FileProblem& p : problems) {
     err << file;
     if (p.row > 0) err << ':' << p.row;
-    err << ": " << p.message << '\n';
+    err << ": " << printable(p.message) << '\n';
   }
 }
 
 // Reads a circuit file as Open does; false after reporting why not.
 bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
-  std::string text;
-  if (!read_file(file, &text)) {
-    err << file << ": cannot read the file\n";
+  std::string text, why;
+  if (!read_file(file, kMaxCircuitFileBytes, &text, &why)) {
+    err << file << ": " << why << '\n';
     return false;
   }
   CircuitFileReadResult r = parse_circuit_file(text);
@@ -180,9 +366,8 @@ bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
     report(err, file, r.problems);
     return false;
   }
-  std::string why;
   if (!check_invariants(r.model, &why)) {
-    err << file << ": " << why << '\n';
+    err << file << ": " << printable(why) << '\n';
     return false;
   }
   *m = std::move(r.model);
@@ -227,9 +412,8 @@ bool parse_args(const std::string& cmd, const std::vector<std::string>& in, size
   return true;
 }
 
-bool parse_bits(const std::string& s, size_t n, std::vector<std::uint8_t>* bits) {
-  std::string v = s;
-  if (!v.empty() && v.back() == '\r') v.pop_back();
+bool parse_bits(std::string_view v, size_t n, std::vector<std::uint8_t>* bits) {
+  if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
   if (v.size() != n) return false;
   bits->resize(n);
   for (size_t i = 0; i < n; ++i) {
@@ -237,6 +421,76 @@ bool parse_bits(const std::string& s, size_t n, std::vector<std::uint8_t>* bits)
     (*bits)[i] = static_cast<std::uint8_t>(v[i] - '0');
   }
   return true;
+}
+
+// Lines of a stream read in large blocks, each handed out where it lies. Of a line longer than
+// `longest` bytes only its first `longest` are handed out and the rest is passed over, so memory
+// stays bounded whatever comes.
+class LineReader {
+ public:
+  LineReader(std::istream& in, size_t longest) : in_(in), longest_(longest) {}
+  bool next(std::string_view* line) {
+    while (true) {
+      const char* from = buf_.data() + begin_;
+      const void* nl = std::memchr(from, '\n', end_ - begin_);
+      if (skipping_) {  // the rest of a line too long
+        if (nl) {
+          begin_ = static_cast<const char*>(nl) - buf_.data() + 1;
+          skipping_ = false;
+          continue;
+        }
+        begin_ = end_;
+      } else if (nl) {
+        const size_t len = static_cast<const char*>(nl) - from;
+        *line = std::string_view(from, len);
+        begin_ += len + 1;
+        return true;
+      } else if (end_ - begin_ >= longest_) {
+        *line = std::string_view(from, longest_);
+        begin_ += longest_;
+        skipping_ = true;
+        return true;
+      } else if (eof_) {
+        if (begin_ == end_) return false;
+        *line = std::string_view(from, end_ - begin_);
+        begin_ = end_;
+        return true;
+      }
+      if (eof_) return false;
+      std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+      if (buf_.size() - end_ < kBlock) buf_.resize(end_ + kBlock);
+      const std::streamsize got = in_.rdbuf()->sgetn(buf_.data() + end_, kBlock);
+      if (got <= 0)
+        eof_ = true;
+      else
+        end_ += static_cast<size_t>(got);
+    }
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  std::istream& in_;
+  size_t longest_;
+  std::vector<char> buf_ = std::vector<char>(kBlock);
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false, skipping_ = false;
+};
+
+// The check of parse_bits without its copy: n characters 0 or 1 (and perhaps a CR).
+bool is_vector(std::string_view s, size_t n) {
+  if (s.size() != n && !(s.size() == n + 1 && s.back() == '\r')) return false;
+  // Eight characters at a time: '0' and '1' differ from "0" only in bit 0.
+  std::uint64_t bad = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    bad |= (x ^ 0x3030303030303030ULL) & 0xfefefefefefefefeULL;
+  }
+  for (; i < n; ++i) bad |= static_cast<unsigned char>(s[i] ^ '0') & 0xfe;
+  return bad == 0;
 }
 
 // "1 lamp", "2 lamps".
@@ -274,17 +528,38 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
   if (!load_circuit(file, &m, err)) return kProblem;
   const bool lines = a.options.count("--lines") > 0;
   VectorRun run(m);
-  const size_t n = run.circuit().input_lines.size();
-  std::string row, result;
+  const CompiledCircuit& c = run.circuit();
+  const size_t n = c.input_lines.size();
+  // Without feedback every vector's values are its own, whatever came before: 64 at a time.
+  VectorBatch batch(c, m.line.size());
+  std::string result;
+  std::string_view row;
+  // No vector is longer than its characters and a CR: of longer lines (comments, or wrong) the
+  // start says enough.
+  LineReader reader(in, std::max<size_t>(n + 2, 4096));
   std::vector<std::uint8_t> bits;
+  auto flush_batch = [&] {
+    if (batch.size() == 0) return;
+    batch.evaluate();
+    result.clear();
+    batch.append_rows(lines, &result);
+    out.write(result.data(), static_cast<std::streamsize>(result.size()));
+    batch.clear();
+  };
   int rowno = 0;
-  while (std::getline(in, row)) {
+  while (out && reader.next(&row)) {
     ++rowno;
     if (n > 0 && (row.empty() || row == "\r" || row[0] == '#')) continue;
+    if (!c.feedback && is_vector(row, n)) {
+      batch.add(row.data());
+      if (batch.full()) flush_batch();
+      continue;
+    }
     if (!parse_bits(row, n, &bits)) {
+      flush_batch();
       out.flush();
       err << "<stdin>:" << rowno << ": expected " << count(n, "character")
-          << " 0 or 1 (input lines " << line_list(run.circuit().input_lines) << ")\n";
+          << " 0 or 1 (input lines " << line_list(c.input_lines) << ")\n";
       return kProblem;
     }
     run.apply(bits);
@@ -296,6 +571,11 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
     }
     result.push_back('\n');
     out.write(result.data(), static_cast<std::streamsize>(result.size()));
+  }
+  flush_batch();
+  if (in.bad()) {
+    err << "<stdin>: cannot read the input vectors\n";
+    return kProblem;
   }
   return kOk;
 }
@@ -322,6 +602,8 @@ int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
     out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
     buf.clear();
   };
+  // A table of 2^20 rows is not worth finishing once the output cannot be written.
+  auto stopped = [&] { return !out; };
   std::string row(width, ' ');
   row[n + 1] = '|';
   row.back() = '\n';
@@ -334,7 +616,7 @@ int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
   if (!c.feedback) {
     // 64 rows per sweep: bit b of every word is row base + b.
     std::vector<std::uint64_t> inputs(n), scratch, lamp_words;
-    for (size_t base = 0; base < rows; base += 64) {
+    for (size_t base = 0; base < rows && !stopped(); base += 64) {
       for (size_t i = 0; i < n; ++i) {
         std::uint64_t w = 0;
         for (size_t b = 0; b < 64; ++b)
@@ -349,7 +631,7 @@ int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
     std::string lamp_chars;
     std::vector<std::uint8_t> bits(n);
     VectorRun run(m);
-    for (size_t r = 0; r < rows; ++r) {
+    for (size_t r = 0; r < rows && !stopped(); ++r) {
       run.restart();
       for (size_t i = 0; i < n; ++i) bits[i] = (r >> (n - 1 - i)) & 1;
       run.apply(bits);
@@ -361,6 +643,23 @@ int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
   return kOk;
 }
 
+// How far the drawing reaches, right and down, in pixels: lines, gate pictures and lamps.
+std::pair<int, int> drawing_size(const CircuitModel& m) {
+  int w = 0, h = 0;
+  for (const Line& l : m.line)
+    for (size_t i = 0; i + 3 < l.size(); i += 4) {
+      w = std::max({w, l[i], l[i + 2]});
+      h = std::max({h, l[i + 1], l[i + 3]});
+    }
+  // A gate picture reaches 20 pixels right of and below its centre, a lamp button 20 as well.
+  for (GateKind k : kAllGateKinds)
+    for (const GateRecord& g : m.gates(k))
+      if (g.button != kNoButton) w = std::max(w, g.x + 20), h = std::max(h, g.y + 20);
+  for (const LampRecord& l : m.butH)
+    if (l.button != kNoButton) w = std::max(w, l.x + 20), h = std::max(h, l.y + 20);
+  return {w, h};
+}
+
 // The program's own writer: a temporary file beside the target, flushed to the disk, then renamed
 // over it, so a failed write (a full disk, say) leaves the old file whole.
 bool write_file_safely(const std::string& path, const std::string& text, std::string* why) {
@@ -370,9 +669,9 @@ bool write_file_safely(const std::string& path, const std::string& text, std::st
 int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& netlist = a.positional[0];
   const std::string& target = a.positional[1];
-  std::string text;
-  if (!read_file(netlist, &text)) {
-    err << netlist << ": cannot read the file\n";
+  std::string text, why;
+  if (!read_file(netlist, kMaxNetlistBytes, &text, &why)) {
+    err << netlist << ": " << why << '\n';
     return kProblem;
   }
   BenchNetlist n;
@@ -382,7 +681,6 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
     return kProblem;
   }
   CircuitModel m = import_bench(n);
-  std::string why;
   if (!check_invariants(m, &why)) {  // a fault of the importer, never of the netlist
     err << netlist << ": internal error, the imported circuit is not valid: " << why << '\n';
     return kProblem;
@@ -415,6 +713,15 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   out << target << ": " << count(m.line.size(), "line") << ", "
       << count(n.inputs.size(), "input line") << ", " << count(gates, "gate") << ", "
       << count(m.butH.size(), "lamp") << "\n";
+  const auto [w, h] = drawing_size(m);
+  out << target << ": the drawing is " << w << " x " << h << " pixels";
+  if (w <= kVisibleWidth && h <= kVisibleHeight) {
+    out << " and fits the program's window\n";
+  } else {
+    out << ", larger than the " << kVisibleWidth << " x " << kVisibleHeight
+        << " that the program's window shows (its canvas does not scroll): the program shows only "
+           "its top left part; circuit-tool render --whole draws it whole\n";
+  }
   return kOk;
 }
 
@@ -441,6 +748,103 @@ int cmd_export(const Args& a, std::ostream& out, std::ostream& err) {
   return kOk;
 }
 
+// One side of `equiv`: a circuit file, or a netlist when the name ends in .bench.
+bool load_function(const std::string& file, LogicFunction* f, std::ostream& err) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == ".bench") {
+    std::string text, why;
+    if (!read_file(file, kMaxNetlistBytes, &text, &why)) {
+      err << file << ": " << why << '\n';
+      return false;
+    }
+    BenchNetlist n;
+    std::vector<FileProblem> problems;
+    if (!parse_bench(text, &n, &problems)) {
+      report(err, file, problems);
+      return false;
+    }
+    *f = function_of(n);
+    return true;
+  }
+  CircuitModel m;
+  if (!load_circuit(file, &m, err)) return false;
+  CompiledCircuit c = compile(m);
+  if (c.feedback) {
+    err << file << ": the circuit has feedback (through line " << c.feedback_line
+        << "): its values depend on the number of evaluation passes, not only on the inputs, so "
+           "it is not a function to compare\n";
+    return false;
+  }
+  *f = function_of(c);
+  return true;
+}
+
+std::string bit_string(const std::vector<std::uint8_t>& v) {
+  std::string s;
+  for (std::uint8_t b : v) s.push_back(b ? '1' : '0');
+  return s;
+}
+
+// Exit status of equiv and test: 1 is their answer, so what stops them from answering is 2.
+constexpr int kCannotAnswer = 2;
+
+int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
+  const std::string& fa = a.positional[0];
+  const std::string& fb = a.positional[1];
+  LogicFunction f, g;
+  if (!load_function(fa, &f, err) || !load_function(fb, &g, err)) return kCannotAnswer;
+  if (f.inputs != g.inputs || f.outputs.size() != g.outputs.size()) {
+    err << "circuit-tool equiv: " << fa << " has " << count(f.inputs, "input") << " and "
+        << count(f.outputs.size(), "output") << ", " << fb << " has " << count(g.inputs, "input")
+        << " and " << count(g.outputs.size(), "output")
+        << "; inputs and outputs are paired in order, so both need the same numbers\n";
+    return kCannotAnswer;
+  }
+  EquivalenceResult r = check_equivalence(f, g);
+  if (r.equivalent) {
+    out << "equivalent: " << fa << " and " << fb << " give the same outputs for every input vector"
+        << (f.inputs > 0 ? " (2^" + std::to_string(f.inputs) + ", proved)" : "") << '\n';
+    return kOk;
+  }
+  out << "different: on input vector " << bit_string(r.vector) << '\n'
+      << "  " << fa << ": " << bit_string(r.a_out) << '\n'
+      << "  " << fb << ": " << bit_string(r.b_out) << '\n'
+      << "  outputs that differ (counted from 1):";
+  for (size_t o = 0; o < r.a_out.size(); ++o)
+    if (r.a_out[o] != r.b_out[o])
+      out << ' ' << o + 1 << " (" << printable(f.output_names[o]) << " / "
+          << printable(g.output_names[o]) << ')';
+  out << '\n';
+  return kProblem;
+}
+
+int cmd_test(const Args& a, std::ostream& out, std::ostream& err) {
+  const std::string& file = a.positional[0];
+  const std::string& table = a.positional[1];
+  CircuitModel m;
+  if (!load_circuit(file, &m, err)) return kCannotAnswer;
+  std::string text, why;
+  if (!read_file(table, kMaxTableBytes, &text, &why)) {
+    err << table << ": " << why << '\n';
+    return kCannotAnswer;
+  }
+  const CompiledCircuit c = compile(m);
+  TruthTable t;
+  std::vector<FileProblem> problems;
+  if (!parse_truth_table(text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
+    report(err, table, problems);
+    return kCannotAnswer;
+  }
+  const std::vector<RowFailure> failures = check_truth_table(m, t);
+  for (const RowFailure& f : failures)
+    out << table << ':' << f.row->number << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
+        << ", got " << f.actual << '\n';
+  out << file << ": " << (failures.empty() ? "passed" : "failed") << ", "
+      << t.rows.size() - failures.size() << " of " << count(t.rows.size(), "row") << " right\n";
+  return failures.empty() ? kOk : kProblem;
+}
+
 int cmd_render(const Args& a, std::ostream& err) {
   RenderOptions o;
   o.circuit = a.positional[0];
@@ -462,9 +866,7 @@ int cmd_render(const Args& a, std::ostream& err) {
   return render_circuit(o, m, err);
 }
 
-}  // namespace
-
-int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err) {
   if (args.empty()) {
     err << kOverview;
@@ -509,12 +911,40 @@ int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostrea
     if (!parse_args(cmd, rest, 2, {"--whole"}, {"--inputs", "--data"}, &a, err)) return kUsage;
     return cmd_render(a, err);
   }
+  if (cmd == "equiv") {
+    if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
+    return cmd_equiv(a, out, err);
+  }
+  if (cmd == "test") {
+    if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
+    return cmd_test(a, out, err);
+  }
   if (cmd == "import-bench") {
     if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
     return cmd_import(a, out, err);
   }
   if (!parse_args(cmd, rest, 1, {}, {"--module"}, &a, err)) return kUsage;
   return cmd_export(a, out, err);
+}
+
+}  // namespace
+
+int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+  errno = 0;
+  int status = dispatch(args, in, out, err);
+  // As coreutils do: output that did not reach its file is a failure, whatever came before (a
+  // full disk, a closed standard output, a file size limit).
+  out.flush();
+  if (!out) {
+    const int e = errno;
+    err << "circuit-tool: cannot write the output";
+    if (e != 0) err << ": " << std::strerror(e);
+    err << '\n';
+    const bool answers = !args.empty() && (args[0] == "equiv" || args[0] == "test");
+    if (status == kOk || answers) status = answers ? kCannotAnswer : kProblem;
+  }
+  return status;
 }
 
 }  // namespace lcs::tool

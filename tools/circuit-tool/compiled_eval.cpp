@@ -1,5 +1,13 @@
 #include "compiled_eval.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sim/evaluation.h"
 
 namespace lcs::tool {
@@ -45,6 +53,27 @@ CompiledCircuit compile(const CircuitModel& m) {
     c.order.push_back(ops[ready[r]]);
     for (int u : users[ready[r]])
       if (--pending[u] == 0) ready.push_back(u);
+  }
+  if (c.order.size() == ops.size()) {
+    // Gates of one depth read none of each other: grouped by kind there, the sweep runs long
+    // stretches of one operation, which the processor predicts.
+    std::vector<int> depth_of_line(n, 0);
+    std::vector<int> depth(c.order.size());
+    for (size_t i = 0; i < c.order.size(); ++i) {
+      const CompiledCircuit::Op& op = c.order[i];
+      depth[i] = 1 + std::max(depth_of_line[op.in1], depth_of_line[op.in2]);
+      depth_of_line[op.out] = depth[i];
+    }
+    std::vector<size_t> idx(c.order.size());
+    for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+      if (depth[a] != depth[b]) return depth[a] < depth[b];
+      return c.order[a].kind < c.order[b].kind;
+    });
+    std::vector<CompiledCircuit::Op> sorted;
+    sorted.reserve(idx.size());
+    for (size_t i : idx) sorted.push_back(c.order[i]);
+    c.order = std::move(sorted);
   }
   if (c.order.size() != ops.size()) {
     c.feedback = true;
@@ -99,40 +128,187 @@ void VectorRun::lamp_values(std::string* out) const {
   for (int line : c_.lamp_lines) out->push_back(line != 0 && m_.line_z[line - 1] == 1 ? '1' : '0');
 }
 
+namespace {
+
+// One sweep in dependency order over W words per line.
+template <size_t W>
+void sweep(const CompiledCircuit& c, std::uint64_t* z) {
+  for (const CompiledCircuit::Op& op : c.order) {
+    const std::uint64_t* p = z + static_cast<size_t>(op.in1) * W;
+    const std::uint64_t* q = z + static_cast<size_t>(op.in2) * W;
+    std::uint64_t* v = z + static_cast<size_t>(op.out) * W;
+    switch (op.kind) {
+      case GateKind::Not:
+        for (size_t w = 0; w < W; ++w) v[w] = ~p[w];
+        break;
+      case GateKind::Or:
+        for (size_t w = 0; w < W; ++w) v[w] = p[w] | q[w];
+        break;
+      case GateKind::Nor:
+        for (size_t w = 0; w < W; ++w) v[w] = ~(p[w] | q[w]);
+        break;
+      case GateKind::Xor:
+        for (size_t w = 0; w < W; ++w) v[w] = p[w] ^ q[w];
+        break;
+      case GateKind::And:
+        for (size_t w = 0; w < W; ++w) v[w] = p[w] & q[w];
+        break;
+      case GateKind::Nand:
+        for (size_t w = 0; w < W; ++w) v[w] = ~(p[w] & q[w]);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 void evaluate_words(const CompiledCircuit& c, size_t lines,
                     const std::vector<std::uint64_t>& inputs, std::vector<std::uint64_t>* scratch,
                     std::vector<std::uint64_t>* lamps) {
   std::vector<std::uint64_t>& z = *scratch;
   z.assign(lines, 0);
   for (size_t i = 0; i < c.input_lines.size(); ++i) z[c.input_lines[i] - 1] = inputs[i];
-  for (const CompiledCircuit::Op& op : c.order) {
-    std::uint64_t p = z[op.in1], q = z[op.in2];
-    std::uint64_t v = 0;
-    switch (op.kind) {
-      case GateKind::Not:
-        v = ~p;
-        break;
-      case GateKind::Or:
-        v = p | q;
-        break;
-      case GateKind::Nor:
-        v = ~(p | q);
-        break;
-      case GateKind::Xor:
-        v = p ^ q;
-        break;
-      case GateKind::And:
-        v = p & q;
-        break;
-      case GateKind::Nand:
-        v = ~(p & q);
-        break;
-    }
-    z[op.out] = v;
-  }
+  sweep<1>(c, z.data());
   lamps->resize(c.lamp_lines.size());
   for (size_t i = 0; i < c.lamp_lines.size(); ++i)
     (*lamps)[i] = c.lamp_lines[i] ? z[c.lamp_lines[i] - 1] : 0;
+}
+
+namespace {
+
+// The 8 x 8 bit matrix in x (bit 8r + c is row r, column c) transposed.
+[[maybe_unused]] std::uint64_t transpose8(std::uint64_t x) {
+  std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+  return x ^ t ^ (t << 28);
+}
+
+// Eight characters '0' or '1' as the bits of a byte, the first character in bit 0.
+std::uint8_t pack8(const char* chars) {
+  std::uint64_t x;
+  std::memcpy(&x, chars, 8);
+  return static_cast<std::uint8_t>(((x & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56);
+}
+
+}  // namespace
+
+VectorBatch::VectorBatch(const CompiledCircuit& c, size_t lines)
+    : c_(c),
+      lines_(lines),
+      groups_((c.input_lines.size() + 7) / 8),
+      packed_(kCapacity * groups_, 0),
+      z_(lines * kWords, 0) {}
+
+void VectorBatch::add(const std::vector<std::uint8_t>& bits) {
+  for (size_t g = 0; g < groups_; ++g) {
+    unsigned byte = 0;
+    for (size_t k = 0; k < 8 && 8 * g + k < bits.size(); ++k) byte |= (bits[8 * g + k] & 1u) << k;
+    packed_[g * kCapacity + count_] = static_cast<std::uint8_t>(byte);
+  }
+  ++count_;
+}
+
+void VectorBatch::add(const char* chars) {
+  const size_t n = c_.input_lines.size();
+  size_t g = 0;
+#if defined(__SSE2__)
+  // Sixteen characters at a time: bit 0 of each moved to its bit 7, then gathered.
+  for (; 8 * g + 16 <= n; g += 2) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 8 * g));
+    const int bits = _mm_movemask_epi8(_mm_slli_epi64(x, 7));
+    packed_[g * kCapacity + count_] = static_cast<std::uint8_t>(bits);
+    packed_[(g + 1) * kCapacity + count_] = static_cast<std::uint8_t>(bits >> 8);
+  }
+#endif
+  for (; 8 * g + 8 <= n; ++g) packed_[g * kCapacity + count_] = pack8(chars + 8 * g);
+  if (8 * g < n) {
+    char tail[8] = {};
+    std::memcpy(tail, chars + 8 * g, n - 8 * g);
+    packed_[g * kCapacity + count_] = pack8(tail);
+  }
+  ++count_;
+}
+
+void VectorBatch::transpose_inputs() {
+  const size_t n = c_.input_lines.size();
+  const size_t words = (count_ + 63) / 64;
+  for (size_t g = 0; g < groups_; ++g) {
+    const std::uint8_t* bytes = &packed_[g * kCapacity];  // byte v: vector v's inputs 8g ..
+    for (size_t w = 0; w < words; ++w) {
+      std::uint64_t acc[8] = {};  // word w of inputs 8g .. 8g + 7
+#if defined(__SSE2__)
+      // Sixteen vectors at a time: the top bit of each byte gathered, then the next bit moved up.
+      for (size_t q = 0; q < 4; ++q) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 64 * w + 16 * q));
+        for (size_t k = 8; k-- > 0;) {
+          acc[k] |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(x))} << (16 * q);
+          x = _mm_add_epi8(x, x);
+        }
+      }
+#else
+      for (size_t b = 0; b < 8; ++b) {
+        std::uint64_t x;
+        std::memcpy(&x, bytes + 64 * w + 8 * b, 8);  // byte t: vector 64w + 8b + t
+        x = transpose8(x);                           // byte k: input 8g + k in those 8 vectors
+        for (size_t k = 0; k < 8; ++k) acc[k] |= ((x >> (8 * k)) & 0xff) << (8 * b);
+      }
+#endif
+      for (size_t k = 0; k < 8 && 8 * g + k < n; ++k)
+        z_[(c_.input_lines[8 * g + k] - 1) * kWords + w] = acc[k];
+    }
+  }
+}
+
+void VectorBatch::evaluate() {
+  // Every byte of the vectors added is written by add() and every word of an input or gate
+  // output by the transposition or the sweep; the lines nothing writes stay 0, as in run mode.
+  // Words past the vectors added may hold older vectors, which nobody reads.
+  transpose_inputs();
+  sweep<kWords>(c_, z_.data());
+}
+
+void VectorBatch::clear() { count_ = 0; }
+
+void VectorBatch::append_rows(bool all_lines, std::string* out) const {
+  // Eight characters per byte value, bit 0 first.
+  static const auto kChars = [] {
+    std::array<std::uint64_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v)
+      for (unsigned k = 0; k < 8; ++k) t[v] |= std::uint64_t{'0' + ((v >> k) & 1u)} << (8 * k);
+    return t;
+  }();
+  const size_t columns = all_lines ? lines_ : c_.lamp_lines.size();
+  const size_t width = columns + 1;
+  const size_t base = out->size();
+  // Eight characters are written at a time. A group of fewer columns, the last, spills over the
+  // row's line break and into the next row's first columns, so it goes first and the groups
+  // before it overwrite what it spilled; the last row spills into 8 spare bytes.
+  out->resize(base + count_ * width + 8);
+  char* rows = out->data() + base;
+  static const std::uint64_t kZero[kWords] = {};
+  auto column = [&](size_t j) {
+    const int line = all_lines ? static_cast<int>(j) + 1 : c_.lamp_lines[j];
+    return line ? &z_[(static_cast<size_t>(line) - 1) * kWords] : kZero;
+  };
+  for (size_t cg = (columns + 7) / 8; cg-- > 0;) {
+    const std::uint64_t* words[8];
+    for (size_t k = 0; k < 8; ++k) words[k] = 8 * cg + k < columns ? column(8 * cg + k) : kZero;
+    for (size_t b = 0; 8 * b < count_; ++b) {
+      std::uint64_t x = 0;  // byte k: column 8cg + k in vectors 8b .. 8b + 7
+      for (size_t k = 0; k < 8; ++k) x |= ((words[k][b / 8] >> (8 * (b % 8))) & 0xff) << (8 * k);
+      x = transpose8(x);  // byte t: vector 8b + t's columns 8cg .. 8cg + 7
+      const size_t vectors = std::min<size_t>(8, count_ - 8 * b);
+      for (size_t t = 0; t < vectors; ++t) {
+        const std::uint64_t chars = kChars[(x >> (8 * t)) & 0xff];
+        std::memcpy(rows + (8 * b + t) * width + 8 * cg, &chars, 8);
+      }
+    }
+  }
+  for (size_t v = 0; v < count_; ++v) rows[v * width + columns] = '\n';
+  out->resize(base + count_ * width);
 }
 
 }  // namespace lcs::tool

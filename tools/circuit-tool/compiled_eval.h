@@ -57,4 +57,43 @@ void evaluate_words(const CompiledCircuit& c, size_t lines,
                     const std::vector<std::uint64_t>& inputs, std::vector<std::uint64_t>* scratch,
                     std::vector<std::uint64_t>* lamps);
 
+// Up to 512 input vectors of a circuit without feedback evaluated together, one per bit of eight
+// words per line: gives the values each vector alone would give, which without feedback are
+// those of run mode whatever came before.
+class VectorBatch {
+ public:
+  static constexpr size_t kWords = 8;
+  static constexpr size_t kCapacity = 64 * kWords;
+  VectorBatch(const CompiledCircuit& c, size_t lines);
+  size_t size() const { return count_; }
+  bool full() const { return count_ == kCapacity; }
+  // One 0/1 per input line.
+  void add(const std::vector<std::uint8_t>& bits);
+  // One character '0' or '1' per input line (the caller has checked them).
+  void add(const char* chars);
+  // Evaluates the vectors added since the last clear().
+  void evaluate();
+  void clear();
+  // After evaluate(): vector v's value of live lamp j (in lamp order) and of line k (1-based).
+  bool lamp(size_t v, size_t j) const { return c_.lamp_lines[j] && line(v, c_.lamp_lines[j]); }
+  bool line(size_t v, int k) const {
+    return (z_[(static_cast<size_t>(k) - 1) * kWords + v / 64] >> (v % 64)) & 1;
+  }
+  // After evaluate(): appends one row per vector, as eval prints it: its lamp values (or, with
+  // all_lines, the value of every line) as '0' and '1', then a line break.
+  void append_rows(bool all_lines, std::string* out) const;
+
+ private:
+  void transpose_inputs();
+
+  const CompiledCircuit& c_;
+  size_t lines_;
+  size_t groups_;  // input lines in groups of 8
+  size_t count_ = 0;
+  // Vector v's inputs 8g .. 8g + 7 as the bits of byte g * kCapacity + v, as added; turned into
+  // words (bit v % 64 of word v / 64 of each input) when evaluated.
+  std::vector<std::uint8_t> packed_;
+  std::vector<std::uint64_t> z_;
+};
+
 }  // namespace lcs::tool

@@ -1,0 +1,55 @@
+#pragma once
+// Combinational equivalence of two circuits: are they the same function of their inputs?
+//
+// Both circuits go into one and-inverter graph with shared inputs, so that structurally equal
+// gates of the two merge as they are built (structural hashing: De Morgan rewrites and double
+// negations come out as the very same nodes). Random bit-parallel simulation then looks for an
+// input vector on which an output pair differs. When none is found, nodes that simulation cannot
+// tell apart are proved equal with a SAT solver (CaDiCaL) one by one in topological order and
+// merged, which keeps every query local; what remains of the output pairs is decided by one SAT
+// call on their miter.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench_netlist.h"
+#include "compiled_eval.h"
+
+namespace lcs::tool {
+
+// A combinational function, gate by gate, in an order in which every gate follows its drivers.
+struct LogicFunction {
+  enum class Op : std::uint8_t { And, Or, Xor, Not, Buf };
+  struct Gate {
+    Op op;
+    bool negate = false;   // NAND, NOR, XNOR
+    std::vector<int> ins;  // signal indices: 0 the constant 0, 1..inputs the inputs, then gates
+  };
+  int inputs = 0;
+  std::vector<Gate> gates;   // gate g drives signal 1 + inputs + g
+  std::vector<int> outputs;  // signal of each output, in output order
+  std::vector<std::string> output_names;
+};
+
+// The function the tool's evaluation computes for a circuit without feedback: inputs are its
+// input lines in line-number order, outputs its live lamps in lamp order.
+LogicFunction function_of(const CompiledCircuit& c);
+// A checked netlist (parse_bench returned true): inputs in INPUT order, outputs in OUTPUT order.
+LogicFunction function_of(const BenchNetlist& n);
+
+struct EquivalenceResult {
+  bool equivalent = false;
+  std::vector<std::uint8_t> vector;        // when different: one input vector that shows it
+  std::vector<std::uint8_t> a_out, b_out;  // the outputs of both on it
+  bool proved_by_sat = false;              // false: settled by hashing or simulation alone
+};
+
+// Both functions must have the same numbers of inputs and outputs.
+EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction& b);
+
+// Evaluates a function on one vector (for reporting, and as the reference of the tests).
+std::vector<std::uint8_t> evaluate_function(const LogicFunction& f,
+                                            const std::vector<std::uint8_t>& inputs);
+
+}  // namespace lcs::tool
