@@ -7,10 +7,6 @@ namespace lcs {
 
 namespace {
 
-// Text entries of the question.
-constexpr int kUnsavedTitle = 26;
-constexpr int kUnsavedText = 27;
-
 // What the file keeps of a circuit: the records and the numbering, but not the widgets' handles
 // (Open and undo make new buttons), the values of the lines or the state of a line being drawn.
 CircuitModel structure_of(const CircuitModel& m) {
@@ -53,7 +49,8 @@ bool set::circuit_changed() const { return structure_of(model) != saved_circuit_
 bool set::may_close() {
   try {
     if (!circuit_changed()) return true;
-    const int answer = dialogs().ask_yes_no_cancel(text(kUnsavedTitle), text(kUnsavedText));
+    const int answer =
+        dialogs().ask_yes_no_cancel(text(Text::UnsavedTitle), text(Text::UnsavedQuestion));
     if (answer == 0) return true;
     if (answer < 0) return false;
     // Yes: the Save path, with its dialog. A cancelled or failed save leaves the circuit unsaved,
