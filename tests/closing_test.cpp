@@ -14,7 +14,9 @@ class ClosingTest : public EditorTest {
  protected:
   // Closes the main window as the user does; true when it went.
   bool close_window() { return app->win->close(); }
-  ShownBox unsaved_question() { return {"yes_no_cancel", t(26), t(27)}; }
+  ShownBox unsaved_question() {
+    return {"yes_no_cancel", t(Text::UnsavedTitle), t(Text::UnsavedQuestion)};
+  }
   std::string path(const std::string& name) const { return (work.path() / name).string(); }
   void save_as(const std::string& name) {
     dialogs.answer_yes();

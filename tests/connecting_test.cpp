@@ -94,7 +94,7 @@ TEST_F(ConnectingTest, ReachRuleIsStrict) {
     std::vector<ShownBox> boxes;
   };
   const Case cases[] = {
-      {"gate at 268", false, 268, false, {error(4)}},
+      {"gate at 268", false, 268, false, {error(Text::OutOfReach)}},
       {"gate at 269", false, 269, true, {}},
       {"lamp at 250", true, 250, false, {}},
       {"lamp at 251", true, 251, true, {}},
@@ -190,7 +190,8 @@ TEST_F(ConnectingTest, StartAtAGateOutput) {
   choose(app->butg);
   dialogs.answer_yes();
   click_gate(GateKind::Nor, 0);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 5)});
+  EXPECT_EQ(dialogs.take(),
+            std::vector<ShownBox>{question(Text::Confirm, Text::StartLineQuestion)});
   EXPECT_EQ(m().butC[0].out, 4);
   EXPECT_EQ(m().line_N, 4);
   ASSERT_EQ(m().line.size(), 4u);
@@ -212,7 +213,10 @@ TEST_F(ConnectingTest, StartAtAGateOutput) {
   dialogs.answer_no();
   click_gate(GateKind::Nor, 0);
   click_gate(GateKind::Nor, 0);
-  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, 5), error(6), question(2, 5)}));
+  EXPECT_EQ(dialogs.take(),
+            (std::vector<ShownBox>{question(Text::Confirm, Text::StartLineQuestion),
+                                   error(Text::OutputTaken),
+                                   question(Text::Confirm, Text::StartLineQuestion)}));
   EXPECT_EQ(m().line_N, 4);
   EXPECT_EQ(m().canN, 0);
   std::string err;
@@ -238,17 +242,19 @@ TEST_F(ConnectingTest, LoopQuestion) {
 
   dialogs.answer_no();
   click_gate(GateKind::Not, 0);
-  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, 3), error(4)}));
+  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(Text::Confirm, Text::LoopBackQuestion),
+                                                   error(Text::OutOfReach)}));
   dialogs.answer_yes();
   click_gate(GateKind::Not, 0);  // yes, but the open end is at X + 13
-  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, 3), error(4)}));
+  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(Text::Confirm, Text::LoopBackQuestion),
+                                                   error(Text::OutOfReach)}));
   EXPECT_EQ(m().canN, 1);
 
   drag_to(413, 350);
   drag_to(300, 350);
   dialogs.answer_yes();
   click_gate(GateKind::Not, 0);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 3)});
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(Text::Confirm, Text::LoopBackQuestion)});
   EXPECT_EQ(m().butA[0].in1, 1);
   EXPECT_EQ(m().butA[0].out, 1);
   EXPECT_EQ(m().line[0],
@@ -275,7 +281,7 @@ TEST_F(ConnectingTest, BranchRestore) {
        false,
        {100, 250, 300, 250, 180, 250, 180, 350, 180, 350, 387, 350},
        {}},
-      {"gate refused by the reach rule", false, 190, false, drawn, {error(4)}},
+      {"gate refused by the reach rule", false, 190, false, drawn, {error(Text::OutOfReach)}},
       {"gate with its input taken", false, 400, true, drawn, {}},
       {"lamp, connected",
        true,
@@ -334,7 +340,9 @@ TEST_F(ConnectingTest, EraseModeWithALineOpen) {
   EXPECT_EQ(m().canN, 1);
   dialogs.answer_yes();
   click_lamp(0);
-  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, 7), question(2, 7)}));
+  EXPECT_EQ(dialogs.take(),
+            (std::vector<ShownBox>{question(Text::Confirm, Text::EraseItemQuestion),
+                                   question(Text::Confirm, Text::EraseItemQuestion)}));
   EXPECT_EQ(m().canN, 0);
   EXPECT_EQ(m().line[0], (Line{100, 200, 250, 200, 250, 200, 250, 200, 250, 200, 400, 200}));
   EXPECT_EQ((LampRecord{kNoButton, 0, 400, 200}), m().butH[0]);

@@ -75,9 +75,9 @@ TEST_F(EndToEndTest, BuildRunAndToggleAnInput) {
   click(lamp());
   EXPECT_EQ(m.butH[0].line, 2);
   EXPECT_EQ(m.canN, 0);
-  EXPECT_EQ(
-      dialogs.take(),
-      (std::vector<ShownBox>{{"yes_no", app->text(2).toStdString(), app->text(5).toStdString()}}));
+  EXPECT_EQ(dialogs.take(),
+            (std::vector<ShownBox>{{"yes_no", app->text(Text::Confirm).toStdString(),
+                                    app->text(Text::StartLineQuestion).toStdString()}}));
   std::string err;
   EXPECT_TRUE(check_invariants(m, &err)) << err;
 

@@ -33,7 +33,8 @@ TEST_F(ErasingTest, ErasedLineKeepsItsPlace) {
   dialogs.on_question = [&](const ShownBox&) { during = colour_at(150, 200); };
   dialogs.answer_yes();
   app->can1_click(150, 203);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(11, 12, 2, 13)});
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(Text::EraseLineTitle, Text::LinePrefix,
+                                                           2, Text::EraseLineSuffix)});
   EXPECT_EQ(during, "#AAAA00");
   ASSERT_EQ(m().line.size(), 3u);
   EXPECT_TRUE(m().line[1].empty());
@@ -58,7 +59,8 @@ TEST_F(ErasingTest, NoLeavesTheLineAndEndsTheScan) {
   const CircuitModel before = m();
   dialogs.answer_no();
   app->can1_click(200, 102);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(11, 12, 1, 13)});
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(Text::EraseLineTitle, Text::LinePrefix,
+                                                           1, Text::EraseLineSuffix)});
   EXPECT_EQ(m(), before);
   EXPECT_EQ(colour_at(200, 100), "#00bfff");
 
@@ -66,7 +68,9 @@ TEST_F(ErasingTest, NoLeavesTheLineAndEndsTheScan) {
   dialogs.answer_yes();
   app->can1_click(200, 102);
   EXPECT_EQ(dialogs.take(),
-            (std::vector<ShownBox>{question(11, 12, 1, 13), question(11, 12, 3, 13)}));
+            (std::vector<ShownBox>{
+                question(Text::EraseLineTitle, Text::LinePrefix, 1, Text::EraseLineSuffix),
+                question(Text::EraseLineTitle, Text::LinePrefix, 3, Text::EraseLineSuffix)}));
   EXPECT_TRUE(m().line[0].empty());
   EXPECT_TRUE(m().line[2].empty());
 }
@@ -99,7 +103,9 @@ TEST_F(ErasingTest, CornerClickAsksTwice) {
       dialogs.answer_no();
     app->can1_click(197, 103);
     EXPECT_EQ(dialogs.take(),
-              (std::vector<ShownBox>{question(11, 12, 3, 13), question(11, 12, 3, 13)}));
+              (std::vector<ShownBox>{
+                  question(Text::EraseLineTitle, Text::LinePrefix, 3, Text::EraseLineSuffix),
+                  question(Text::EraseLineTitle, Text::LinePrefix, 3, Text::EraseLineSuffix)}));
     // The second time nothing is highlighted: the line is empty by then.
     EXPECT_EQ(during, (std::vector<std::string>{"#AAAA00", "#444444"}));
     EXPECT_TRUE(m().line[2].empty());
@@ -159,7 +165,8 @@ TEST_F(ErasingTest, GateEraseTakesOnlyItsOutputLine) {
   erase_mode();
   dialogs.answer_yes();
   click_gate(GateKind::Not, 0);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 7)});
+  EXPECT_EQ(dialogs.take(),
+            std::vector<ShownBox>{question(Text::Confirm, Text::EraseItemQuestion)});
   EXPECT_EQ((GateRecord{kNoButton, 0, 0, 0, 300, 400}), m().butA[0]);
   EXPECT_TRUE(m().line[4].empty());
   EXPECT_EQ(m().butE[and_gate].in1, 1);

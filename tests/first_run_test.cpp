@@ -55,7 +55,7 @@ TEST_F(FirstRunTest, ChooserLaysOutThreeButtonsARowInFileOrder) {
   EXPECT_TRUE(c->isWindow());
   EXPECT_EQ(c->parentWidget(), nullptr);
   EXPECT_TRUE(c->testAttribute(Qt::WA_DeleteOnClose));
-  EXPECT_EQ(c->windowTitle(), app->softText[20]);
+  EXPECT_EQ(c->windowTitle(), app->text(Text::LanguageLabel));
   EXPECT_EQ(c->size(), QSize(500, 400));
   const struct {
     const char* label;
@@ -94,7 +94,7 @@ TEST_F(FirstRunTest, ChosenLanguageIsStoredAndAnnouncedInItselfButTheRunningTabl
   EXPECT_TRUE(app->terms_windows.empty());
   EXPECT_TRUE(app->choosers.empty() || !last_chooser());  // closed and deleted
   EXPECT_EQ(app->but1_button->label(), save_label);
-  EXPECT_EQ(app->text(2).toStdString(), "Confirm");
+  EXPECT_EQ(app->text(Text::Confirm).toStdString(), "Confirm");
 }
 
 TEST_F(FirstRunTest, NameWithoutAFileFallsBackOnEnglishAndKeepsTheCurrentLanguage) {
@@ -130,12 +130,14 @@ TEST_F(FirstRunTest, MissingEnglishOrShortTableTakesTheRunningTablesEntries) {
   start_app();
   std::filesystem::remove(work.path() / "data/language/English.txt");
   choose("Klingon");  // falls back on English, which is gone
-  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{{"info", app->softText[2].toStdString(),
-                                                    app->softText[21].toStdString()}}));
-  choose("Tiny");  // has entry 2 but not 21
+  EXPECT_EQ(dialogs.take(),
+            (std::vector<ShownBox>{{"info", app->text(Text::Confirm).toStdString(),
+                                    app->text(Text::LanguageChanged).toStdString()}}));
+  choose("Tiny");  // has Text::Confirm but not Text::LanguageChanged
   EXPECT_EQ(current_language(), "Tiny");
   EXPECT_EQ(dialogs.take(),
-            (std::vector<ShownBox>{{"info", "Tiny title", app->softText[21].toStdString()}}));
+            (std::vector<ShownBox>{
+                {"info", "Tiny title", app->text(Text::LanguageChanged).toStdString()}}));
 }
 
 TEST_F(FirstRunTest, WholeFirstRunPathFromFreshToDone) {
@@ -171,7 +173,7 @@ TEST_F(FirstRunTest, WholeFirstRunPathFromFreshToDone) {
   auto* box = t->findChild<QCheckBox*>();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->pos(), QPoint(10, 400));
-  EXPECT_EQ(box->text(), app->softText[24]);
+  EXPECT_EQ(box->text(), app->text(Text::AcceptTerms));
   // The view keeps inside the window, above the check box.
   EXPECT_LE(view->geometry().right(), 799);
   EXPECT_LT(view->geometry().bottom(), box->y());
@@ -239,7 +241,7 @@ TEST_F(FirstRunTest, TickingWritesBothFlagsAndClosingWithoutTickingWritesNothing
   dialogs.take();
   start_app();
   ASSERT_NE(last_terms(), nullptr);
-  EXPECT_EQ(last_terms()->windowTitle(), app->softText[22]);
+  EXPECT_EQ(last_terms()->windowTitle(), app->text(Text::TermsTitle));
   last_terms()->findChild<QCheckBox*>()->click();
   EXPECT_EQ(flags(), "1\n1");
 }
@@ -250,11 +252,14 @@ TEST_F(FirstRunTest, MissingListOrTermsFileGivesAnErrorAndTheProgramGoesOn) {
   std::filesystem::remove(work.path() / "data/system/language_set.txt");
   set& s = start_app();
   ASSERT_TRUE(s.startup_ok());
-  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{{"info", "check", "Make initial settings"},
-                                                   {"error", "Error", s.text(45).toStdString()}}));
+  EXPECT_EQ(dialogs.take(),
+            (std::vector<ShownBox>{{"info", "check", "Make initial settings"},
+                                   {"error", "Error", s.text(Text::TermsMissing).toStdString()}}));
   EXPECT_TRUE(s.terms_windows.empty());
   s.but7->invoke();
-  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{{"error", "Error", s.text(44).toStdString()}}));
+  EXPECT_EQ(
+      dialogs.take(),
+      (std::vector<ShownBox>{{"error", "Error", s.text(Text::LanguageListMissing).toStdString()}}));
   EXPECT_TRUE(s.choosers.empty());
   EXPECT_EQ(flags(), "1\n0");
   EXPECT_TRUE(s.win->isVisible());

@@ -111,8 +111,10 @@ TEST_F(KeyboardTest, CtrlSAndCtrlOAreTheSaveAndOpenButtons) {
   key(Qt::Key_O, Qt::ControlModifier);
 
   const std::vector<ShownBox> expected = {
-      {"yes_no", app->text(2).toStdString(), app->text(9).toStdString()},
-      {"yes_no", app->text(2).toStdString(), app->text(10).toStdString()},
+      {"yes_no", app->text(Text::Confirm).toStdString(),
+       app->text(Text::SaveQuestion).toStdString()},
+      {"yes_no", app->text(Text::Confirm).toStdString(),
+       app->text(Text::OpenQuestion).toStdString()},
   };
   EXPECT_EQ(dialogs.take(), expected);
   // Save began with the mode reset: run mode is over and the input is back at 0.

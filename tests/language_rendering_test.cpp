@@ -113,7 +113,7 @@ TEST_P(LanguageRenderingTest, ToolbarLabelsAndPaletteTooltipsShowWhole) {
     EXPECT_EQ(b->label_font().pointSize(), s.but1_button->label_font().pointSize())
         << b->label().toStdString();
   // The Run button's other label, shown once a mode command has run.
-  s.but6->set_label(s.text(8));
+  s.but6->set_label(s.text(Text::RunStoppedLabel));
   expect_label_fits(s.but6);
 
   // Tooltips as Qt shows them: each line whole, no wider than the main window. Create shows the
@@ -154,7 +154,7 @@ TEST_P(LanguageRenderingTest, ChooserAndTermsWindowShowWhole) {
     EXPECT_TRUE(chooser->rect().contains(b->geometry())) << b->label().toStdString();
   }
 
-  s.open_terms_window(s.text(22));
+  s.open_terms_window(s.text(Text::TermsTitle));
   ASSERT_FALSE(s.terms_windows.empty());
   QWidget* terms = s.terms_windows.back();
   expect_glyphs(terms->windowTitle(), terms->font());
@@ -168,27 +168,28 @@ TEST_P(LanguageRenderingTest, ChooserAndTermsWindowShowWhole) {
 TEST_P(LanguageRenderingTest, EveryMessageBoxShowsWhole) {
   set& s = *app;
   s.win->show();
-  const auto t = [&](int n) { return s.text(n); };
+  const auto t = [&](Text entry) { return s.text(entry); };
   struct Box {
     QMessageBox::Icon icon;
     QString title, text;
   } boxes[] = {
-      {QMessageBox::Critical, t(0), t(1)},
-      {QMessageBox::Question, t(2), t(3)},
-      {QMessageBox::Critical, t(0), t(4)},
-      {QMessageBox::Question, t(2), t(5)},
-      {QMessageBox::Critical, t(0), t(6)},
-      {QMessageBox::Question, t(2), t(7)},
-      {QMessageBox::Question, t(2), t(9)},
-      {QMessageBox::Question, t(2), t(10)},
-      {QMessageBox::Question, t(11), t(12) + "12" + t(13)},
-      {QMessageBox::Question, t(2), t(12) + "12" + t(14)},
-      {QMessageBox::Information, t(2), t(21)},
-      {QMessageBox::Critical, t(0), t(25)},
-      {QMessageBox::Question, t(26), t(27)},
-      {QMessageBox::Critical, t(0), t(44)},
-      {QMessageBox::Critical, t(0), t(45)},
-      {QMessageBox::Critical, t(0), t(46)},
+      {QMessageBox::Critical, t(Text::Error), t(Text::NotACircuit)},
+      {QMessageBox::Question, t(Text::Confirm), t(Text::LoopBackQuestion)},
+      {QMessageBox::Critical, t(Text::Error), t(Text::OutOfReach)},
+      {QMessageBox::Question, t(Text::Confirm), t(Text::StartLineQuestion)},
+      {QMessageBox::Critical, t(Text::Error), t(Text::OutputTaken)},
+      {QMessageBox::Question, t(Text::Confirm), t(Text::EraseItemQuestion)},
+      {QMessageBox::Question, t(Text::Confirm), t(Text::SaveQuestion)},
+      {QMessageBox::Question, t(Text::Confirm), t(Text::OpenQuestion)},
+      {QMessageBox::Question, t(Text::EraseLineTitle),
+       t(Text::LinePrefix) + "12" + t(Text::EraseLineSuffix)},
+      {QMessageBox::Question, t(Text::Confirm), t(Text::LinePrefix) + "12" + t(Text::BranchSuffix)},
+      {QMessageBox::Information, t(Text::Confirm), t(Text::LanguageChanged)},
+      {QMessageBox::Critical, t(Text::Error), t(Text::SaveFailed)},
+      {QMessageBox::Question, t(Text::UnsavedTitle), t(Text::UnsavedQuestion)},
+      {QMessageBox::Critical, t(Text::Error), t(Text::LanguageListMissing)},
+      {QMessageBox::Critical, t(Text::Error), t(Text::TermsMissing)},
+      {QMessageBox::Critical, t(Text::Error), t(Text::SettingsNotSaved)},
   };
   for (const Box& b : boxes) {
     EXPECT_FALSE(b.title.trimmed().isEmpty());

@@ -124,7 +124,8 @@ TEST_F(LinesTest, BranchQuestionHighlightsTheLineAndYesOpensIt) {
   dialogs.on_question = [&](const ShownBox&) { during = colour_at(200, 250); };
   dialogs.answer_yes();
   right_press(180, 253);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 12, 2, 14)});
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{
+                                question(Text::Confirm, Text::LinePrefix, 2, Text::BranchSuffix)});
   EXPECT_EQ(during, "#AAAA00");
   EXPECT_EQ(colour_at(200, 250), "#00bfff");
   EXPECT_EQ(m().line_x, 180);
@@ -141,7 +142,8 @@ TEST_F(LinesTest, BranchPointIsMovedOntoAVerticalSegment) {
   add_line({100, 250, 300, 250, 300, 250, 300, 400});
   dialogs.answer_yes();
   right_press(300, 252);  // the corner: only the vertical segment is hit
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 12, 1, 14)});
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{
+                                question(Text::Confirm, Text::LinePrefix, 1, Text::BranchSuffix)});
   EXPECT_EQ(m().line_x, 300);
   EXPECT_EQ(m().line_y, 252);
   EXPECT_EQ(m().line_N, 1);
@@ -154,7 +156,8 @@ TEST_F(LinesTest, NoToTheBranchStartsANewLine) {
   add_line({203, 100, 203, 300});
   dialogs.answer_no();
   right_press(201, 200);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 12, 1, 14)});
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{
+                                question(Text::Confirm, Text::LinePrefix, 1, Text::BranchSuffix)});
   EXPECT_EQ(m().line_N, 3);
   EXPECT_EQ(m().line_x, 100);
   EXPECT_EQ(m().line_y, 200);

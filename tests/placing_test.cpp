@@ -60,7 +60,8 @@ TEST_F(PlacingTest, LampIsADarkButtonCallingRhWithItsNumber) {
   erase_mode();
   dialogs.answer_yes();
   click_lamp(1);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 7)});
+  EXPECT_EQ(dialogs.take(),
+            std::vector<ShownBox>{question(Text::Confirm, Text::EraseItemQuestion)});
   EXPECT_EQ(m().butH[1].button, kNoButton);
   EXPECT_NE(m().butH[0].button, kNoButton);
 }

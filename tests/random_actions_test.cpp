@@ -597,10 +597,10 @@ class RandomRun {
   // Failed saves and refused files are expected only from file commands; the settings of the
   // data folder can always be written here.
   void expect_no_stray_error() {
-    // Open's box begins with entry 48 up to the file name, Save's with entry 25.
-    const std::string not_read = app_.text(48).section("%1", 0, 0).toStdString(),
-                      not_saved = app_.text(25).toStdString() + "\n";
-    const std::string settings = app_.text(46).toStdString();
+    // Open's box begins with Text::NotOpened up to the file name, Save's with Text::SaveFailed.
+    const std::string not_read = app_.text(Text::NotOpened).section("%1", 0, 0).toStdString(),
+                      not_saved = app_.text(Text::SaveFailed).toStdString() + "\n";
+    const std::string settings = app_.text(Text::SettingsNotSaved).toStdString();
     for (const ShownBox& b : dialogs_.shown) {
       if (b.kind != "error") continue;
       EXPECT_NE(b.text, settings) << b;

@@ -46,11 +46,11 @@ class SaveOpenTest : public EditorTest {
     work.write("in.txt", text);
     open("in.txt");
   }
-  std::vector<ShownBox> boxes_after_question(int question) {
+  std::vector<ShownBox> boxes_after_question(Text question) {
     std::vector<ShownBox> b = dialogs.take();
     EXPECT_FALSE(b.empty());
     if (!b.empty()) {
-      EXPECT_EQ(b[0], this->question(2, question));
+      EXPECT_EQ(b[0], this->question(Text::Confirm, question));
       b.erase(b.begin());
     }
     return b;
@@ -78,14 +78,14 @@ TEST_F(SaveOpenTest, AnsweringNoStillLeavesTheMode) {
   struct Case {
     const char* name;
     void (set::*command)();
-    int question;
-  } cases[] = {{"Save", &set::fairu, 9}, {"Open", &set::open, 10}};
+    Text question;
+  } cases[] = {{"Save", &set::fairu, Text::SaveQuestion}, {"Open", &set::open, Text::OpenQuestion}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     choose(app->buta);
     dialogs.answer_no();
     (app.get()->*c.command)();
-    EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(2, c.question)}));
+    EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(Text::Confirm, c.question)}));
     for (Button* b : {app->but3, app->but4, app->but5, app->but6}) EXPECT_TRUE(app->is_idle(b));
     for (Button* b : app->palette()) {
       EXPECT_TRUE(app->is_idle(b));
@@ -132,7 +132,7 @@ TEST_F(SaveOpenTest, CancelledDialogsChangeNothing) {
 TEST_F(SaveOpenTest, ExampleFileIsRebuiltWithButtonsPictureAndBindings) {
   const std::string file = file_fixture("example.txt");
   open_text(file);
-  EXPECT_EQ(boxes_after_question(10), (std::vector<ShownBox>{{"open", "", ""}}));
+  EXPECT_EQ(boxes_after_question(Text::OpenQuestion), (std::vector<ShownBox>{{"open", "", ""}}));
 
   ASSERT_EQ(m().butA.size(), 1u);
   const GateRecord g = m().butA[0];
@@ -249,7 +249,7 @@ TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
     return "Row " + std::to_string(row) + " does not hold what Save writes: " + content + "\n" +
            why;
   };
-  const std::string not_circuit = t(1), unreadable = t(50);
+  const std::string not_circuit = t(Text::NotACircuit), unreadable = t(Text::Unreadable);
   struct Case {
     const char* name;
     std::string text;  // written to in.txt; empty: open `special` instead
@@ -280,7 +280,7 @@ TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
                "the file ends right after \"<begin>\", before the marker \"<*Line_code*>\"")},
       {"not a file but a folder", "", unreadable, "folder.txt"},
       {"a FIFO, which must not block", "", unreadable, "fifo.txt"},
-      {"larger than the limit", "", app->text(51).arg(64).toStdString(), "large.txt"},
+      {"larger than the limit", "", app->text(Text::TooLarge).arg(64).toStdString(), "large.txt"},
   };
   std::filesystem::create_directories(work.path() / "folder.txt");
   ASSERT_EQ(mkfifo((work.path() / "fifo.txt").c_str(), 0600), 0);
@@ -303,12 +303,12 @@ TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
     else
       open_text(c.text);
     const std::string first =
-        app->text(48)
+        app->text(Text::NotOpened)
             .arg(QString::fromStdString("\"" + (work.path() / name).string() + "\""))
             .toStdString();
-    EXPECT_EQ(
-        boxes_after_question(10),
-        (std::vector<ShownBox>{{"open", "", ""}, {"error", t(0), first + "\n" + c.second_line}}));
+    EXPECT_EQ(boxes_after_question(Text::OpenQuestion),
+              (std::vector<ShownBox>{{"open", "", ""},
+                                     {"error", t(Text::Error), first + "\n" + c.second_line}}));
     EXPECT_EQ(m(), before);
     expect_buttons_alive();
     EXPECT_EQ(app->can1->store().size(), items);
@@ -347,8 +347,8 @@ TEST_F(SaveOpenTest, AnExampleIsSavedFromTheHomeFolderAndNeverOverTheExamples) {
     }
     save(s.save_as);
     std::vector<ShownBox> expected{{"save", "file dialog test", s.initial}};
-    if (s.refused) expected.push_back(error(25));
-    EXPECT_EQ(boxes_after_question(9), expected);
+    if (s.refused) expected.push_back(error(Text::SaveFailed));
+    EXPECT_EQ(boxes_after_question(Text::SaveQuestion), expected);
   }
   EXPECT_EQ(work.read(example), shipped);
   EXPECT_FALSE(std::filesystem::exists(work.path() / "data/examples/new.txt"));
@@ -363,12 +363,12 @@ TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {
   save("plain/work.txt");
   // The box says that the save failed and, on its second line, why.
   auto expect_failed_save = [&](const std::string& why) {
-    std::vector<ShownBox> b = boxes_after_question(9);
+    std::vector<ShownBox> b = boxes_after_question(Text::SaveQuestion);
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[0], (ShownBox{"save", "file dialog test", "work"}));
     EXPECT_EQ(b[1].kind, "error");
-    EXPECT_EQ(b[1].title, t(0));
-    EXPECT_EQ(b[1].text.rfind(t(25) + "\n", 0), 0u) << b[1].text;
+    EXPECT_EQ(b[1].title, t(Text::Error));
+    EXPECT_EQ(b[1].text.rfind(t(Text::SaveFailed) + "\n", 0), 0u) << b[1].text;
     EXPECT_NE(b[1].text.find(why), std::string::npos) << b[1].text;
   };
   expect_failed_save("plain");
@@ -402,9 +402,9 @@ TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {
     const char* name;
     std::string why;
   } refusals[] = {
-      {"read-only.txt", app->text(52).arg(quoted_path("read-only.txt")).toStdString()},
-      {"loop.txt", app->text(53).arg(quoted_path("loop.txt")).toStdString()},
-      {"dangling.txt", app->text(53).arg(quoted_path("dangling.txt")).toStdString()},
+      {"read-only.txt", app->text(Text::ReadOnly).arg(quoted_path("read-only.txt")).toStdString()},
+      {"loop.txt", app->text(Text::BrokenLink).arg(quoted_path("loop.txt")).toStdString()},
+      {"dangling.txt", app->text(Text::BrokenLink).arg(quoted_path("dangling.txt")).toStdString()},
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(c.name);

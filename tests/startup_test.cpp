@@ -58,14 +58,14 @@ TEST_F(StartupTest, MainWindowToolbarAndRails) {
     const char* background;
     int chars;  // 0: the glyph's width
   } toolbar[] = {
-      {s.but1_button, s.softText[15], 0, "#000066", 7},
-      {s.but2, s.softText[16], 73, "#000066", 7},
-      {s.but3, s.softText[17], 146, "#000066", 7},
-      {s.but4, s.softText[18], 219, "#000066", 7},
+      {s.but1_button, s.text(Text::SaveLabel), 0, "#000066", 7},
+      {s.but2, s.text(Text::OpenLabel), 73, "#000066", 7},
+      {s.but3, s.text(Text::CreateLabel), 146, "#000066", 7},
+      {s.but4, s.text(Text::EraseLabel), 219, "#000066", 7},
       {s.but5, QString::fromUtf8("↖"), 292, "#000066", 0},
-      {s.but6, s.softText[19], 317, "#000066", 7},
-      {s.but7, s.softText[20], 391, "#558800", 8},
-      {s.but8, s.softText[23], 473, "#558800", 8},
+      {s.but6, s.text(Text::RunLabel), 317, "#000066", 7},
+      {s.but7, s.text(Text::LanguageLabel), 391, "#558800", 8},
+      {s.but8, s.text(Text::WebLabel), 473, "#558800", 8},
   };
   for (const auto& t : toolbar) {
     SCOPED_TRACE(t.label.toStdString());
@@ -88,7 +88,7 @@ TEST_F(StartupTest, MainWindowToolbarAndRails) {
       EXPECT_EQ(t.b->geometry().right() + 1, 317) << "the Arrow button reaches the Run button";
     }
   }
-  EXPECT_EQ(s.but6->label(), s.softText[19]);
+  EXPECT_EQ(s.but6->label(), s.text(Text::RunLabel));
 
   // No mode, no tool, no palette.
   for (Button* p : s.palette()) {
@@ -184,13 +184,13 @@ TEST_P(StartupFlagsTest, BranchesShowTheirBoxAndOpenTheirWindow) {
     QWidget* w = s.choosers[0];
     EXPECT_TRUE(w->isWindow());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowTitle(), s.softText[20]);
+    EXPECT_EQ(w->windowTitle(), s.text(Text::LanguageLabel));
   }
   if (c.terms) {
     QWidget* w = s.terms_windows[0];
     EXPECT_TRUE(w->isWindow());
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowTitle(), s.softText[22]);
+    EXPECT_EQ(w->windowTitle(), s.text(Text::TermsTitle));
   }
   EXPECT_EQ(s.start1, c.start1);
   // Start-up writes nothing.
@@ -323,8 +323,9 @@ TEST(LanguageFiles, EveryOfferedLanguageStartsWithLabelsThatFit) {
     ScriptedDialogs dialogs;
     set s(dialogs);
     ASSERT_TRUE(s.startup_ok());
-    // The erase-line and branch questions put the number right after entry 12.
-    EXPECT_TRUE(s.softText[12].endsWith(' ')) << "entry 12 needs its space before the number";
+    // The erase-line and branch questions put the number right after Text::LinePrefix.
+    EXPECT_TRUE(s.text(Text::LinePrefix).endsWith(' '))
+        << "the line prefix needs its space before the number";
     for (Button* b : {s.but1_button, s.but2, s.but3, s.but4, s.but6, s.but7, s.but8}) {
       SCOPED_TRACE(b->label().toStdString());
       EXPECT_FALSE(b->label().trimmed().isEmpty());
@@ -333,8 +334,8 @@ TEST(LanguageFiles, EveryOfferedLanguageStartsWithLabelsThatFit) {
       EXPECT_GE(b->label_font().pointSize(), 9);
     }
     // The Run button's label after the first mode command.
-    s.but6->set_label(s.softText[8]);
-    EXPECT_LE(QFontMetrics(s.but6->label_font()).horizontalAdvance(s.softText[8]),
+    s.but6->set_label(s.text(Text::RunStoppedLabel));
+    EXPECT_LE(QFontMetrics(s.but6->label_font()).horizontalAdvance(s.text(Text::RunStoppedLabel)),
               s.but6->width() - 4);
   }
 }
@@ -376,10 +377,10 @@ TEST(LanguageFiles, EntriesPastAShortFileComeInEnglish) {
     set s(dialogs);
     ASSERT_TRUE(s.startup_ok());
     for (size_t n = 0; n < english.size(); ++n)
-      EXPECT_EQ(s.text(static_cast<int>(n)).toStdString(),
+      EXPECT_EQ(s.text(static_cast<Text>(n)).toStdString(),
                 n < c.entries ? "*" + english[n] : english[n])
           << "entry " << n;
-    EXPECT_EQ(s.text(static_cast<int>(english.size()) + 100), "");
+    EXPECT_EQ(s.text(static_cast<Text>(english.size() + 100)), "");
     // Shown where the user reads them: a tooltip from the later entries.
     EXPECT_EQ(s.buta->toolTip().toStdString(), c.entries > 28 ? "*" + english[28] : english[28]);
   }

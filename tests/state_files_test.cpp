@@ -93,7 +93,8 @@ TEST_F(StateFilesTest, AWriteThatFailsPartWayLeavesTheOldFile) {
     if (c.error_box) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0].kind, "error");
-      EXPECT_EQ(shown[0].text.rfind(app->text(46).toStdString(), 0), 0u) << shown[0];
+      EXPECT_EQ(shown[0].text.rfind(app->text(Text::SettingsNotSaved).toStdString(), 0), 0u)
+          << shown[0];
     } else {
       EXPECT_TRUE(shown.empty());
     }

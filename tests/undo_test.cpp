@@ -290,7 +290,8 @@ TEST_F(UndoTest, ButtonsMadeAgainKeepTheirCommands) {
   // A click on the gate made again asks to erase it, as before.
   dialogs.answer_no();
   click_gate(GateKind::Not, 0);
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{question(2, 7)});
+  EXPECT_EQ(dialogs.take(),
+            std::vector<ShownBox>{question(Text::Confirm, Text::EraseItemQuestion)});
   // The line button made again toggles its line in run mode.
   app->zikkou();
   app->button(m().line_B[0].button)->invoke_press();
@@ -346,7 +347,7 @@ TEST_F(UndoTest, UndoInRunModeLeavesRunMode) {
   app->undo();
   EXPECT_EQ(m().zikkou1, 0);
   EXPECT_EQ(app->but6->background(), kIdle);
-  EXPECT_EQ(app->but6->label(), app->text(8));
+  EXPECT_EQ(app->but6->label(), app->text(Text::RunStoppedLabel));
   EXPECT_EQ(app->button(m().line_B[0].button)->background(), kLineButtonOff);
   CircuitModel expected = before;
   expected.zikkou1 = 0;

@@ -1,7 +1,7 @@
 // Tooltips and accessible names. The gate buttons show only images and the Arrow button only a
 // glyph, so without these a screen reader has nothing to say about them and a mouse user has no
 // hint of what they do. The texts are entries of the UI text table (English fallbacks in
-// text/text_table.cpp for language files that predate them).
+// text/text_entries.h for language files that predate them).
 
 #include <QKeySequence>
 
@@ -11,11 +11,13 @@ namespace lcs {
 
 namespace {
 
-// Text entries: 28..35 the palette buttons buta..buth, 36..43 the toolbar buttons but1..but8.
-constexpr int kFirstPaletteEntry = 28;
-constexpr int kFirstToolbarEntry = 36;
-// What Ctrl+S does beside the Save button's own key.
-constexpr int kSaveAgainEntry = 58;
+// The names of the palette buttons buta..buth and of the toolbar buttons but1..but8.
+constexpr std::array<Text, 8> kPaletteNames = {
+    Text::NotGateTip, Text::OrGateTip,   Text::NorGateTip,  Text::XorGateTip,
+    Text::AndGateTip, Text::NandGateTip, Text::LineToolTip, Text::LampTip};
+constexpr std::array<Text, 8> kToolbarNames = {Text::SaveTip,     Text::OpenTip,  Text::CreateTip,
+                                               Text::EraseTip,    Text::ArrowTip, Text::RunTip,
+                                               Text::LanguageTip, Text::WebTip};
 
 QString key_text(const QKeySequence& k) { return k.toString(QKeySequence::NativeText); }
 
@@ -34,7 +36,7 @@ void name_button(Button* b, const QString& name, const QKeySequence& shortcut = 
 
 void set::name_buttons() {
   const std::array<Button*, 8> palette_buttons = palette();
-  for (int i = 0; i < 8; ++i) name_button(palette_buttons[i], text(kFirstPaletteEntry + i));
+  for (int i = 0; i < 8; ++i) name_button(palette_buttons[i], text(kPaletteNames[i]));
 
   const std::array<Button*, 8> toolbar = {but1_button, but2, but3, but4, but5, but6, but7, but8};
   for (int i = 0; i < 8; ++i) {
@@ -43,10 +45,10 @@ void set::name_buttons() {
     // The button always asks, as Ctrl+Shift+S does; Ctrl+S asks only until there is a file.
     if (toolbar[i] == but1_button) {
       shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-      more = text(kSaveAgainEntry).arg(key_text(QKeySequence(Qt::CTRL | Qt::Key_S)));
+      more = text(Text::SaveAgainTip).arg(key_text(QKeySequence(Qt::CTRL | Qt::Key_S)));
     }
     if (toolbar[i] == but2) shortcut = QKeySequence(Qt::CTRL | Qt::Key_O);
-    name_button(toolbar[i], text(kFirstToolbarEntry + i), shortcut, more);
+    name_button(toolbar[i], text(kToolbarNames[i]), shortcut, more);
   }
 }
 

@@ -8,10 +8,6 @@ namespace lcs {
 
 namespace {
 
-// Text entries of the question.
-constexpr int kUnsavedTitle = 26;
-constexpr int kUnsavedText = 27;
-
 // What the file keeps of a circuit: the records and the numbering, but not the widgets' handles
 // (Open and undo make new buttons), the values of the lines or the state of a line being drawn.
 CircuitModel structure_of(const CircuitModel& m) {
@@ -57,7 +53,8 @@ bool set::may_close() {
     if (!circuit_changed()) {
       close = true;
     } else {
-      const int answer = dialogs().ask_yes_no_cancel(text(kUnsavedTitle), text(kUnsavedText));
+      const int answer = dialogs().ask_yes_no_cancel(text(Text::UnsavedTitle),
+                                                    text(Text::UnsavedQuestion));
       // Yes: the Save path, with its dialog. A cancelled or failed save leaves the circuit
       // unsaved, and the window stays open.
       if (answer > 0) hozon_t();

@@ -58,7 +58,7 @@ void set::hide_palette() {
 void set::mode_reset(Button* m) {
   Nzikkou();
   for (Button* b : {but3, but4, but5, but6}) b->set_background(b == m ? kHighlight : kIdle);
-  but6->set_label(text(8));
+  but6->set_label(text(Text::RunStoppedLabel));
   model.zikkou1 = 0;
   hide_palette();
   for (Button* b : palette()) b->set_background(kIdle);
@@ -78,7 +78,7 @@ void set::seisaku() {
   }
   but3->set_background(kHighlight);
   for (Button* b : {but4, but5, but6}) b->set_background(kIdle);
-  but6->set_label(text(8));
+  but6->set_label(text(Text::RunStoppedLabel));
   model.zikkou1 = 0;
 }
 
@@ -93,21 +93,21 @@ void set::web() {
     address = QString::fromStdString(lines.empty() ? std::string() : lines.front()).trimmed();
   }
   if (address.isEmpty()) {
-    dialogs().show_error(text(0),
+    dialogs().show_error(text(Text::Error),
                          "The address of the web page is not set. Write it as the first line of "
                          "data/system/web.txt.");
     return;
   }
   const std::optional<QUrl> url = address_to_open(address);
   if (!url) {
-    dialogs().show_error(text(0),
+    dialogs().show_error(text(Text::Error),
                          "The address in data/system/web.txt is neither a web address (http:// or "
                          "https://) nor a file inside the data folder: " +
                              address);
     return;
   }
   if (!dialogs().open_url(url->toString()))
-    dialogs().show_error(text(0), "The page could not be opened: " + address);
+    dialogs().show_error(text(Text::Error), "The page could not be opened: " + address);
 }
 
 }  // namespace lcs

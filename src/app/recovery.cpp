@@ -20,13 +20,6 @@ namespace lcs {
 
 namespace {
 
-// Text entries.
-constexpr int kErrorTitle = 0;
-constexpr int kRestoreTitle = 54;
-constexpr int kRestoreQuestion = 55;
-constexpr int kDamaged = 56;
-constexpr int kNotKept = 57;
-
 const char* const kEndRow = "<end>";
 
 QString qt_path(const std::filesystem::path& p) { return QFile::decodeName(p.c_str()); }
@@ -144,8 +137,8 @@ bool RecoveryKeeper::report(const Outcome& o) {
   // every step, until a write works again.
   if (!failing_) {
     failing_ = true;
-    app_.dialogs().show_error(app_.text(kErrorTitle),
-                              app_.text(kNotKept) + "\n\n" + QString::fromStdString(o.err));
+    app_.dialogs().show_error(app_.text(Text::Error),
+                              app_.text(Text::RecoveryNotKept) + "\n\n" + QString::fromStdString(o.err));
   }
   return false;
 }
@@ -250,15 +243,15 @@ void RecoveryKeeper::offer_left_over() {
     if (!content || !r.ok || !r.has_end) {
       // Refused like a damaged circuit file, and kept for whoever wants to look at it.
       const bool kept = keep_aside(file);
-      app_.dialogs().show_error(app_.text(kErrorTitle),
-                                app_.text(kDamaged).arg(qt_path(kept ? previous_file() : file)));
+      app_.dialogs().show_error(app_.text(Text::Error),
+                                app_.text(Text::RecoveryDamaged).arg(qt_path(kept ? previous_file() : file)));
       return;
     }
     if (holds_nothing(r.model)) {
       std::filesystem::remove(file, ec);
       continue;
     }
-    if (!app_.dialogs().ask_yes_no(app_.text(kRestoreTitle), app_.text(kRestoreQuestion))) {
+    if (!app_.dialogs().ask_yes_no(app_.text(Text::RestoreTitle), app_.text(Text::RestoreQuestion))) {
       keep_aside(file);
       return;
     }

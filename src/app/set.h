@@ -28,6 +28,7 @@
 #include "platform/canvas_widget.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
+#include "text/text_entries.h"
 
 class QPlainTextEdit;
 
@@ -136,8 +137,8 @@ class set final {
   std::vector<QPointer<QWidget>> terms_windows;
 
   // ---- Helpers shared by the subsystems.
-  // Text entry n, or a built-in English fallback for entries that older language files lack.
-  QString text(int n) const;
+  // A text entry, or its built-in English fallback for entries that older language files lack.
+  QString text(Text entry) const;
   bool is_highlighted(const Button* b) const { return b && b->background() == kHighlight; }
   bool is_idle(const Button* b) const { return b && b->background() == kIdle; }
   std::array<Button*, 8> palette() const { return {buta, butb, butc, butd, bute, butf, butg, buth}; }
@@ -184,9 +185,9 @@ class set final {
   static std::optional<QStringList> load_text_table(std::filesystem::path* file, std::string* err);
   // Reads the language file of `name` by the same rule; nullopt when it is missing.
   static std::optional<QStringList> read_language_file(const QString& name);
-  // Installs Qt's own translation named by text entry 47 (such as "fr" or "pt_BR"), so that the
-  // standard buttons and dialogs speak the chosen language; an empty name, "en" or a name Qt has
-  // no translation for keeps Qt's English (text/text_table.cpp).
+  // Installs Qt's own translation named by Text::QtTranslation (such as "fr" or "pt_BR"), so that
+  // the standard buttons and dialogs speak the chosen language; an empty name, "en" or a name Qt
+  // has no translation for keeps Qt's English (text/text_table.cpp).
   void install_qt_translation();
   // Opens the terms window with this title (text/first_run.cpp).
   void open_terms_window(const QString& title);
@@ -202,7 +203,8 @@ class set final {
   void install_shortcuts();
   // Key k: a press on the line button of input line k, in run mode and when that button exists.
   void number_key(int k);
-  // Tooltips and accessible names of the palette and toolbar buttons, from text entries 28..43.
+  // Tooltips and accessible names of the palette and toolbar buttons, from their entries
+  // Text::NotGateTip to Text::WebTip.
   void name_buttons();
 
   // Undo and redo of editing steps (app/undo.cpp). In run mode both leave run mode first, as

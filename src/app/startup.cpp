@@ -145,7 +145,7 @@ bool set::run_startup() {
   // 11. Terms branch.
   if (set1[1] == 0 && set1[0] == 1) {
     dialogs_.show_info("check", "Make initial settings");
-    open_terms_window(text(22));
+    open_terms_window(text(Text::TermsTitle));
   }
   // 12. Language branch.
   if (set1[0] == 0) {
@@ -184,21 +184,21 @@ void set::create_palette() {
 void set::create_toolbar() {
   struct ToolbarButton {
     Button* set::*field;
-    int entry;  // text entry, or -1 for the Arrow glyph
+    std::optional<Text> label;  // none for the Arrow glyph
     int width;
     const char* background;
     int x;
     void (set::*command)();
   };
   const ToolbarButton toolbar[] = {
-      {&set::but1_button, 15, 7, "#000066", 0, &set::fairu},
-      {&set::but2, 16, 7, "#000066", 73, &set::open},
-      {&set::but3, 17, 7, "#000066", 146, &set::seisaku},
-      {&set::but4, 18, 7, "#000066", 219, &set::syoukyo},
-      {&set::but5, -1, 0, "#000066", 292, &set::yazirusi},
-      {&set::but6, 19, 7, "#000066", 317, &set::zikkou},
-      {&set::but7, 20, 8, "#558800", 391, &set::language},
-      {&set::but8, 23, 8, "#558800", 473, &set::web},
+      {&set::but1_button, Text::SaveLabel, 7, "#000066", 0, &set::fairu},
+      {&set::but2, Text::OpenLabel, 7, "#000066", 73, &set::open},
+      {&set::but3, Text::CreateLabel, 7, "#000066", 146, &set::seisaku},
+      {&set::but4, Text::EraseLabel, 7, "#000066", 219, &set::syoukyo},
+      {&set::but5, std::nullopt, 0, "#000066", 292, &set::yazirusi},
+      {&set::but6, Text::RunLabel, 7, "#000066", 317, &set::zikkou},
+      {&set::but7, Text::LanguageLabel, 8, "#558800", 391, &set::language},
+      {&set::but8, Text::WebLabel, 8, "#558800", 473, &set::web},
   };
   for (const ToolbarButton& s : toolbar) {
     Button* b = new Button(win);
@@ -206,10 +206,10 @@ void set::create_toolbar() {
     b->set_foreground("#FFFFFF");
     b->set_font_size(12);
     b->set_width_chars(s.width);
-    b->set_label(s.entry >= 0 ? softText.value(s.entry) : QString::fromUtf8("↖"));
+    b->set_label(s.label ? text(*s.label) : QString::fromUtf8("↖"));
     // The Arrow button takes its glyph's width, framed; the toolbar's positions leave it 25
     // pixels, so a narrow glyph would leave a gap of bare canvas before Run.
-    if (s.entry < 0 && b->width() < kArrowSlot) b->setFixedWidth(kArrowSlot);
+    if (!s.label && b->width() < kArrowSlot) b->setFixedWidth(kArrowSlot);
     b->place_top_left(s.x, 0);
     auto command = s.command;
     b->set_command([this, command] { (this->*command)(); });
@@ -221,7 +221,8 @@ void set::create_toolbar() {
   int points = but6->font().pointSize();
   for (Button* b : labelled)
     points = std::min(points, Button::fitting_points(b->font(), b->label(), b->width()));
-  points = std::min(points, Button::fitting_points(but6->font(), softText.value(8), but6->width()));
+  points = std::min(
+      points, Button::fitting_points(but6->font(), text(Text::RunStoppedLabel), but6->width()));
   for (Button* b : labelled) b->set_label_points(points);
 }
 

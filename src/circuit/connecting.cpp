@@ -75,7 +75,8 @@ void set::but1(GateList& list, int n, int x, int y) {
   if (model.canN != 0 && model.line_x && model.line_y) {
     // Ending the open line on this gate.
     bool answer = true;
-    if (g.out == model.line_N) answer = dialogs().ask_yes_no(text(2), text(3));
+    if (g.out == model.line_N)
+      answer = dialogs().ask_yes_no(text(Text::Confirm), text(Text::LoopBackQuestion));
     if (x - kReachMargin > *model.line_x && answer) {
       int* input = nullptr;
       int target = 0;
@@ -102,11 +103,11 @@ void set::but1(GateList& list, int n, int x, int y) {
         model.kaku = 1;
       }
     } else {
-      dialogs().show_error(text(0), text(4));
+      dialogs().show_error(text(Text::Error), text(Text::OutOfReach));
     }
   } else if (model.canN == 0 && is_highlighted(butg)) {
     // Starting a line at this gate's output.
-    if (dialogs().ask_yes_no(text(2), text(5))) {
+    if (dialogs().ask_yes_no(text(Text::Confirm), text(Text::StartLineQuestion))) {
       if (g.out == 0) {
         g.out = ++model.line_N;
         model.line_z.push_back(0);
@@ -118,7 +119,7 @@ void set::but1(GateList& list, int n, int x, int y) {
         model.line_N2 = 0;
         model.line_B.emplace_back();
       } else {
-        dialogs().show_error(text(0), text(6));
+        dialogs().show_error(text(Text::Error), text(Text::OutputTaken));
       }
     }
   }

@@ -47,7 +47,9 @@ void set::erase_scan(int px, int py) {
       // Each Yes is one step, from before the line was highlighted; a No leaves only paint.
       UndoStep step(*this);
       paint_line(e, kHighlight);
-      const bool yes = dialogs().ask_yes_no(text(11), text(12) + QString::number(e) + text(13));
+      const bool yes = dialogs().ask_yes_no(
+          text(Text::EraseLineTitle),
+          text(Text::LinePrefix) + QString::number(e) + text(Text::EraseLineSuffix));
       paint_line(e, kLineIdle);
       if (!yes) return;
       step.force();
@@ -58,7 +60,7 @@ void set::erase_scan(int px, int py) {
 
 void set::erase_gate(GateList& list, int n) {
   if (n < 0 || static_cast<size_t>(n) >= list.size()) return;
-  if (!dialogs().ask_yes_no(text(2), text(7))) return;
+  if (!dialogs().ask_yes_no(text(Text::Confirm), text(Text::EraseItemQuestion))) return;
   UndoStep step(*this);
   step.force();
   GateRecord& g = list[n];
@@ -73,7 +75,7 @@ void set::erase_gate(GateList& list, int n) {
 
 void set::erase_lamp(int m) {
   if (m < 0 || static_cast<size_t>(m) >= model.butH.size()) return;
-  if (!dialogs().ask_yes_no(text(2), text(7))) return;
+  if (!dialogs().ask_yes_no(text(Text::Confirm), text(Text::EraseItemQuestion))) return;
   UndoStep step(*this);
   step.force();
   LampRecord& l = model.butH[m];

@@ -29,7 +29,9 @@ void set::line_seisaku(int px, int py) {
   if (auto hit = first_line_hit(model, px, py)) {
     const int e = hit->line;
     paint_line(e, kHighlight);
-    const bool yes = dialogs().ask_yes_no(text(2), text(12) + QString::number(e) + text(14));
+    const bool yes =
+        dialogs().ask_yes_no(text(Text::Confirm), text(Text::LinePrefix) + QString::number(e) +
+                                                      text(Text::BranchSuffix));
     paint_line(e, kLineIdle);
     if (yes) {
       const Segment& s = hit->segment;
@@ -111,7 +113,7 @@ ButtonHandle set::make_line_button(int label, int centre_y) {
   b->set_foreground("#000000");
   b->place_centre(kLineButtonX, centre_y);
   b->set_press_handler([this](CanvasButton* pressed) { line_zikkou(pressed); });
-  b->set_name(text(59).arg(label));
+  b->set_name(text(Text::InputLineName).arg(label));
   return h;
 }
 

@@ -53,7 +53,7 @@ ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
   b->set_background(placed_colour(k));
   b->place_centre(x, y);
   // Named as its palette button (text entries 28..33), with its number.
-  b->set_name(QString("%1 %2").arg(text(28 + index_of(k)), b->label()));
+  b->set_name(QString("%1 %2").arg(text(static_cast<Text>(static_cast<int>(Text::NotGateTip) + index_of(k))), b->label()));
   return h;
 }
 
@@ -64,7 +64,7 @@ ButtonHandle set::make_lamp_button(int x, int y) {
   b->set_label(QString::fromUtf8("\U0001F4A1"));
   b->set_background(kLampDark);
   b->place_centre(x, y);
-  b->set_name(text(35));  // as the lamp's palette button
+  b->set_name(text(Text::LampTip));  // as the lamp's palette button
   return h;
 }
 

@@ -23,14 +23,6 @@ constexpr const char* kRowBreak = "\r\n";
 constexpr const char* kRowBreak = "\n";
 #endif
 
-// Text entries of the Open and Save error boxes.
-constexpr int kNotOpened = 48;
-constexpr int kDamagedRow = 49;
-constexpr int kUnreadable = 50;
-constexpr int kTooLarge = 51;
-constexpr int kReadOnly = 52;
-constexpr int kBrokenLink = 53;
-
 // How much of a path, a row or a reason a box shows.
 constexpr size_t kShownPathChars = 160;
 constexpr size_t kShownRowChars = 60;
@@ -104,12 +96,12 @@ void install_circuit(set& s, CircuitModel read) {
 
 void set::fairu() {
   mode_reset(nullptr);
-  if (dialogs().ask_yes_no(text(2), text(9))) hozon_t();
+  if (dialogs().ask_yes_no(text(Text::Confirm), text(Text::SaveQuestion))) hozon_t();
 }
 
 void set::open() {
   mode_reset(nullptr);
-  if (dialogs().ask_yes_no(text(2), text(10))) open_f();
+  if (dialogs().ask_yes_no(text(Text::Confirm), text(Text::OpenQuestion))) open_f();
 }
 
 void set::set_examples_folder(const std::filesystem::path& folder) {
@@ -153,7 +145,7 @@ std::string set::circuit_file_text() const {
 bool set::save_to(const QString& path) {
   if (in_examples_folder(to_path(path))) {
     // Nothing is written over the shipped examples, even where the folder is writable.
-    dialogs().show_error(text(0), text(25));
+    dialogs().show_error(text(Text::Error), text(Text::SaveFailed));
     return false;
   }
   FileWriteResult written;
@@ -176,11 +168,11 @@ bool set::save_to(const QString& path) {
   QString why;
   switch (written.status) {
     case FileWriteResult::Status::ReadOnly:
-      why = text(kReadOnly).arg(file);
+      why = text(Text::ReadOnly).arg(file);
       break;
     case FileWriteResult::Status::LinkLoop:
     case FileWriteResult::Status::DanglingLink:
-      why = text(kBrokenLink)
+      why = text(Text::BrokenLink)
                 .arg(QString::fromStdString(
                     quote_for_message(to_path(path).string(), kShownPathChars)));
       break;
@@ -188,7 +180,7 @@ bool set::save_to(const QString& path) {
       why = QString::fromStdString(quote_for_message(written.error, kShownReasonChars));
       why = why.mid(1, why.size() - 2);  // the reason is ours; only its content needed escaping
   }
-  dialogs().show_error(text(0), text(25) + "\n" + why);
+  dialogs().show_error(text(Text::Error), text(Text::SaveFailed) + "\n" + why);
   return false;
 }
 
@@ -208,18 +200,18 @@ void set::open_f() {
   const QString file =
       QString::fromStdString(quote_for_message(to_path(*path).string(), kShownPathChars));
   auto refuse = [&](const QString& why) {
-    dialogs().show_error(text(0), text(kNotOpened).arg(file) + "\n" + why);
+    dialogs().show_error(text(Text::Error), text(Text::NotOpened).arg(file) + "\n" + why);
   };
   try {
     // The whole file is read and checked before the circuit on screen is touched: a file that
     // cannot be read, or is not a good circuit file, leaves the circuit as it was.
     FileReadResult content = read_regular_file(to_path(*path), kMaxCircuitFileBytes);
     if (content.status == FileReadResult::Status::TooLarge) {
-      refuse(text(kTooLarge).arg(kMaxCircuitFileBytes >> 20));
+      refuse(text(Text::TooLarge).arg(kMaxCircuitFileBytes >> 20));
       return;
     }
     if (!content.ok()) {
-      refuse(text(kUnreadable));
+      refuse(text(Text::Unreadable));
       return;
     }
     CircuitFileReadResult r = parse_circuit_file(content.content);
@@ -227,9 +219,9 @@ void set::open_f() {
       // The first problem, as circuit-tool check reports it: its row, what the row holds, why.
       const FileProblem& first = r.problems.front();
       if (!r.has_begin) {
-        refuse(text(1));
+        refuse(text(Text::NotACircuit));
       } else if (first.row > 0) {
-        refuse(text(kDamagedRow)
+        refuse(text(Text::DamagedRow)
                    .arg(first.row)
                    .arg(QString::fromStdString(quote_for_message(
                        row_of_text(content.content, first.row), kShownRowChars))) +
@@ -248,7 +240,7 @@ void set::open_f() {
     else
       current_file_ = *path;
   } catch (const std::exception&) {
-    refuse(text(kUnreadable));
+    refuse(text(Text::Unreadable));
   }
 }
 

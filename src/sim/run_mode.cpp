@@ -25,7 +25,7 @@ void set::zikkou() {
 
   if (but6->background() == kHighlight) {
     but6->set_background(kIdle);
-    but6->set_label(text(8));
+    but6->set_label(text(Text::RunStoppedLabel));
     model.zikkou1 = 0;
     Nzikkou();
   } else {

@@ -13,10 +13,6 @@ namespace lcs {
 
 namespace {
 
-// Text entries of the terms window's messages.
-constexpr int kTermsMissing = 45;
-constexpr int kNotSaved = 46;
-
 const std::filesystem::path kFlagsPath = "data/system/start.txt";
 const std::filesystem::path kTermsPath = "data/system/terms of service.txt";
 
@@ -41,14 +37,15 @@ void set::start() {
 void set::write_flags() {
   std::string err;
   if (!write_file_atomically(kFlagsPath, format_flags(set1), &err))
-    dialogs_.show_error(text(0), text(kNotSaved) + "\n\n" + QString::fromStdString(err));
+    dialogs_.show_error(text(Text::Error),
+                        text(Text::SettingsNotSaved) + "\n\n" + QString::fromStdString(err));
 }
 
 void set::open_terms_window(const QString& title) {
   auto terms = read_whole_file(kTermsPath);
   if (!terms) {
     // Nothing to acknowledge: the terms flag stays 0, so the window comes back once the file does.
-    dialogs_.show_error(text(0), text(kTermsMissing));
+    dialogs_.show_error(text(Text::Error), text(Text::TermsMissing));
     return;
   }
 
@@ -76,7 +73,7 @@ void set::open_terms_window(const QString& title) {
 
   start1 = 0;
 
-  auto* box = new QCheckBox(text(24), window);
+  auto* box = new QCheckBox(text(Text::AcceptTerms), window);
   box->adjustSize();
   box->move(kCheckLeft, kCheckTop);
   QPointer<QWidget> guarded(window);

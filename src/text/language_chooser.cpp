@@ -11,10 +11,6 @@ namespace lcs {
 
 namespace {
 
-// Text entries of the chooser's messages.
-constexpr int kListMissing = 44;
-constexpr int kNotSaved = 46;
-
 const std::filesystem::path kLanguageListPath = "data/system/language_set.txt";
 const std::filesystem::path kCurrentLanguagePath = "data/system/language.txt";
 const QString kFallbackLanguage = "English";
@@ -33,13 +29,13 @@ constexpr int kButtonPoints = 20;
 void set::language() {
   auto list = read_whole_file(kLanguageListPath);
   if (!list) {
-    dialogs_.show_error(text(0), text(kListMissing));
+    dialogs_.show_error(text(Text::Error), text(Text::LanguageListMissing));
     return;
   }
 
   QWidget* chooser = new QWidget(nullptr);  // independent top-level window
   chooser->setAttribute(Qt::WA_DeleteOnClose);
-  chooser->setWindowTitle(text(20));
+  chooser->setWindowTitle(text(Text::LanguageLabel));
   chooser->resize(kChooserWidth, kChooserHeight);
 
   int column = 0, row = 0;
@@ -81,7 +77,8 @@ void set::lan(QWidget* chooser, const QString& name) {
   if (is_plain_language_name(name.toStdString()) && is_existing_file(language_file_path(name))) {
     std::string err;
     if (!write_file_atomically(kCurrentLanguagePath, name.toStdString(), &err)) {
-      dialogs_.show_error(text(0), text(kNotSaved) + "\n\n" + QString::fromStdString(err));
+      dialogs_.show_error(text(Text::Error),
+                          text(Text::SettingsNotSaved) + "\n\n" + QString::fromStdString(err));
       return;
     }
   } else {
@@ -91,10 +88,13 @@ void set::lan(QWidget* chooser, const QString& name) {
   // 4. The announcement comes from the chosen table; an entry that table lacks (or the whole
   // table, if even English is gone) comes from the running one.
   std::optional<QStringList> chosen = read_language_file(in_use);
-  auto entry = [&](int n) { return chosen && n < chosen->size() ? chosen->at(n) : text(n); };
+  auto entry = [&](Text e) {
+    const int n = static_cast<int>(e);
+    return chosen && n < chosen->size() ? chosen->at(n) : text(e);
+  };
 
   // 5. The box in the chosen language.
-  dialogs_.show_info(entry(2), entry(21));
+  dialogs_.show_info(entry(Text::Confirm), entry(Text::LanguageChanged));
 
   // 6. The language flag, written whatever step 3 found.
   if (set1.size() < 2) set1.resize(2, 0);
@@ -102,7 +102,7 @@ void set::lan(QWidget* chooser, const QString& name) {
   write_flags();
 
   // 7. First-run setup goes on to the terms.
-  if (start1 == 1 && set1[1] == 0) open_terms_window(entry(22));
+  if (start1 == 1 && set1[1] == 0) open_terms_window(entry(Text::TermsTitle));
 }
 
 }  // namespace lcs

@@ -13,63 +13,10 @@ namespace lcs {
 namespace {
 
 const std::filesystem::path kLanguagePath = "data/system/language.txt";
-constexpr int kRequiredEntries = 25;
-constexpr int kQtTranslationEntry = 47;
-// Entries shown as toolbar labels: Save, Open, Create, Erase, Run, Language, Web.
-constexpr int kToolbarLabels[] = {15, 16, 17, 18, 19, 20, 23};
-
-// Entries added after the first 25. A language file that stops earlier still shows these, in
-// English.
-const char* const kFallbacks[] = {
-    /* 25 */ "The circuit could not be saved. The previous file is unchanged.",
-    /* 26 */ "Unsaved changes",
-    /* 27 */ "The circuit has changed since it was last saved. Save it before closing?",
-    // 28..43: tooltips and accessible names of the palette and toolbar buttons.
-    /* 28 */ "NOT gate",
-    /* 29 */ "OR gate",
-    /* 30 */ "NOR gate",
-    /* 31 */ "XOR gate",
-    /* 32 */ "AND gate",
-    /* 33 */ "NAND gate",
-    /* 34 */ "Line tool: draw lines from the input rail or from a gate output",
-    /* 35 */ "Lamp",
-    /* 36 */ "Save the circuit to a file",
-    /* 37 */ "Open a circuit file",
-    /* 38 */ "Create: place gates, lamps and lines",
-    /* 39 */ "Erase gates, lamps and lines",
-    /* 40 */ "Arrow: leave the current mode",
-    /* 41 */ "Run or pause the circuit; in run mode keys 1 to 9 toggle the inputs",
-    /* 42 */ "Choose the language (takes effect at the next start)",
-    /* 43 */ "Open the user guide in the browser",
-    // 44..46: the language chooser and first-run setup.
-    /* 44 */
-    "The list of languages, data/system/language_set.txt, is missing or cannot be read.",
-    /* 45 */
-    "The terms of use, data/system/terms of service.txt, are missing or cannot be read.",
-    /* 46 */ "The settings in the data/system folder could not be saved.",
-    // 47: the name of Qt's own translation for this language; none keeps Qt's English.
-    /* 47 */ "",
-    // 48..53: why a circuit file could not be opened or saved.
-    /* 48 */ "The file %1 could not be opened. The circuit on screen is unchanged.",
-    /* 49 */ "Row %1 does not hold what Save writes: %2",
-    /* 50 */ "It is not a regular file, or it cannot be read.",
-    /* 51 */ "It is larger than %1 MiB, the limit for circuit files.",
-    /* 52 */ "The file %1 is read-only, so it was left as it is.",
-    /* 53 */ "The links that lead from %1 form a loop or end at a file that does not exist.",
-    // 54..58: the recovery file and Ctrl+S.
-    /* 54 */ "Restore work",
-    /* 55 */
-    "The program did not end normally last time. Restore the circuit you were working on?",
-    /* 56 */
-    "The circuit left by the last run cannot be restored: its recovery file is damaged. The "
-    "file has been kept as %1.",
-    /* 57 */
-    "Your work is not being kept for recovery after a crash: the recovery file cannot be "
-    "written. Editing goes on; save the circuit to keep it.",
-    /* 58 */ "%1: save again to the file last saved or opened, without asking",
-    // 59: the name of an input line's button (tooltip and accessible name); %1 is its number.
-    /* 59 */ "Input line %1",
-};
+// Entries shown as toolbar labels.
+constexpr Text kToolbarLabels[] = {Text::SaveLabel,  Text::OpenLabel, Text::CreateLabel,
+                                   Text::EraseLabel, Text::RunLabel,  Text::LanguageLabel,
+                                   Text::WebLabel};
 
 QStringList to_table(const std::string& text) {
   QStringList table;
@@ -113,14 +60,15 @@ std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std
     return std::nullopt;
   }
   QStringList table = to_table(*text);
-  if (table.size() < kRequiredEntries) {
+  if (table.size() < kRequiredTextEntries) {
     *err = "the language file has " + std::to_string(table.size()) +
            (table.size() == 1 ? " line" : " lines") + "; it needs at least " +
-           std::to_string(kRequiredEntries) + ".";
+           std::to_string(kRequiredTextEntries) + ".";
     return std::nullopt;
   }
   // The toolbar shows these at once; an empty one would leave a blank button.
-  for (int n : kToolbarLabels) {
+  for (Text label : kToolbarLabels) {
+    const int n = static_cast<int>(label);
     if (table[n].trimmed().isEmpty()) {
       *err = "line " + std::to_string(n + 1) + ", the label of a toolbar button, is empty.";
       return std::nullopt;
@@ -141,7 +89,7 @@ void set::install_qt_translation() {
     QCoreApplication::removeTranslator(qt_translator_.get());
     qt_translator_.reset();
   }
-  const QString name = text(kQtTranslationEntry).trimmed();
+  const QString name = text(Text::QtTranslation).trimmed();
   // The name becomes part of a file name: only a language code such as "de" or "pt_BR" is used.
   static const QRegularExpression code("^[a-z]{2,3}(_[A-Z]{2})?$");
   if (name.isEmpty() || name == "en" || !code.match(name).hasMatch()) return;
@@ -152,14 +100,17 @@ void set::install_qt_translation() {
   qt_translator_ = std::move(translator);
 }
 
-QString set::text(int n) const {
+QString set::text(Text entry) const {
+  const int n = static_cast<int>(entry);
   // An empty entry past the required ones is no translation: most often the piece after a final
   // line break of a file that stops there. Such an entry shows its English text.
-  if (n >= 0 && n < softText.size() && (n < kRequiredEntries || !softText[n].isEmpty()))
+  if (n >= 0 && n < softText.size() && (n < kRequiredTextEntries || !softText[n].isEmpty()))
     return softText[n];
-  int fallback = n - kRequiredEntries;
-  if (fallback >= 0 && fallback < static_cast<int>(std::size(kFallbacks)))
-    return QString::fromUtf8(kFallbacks[fallback]);
+  const int fallback = n - kRequiredTextEntries;
+  if (fallback >= 0 && fallback < static_cast<int>(std::size(kTextFallbacks))) {
+    const std::string_view english = kTextFallbacks[fallback].english;
+    return QString::fromUtf8(english.data(), static_cast<qsizetype>(english.size()));
+  }
   return QString();
 }
 

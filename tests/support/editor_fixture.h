@@ -85,13 +85,13 @@ class EditorTest : public AppTest {
     return m().line_N;
   }
 
-  std::string t(int n) const { return app->text(n).toStdString(); }
-  ShownBox question(int title, int text) { return {"yes_no", t(title), t(text)}; }
+  std::string t(Text entry) const { return app->text(entry).toStdString(); }
+  ShownBox question(Text title, Text text) { return {"yes_no", t(title), t(text)}; }
   // A question whose text is one entry, a line number and another entry.
-  ShownBox question(int title, int before, int number, int after) {
+  ShownBox question(Text title, Text before, int number, Text after) {
     return {"yes_no", t(title), t(before) + std::to_string(number) + t(after)};
   }
-  ShownBox error(int text) { return {"error", t(0), t(text)}; }
+  ShownBox error(Text text) { return {"error", t(Text::Error), t(text)}; }
 };
 
 }  // namespace lcs::testing

@@ -1,7 +1,7 @@
 #pragma once
 // A started program holding one small circuit: input line 1 into a NOT gate whose output, line 2,
-// ends on a lamp. Text entries 8 and 19 are changed to "Run8" and "Run19", so a test can tell
-// which one labels the Run button.
+// ends on a lamp. The Run button's two labels, Text::RunStoppedLabel and Text::RunLabel, are
+// changed to "Run8" and "Run19", so a test can tell which one labels the Run button.
 
 #include <QCoreApplication>
 #include <string>
@@ -17,8 +17,8 @@ class SmallCircuitTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     auto lines = split_lines(work.read("data/language/English.txt"));
-    lines[8] = "Run8";
-    lines[19] = "Run19";
+    lines[static_cast<int>(Text::RunStoppedLabel)] = "Run8";
+    lines[static_cast<int>(Text::RunLabel)] = "Run19";
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
     work.write("data/language/English.txt", text);
