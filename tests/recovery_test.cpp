@@ -68,9 +68,9 @@ class RecoveryTest : public EditorTest {
     start_app();
     ASSERT_TRUE(app->startup_ok());
   }
-  ShownBox restore_question() { return question(54, 55); }
+  ShownBox restore_question() { return question(Text::RestoreTitle, Text::RestoreQuestion); }
   ShownBox damaged_box(const fs::path& kept) {
-    return {"error", t(0), app->text(56).arg(QString::fromStdString(kept.string())).toStdString()};
+    return {"error", t(Text::Error), app->text(Text::RecoveryDamaged).arg(QString::fromStdString(kept.string())).toStdString()};
   }
 };
 
@@ -99,7 +99,7 @@ TEST_F(RecoveryTest, StepsAreWrittenAfterAMomentAndANormalEndRemovesTheFile) {
   EXPECT_EQ(listing(), std::vector<std::string>{});
   // And the next start asks nothing.
   kill_and_restart();
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>({{"yes_no_cancel", t(26), t(27)}}));
+  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>({{"yes_no_cancel", t(Text::UnsavedTitle), t(Text::UnsavedQuestion)}}));
 }
 
 TEST_F(RecoveryTest, NothingToRecoverLeavesNoFileAndAsksNothing) {
@@ -234,7 +234,7 @@ TEST_F(RecoveryTest, AWriteThatCannotBeMadeIsToldOnceAndEditingGoesOn) {
   const std::vector<ShownBox> shown = dialogs.take();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, "error");
-  EXPECT_EQ(shown[0].text.rfind(t(57), 0), 0u) << shown[0].text;
+  EXPECT_EQ(shown[0].text.rfind(t(Text::RecoveryNotKept), 0), 0u) << shown[0].text;
   EXPECT_EQ(m().gates(GateKind::Or).size(), 1u);
   EXPECT_EQ(read(folder()), "not a folder");
 }
@@ -264,7 +264,7 @@ TEST_F(RecoveryTest, DISABLED_FullDiskIsToldOnceAndEditingGoesOn) {
   const std::vector<ShownBox> shown = dialogs.take();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].kind, "error");
-  EXPECT_EQ(shown[0].text.rfind(t(57), 0), 0u) << shown[0].text;
+  EXPECT_EQ(shown[0].text.rfind(t(Text::RecoveryNotKept), 0), 0u) << shown[0].text;
   EXPECT_EQ(m().gates(GateKind::And).size(), 3u);
   // The last good copy is intact.
   EXPECT_EQ(read(keeper().own_file()), written);
