@@ -165,8 +165,10 @@ TEST(CircuitToolTest, MessagesEscapeWhatTheyEchoAndStayFew) {
   work.write("escape.txt", bad);
   ToolRun r = tool({"check", "escape.txt"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("\"\\x1b[2J\\xc2\\x9b\\0\""), std::string::npos) << r.err;
+  // The reader quotes the row's content itself, as the program's error box shows it.
+  EXPECT_NE(r.err.find("\"\\x1b[2J\\u009b\\0\""), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos);
   work.write("escape.bench", "INPUT(a)\nOUTPUT(q)\nq = \x1b]0;owned\x07\xff\xe2\x82\xac(a)\n");
   r = tool({"import-bench", "escape.bench", "out.txt"});
   EXPECT_NE(r.err.find("unknown gate type '\\x1b]0;owned\\x07\\xff\xe2\x82\xac'"),
