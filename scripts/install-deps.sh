@@ -25,7 +25,7 @@ run_packages=(
 # tools, the Verilog tools the exported modules are checked with, and the package's checkers.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils twm
   iverilog yosys verilator
   dpkg-dev file lintian desktop-file-utils
