@@ -170,7 +170,7 @@ CR LF or CR. The netlist must be a regular file of at most 16 MiB with at most 5
 Example:
   $ circuit-tool import-bench c17.bench c17.txt
   c17.txt: 11 lines, 5 input lines, 6 gates, 2 lamps
-  c17.txt: the drawing is 337 x 380 pixels and fits the program's window
+  c17.txt: the drawing is 381 x 540 pixels and fits the program's window
 )"},
     {"equiv", R"(Usage: circuit-tool equiv A B
 
