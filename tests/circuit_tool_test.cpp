@@ -616,7 +616,7 @@ TEST(CircuitToolTest, ImportSaysWhetherTheWindowShowsTheDrawing) {
   struct Case {
     std::string netlist, says;
   } cases[] = {
-      {"c17", "c17.txt: the drawing is 337 x 380 pixels and fits the program's window\n"},
+      {"c17", "c17.txt: the drawing is 381 x 540 pixels and fits the program's window\n"},
       {"c432",
        "c432.txt: the drawing is 3263 x 2860 pixels, larger than the 1298 x 658 that the "
        "program's window shows"},
@@ -627,6 +627,72 @@ TEST(CircuitToolTest, ImportSaysWhetherTheWindowShowsTheDrawing) {
         tool({"import-bench", (kIscas / (c.netlist + ".bench")).string(), c.netlist + ".txt"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n" + c.says), std::string::npos) << r.out;
+  }
+}
+
+// Small netlists are packed until the window shows them whole, inputs and lamps top to bottom in
+// their order, every line drawn on its own and the netlist's function kept.
+TEST(CircuitToolTest, SmallNetlistsArePackedToFitTheWindow) {
+  std::string adder, mux, wide;
+  // A ripple-carry adder of five bits: 11 inputs, 6 outputs, 25 gates.
+  for (int i = 0; i < 5; ++i) adder += "INPUT(a" + std::to_string(i) + ")\nINPUT(b" + std::to_string(i) + ")\n";
+  adder += "INPUT(c0)\n";
+  for (int i = 0; i < 5; ++i) {
+    const std::string k = std::to_string(i), n = std::to_string(i + 1);
+    adder += "OUTPUT(s" + k + ")\n";
+    adder += "p" + k + " = XOR(a" + k + ", b" + k + ")\ns" + k + " = XOR(p" + k + ", c" + k +
+             ")\ng" + k + " = AND(a" + k + ", b" + k + ")\nt" + k + " = AND(p" + k + ", c" + k +
+             ")\nc" + n + " = OR(g" + k + ", t" + k + ")\n";
+  }
+  adder += "OUTPUT(c5)\n";
+  // An eight-way multiplexer: 11 inputs, 34 gates once the wide gates are split.
+  mux = "INPUT(s0)\nINPUT(s1)\nINPUT(s2)\nOUTPUT(y)\n";
+  for (int i = 0; i < 8; ++i) mux += "INPUT(d" + std::to_string(i) + ")\n";
+  mux += "n0 = NOT(s0)\nn1 = NOT(s1)\nn2 = NOT(s2)\n";
+  std::string terms;
+  for (int i = 0; i < 8; ++i) {
+    mux += "m" + std::to_string(i) + " = AND(d" + std::to_string(i);
+    for (int b = 0; b < 3; ++b) mux += ((i >> b) & 1 ? ", s" : ", n") + std::to_string(b);
+    mux += ")\n";
+    terms += (i ? ", m" : "m") + std::to_string(i);
+  }
+  mux += "y = OR(" + terms + ")\n";
+  // Fourteen inputs, each inverted onto its own lamp: tall rather than deep.
+  for (int i = 0; i < 14; ++i) wide += "INPUT(x" + std::to_string(i) + ")\n";
+  for (int i = 0; i < 14; ++i)
+    wide += "OUTPUT(y" + std::to_string(i) + ")\ny" + std::to_string(i) + " = NOT(x" +
+            std::to_string(i) + ")\n";
+
+  TempWorkDir work;
+  for (const auto& [name, text] : {std::pair{"adder", adder}, {"mux", mux}, {"wide", wide}}) {
+    SCOPED_TRACE(name);
+    const fs::path netlist = work.write(std::string(name) + ".bench", text);
+    ToolRun r = tool({"import-bench", netlist.string(), std::string(name) + ".txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("and fits the program's window"), std::string::npos) << r.out;
+    Imported im = import_file(work, netlist);
+    expect_drawn_as_by_hand(im.model);
+    int w = 0, h = 0;
+    for (const Line& l : im.model.line)
+      for (const Segment& seg : segments_of(l)) w = std::max({w, seg.x1, seg.x2}), h = std::max({h, seg.y1, seg.y2});
+    for (GateKind k : kAllGateKinds)
+      for (const GateRecord& g : im.model.gates(k)) w = std::max(w, g.x + 20), h = std::max(h, g.y + 20);
+    for (const LampRecord& l : im.model.butH) w = std::max(w, l.x + 20), h = std::max(h, l.y + 20);
+    EXPECT_LE(w, 1298);
+    EXPECT_LE(h, 658);
+    int above = -1;
+    for (const auto& b : im.model.line_B)
+      if (!b.empty()) {
+        EXPECT_GT(b.y, above) << "input line " << b.label << " is not below the one before";
+        above = b.y;
+      }
+    above = -1;
+    for (const LampRecord& l : im.model.butH) {
+      EXPECT_GT(l.y, above) << "a lamp is not below the one before";
+      above = l.y;
+    }
+    NetlistFunction f(text);
+    expect_eval_matches_netlist(im.file, f, random_vectors(f.inputs.size(), 200, 5));
   }
 }
 

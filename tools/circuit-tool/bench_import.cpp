@@ -23,14 +23,21 @@ struct Spacing {
   int channel;     // channels of one gap, this far apart
   int start;       // first channel, right of the previous column's output
   int after_last;  // column centre past its gap's last channel (more than 18, to reach it)
+  // Input lines stand on every input_step-th row: with 2 the first gates can sit between them,
+  // near the inputs they read.
+  int input_step;
 };
-constexpr Spacing kRoomy = {80, 12, 12, 30};  // for circuits that fit the window this way
-constexpr Spacing kCompact = {40, 6, 8, 26};  // for the rest
+// Tried in turn, roomiest first: the first whose drawing the window shows whole is taken. A
+// netlist that fits under none is drawn with kLarge, compact but still easy to follow when drawn
+// whole.
+constexpr Spacing kSpacings[] = {
+    {80, 12, 12, 30, 2}, {60, 10, 10, 28, 2}, {48, 8, 10, 28, 2}, {40, 6, 8, 26, 2},
+    {32, 6, 8, 26, 2},   {32, 6, 8, 26, 1},   {24, 6, 8, 26, 1},
+};
+constexpr Spacing kLarge = {40, 6, 8, 26, 2};
 constexpr int kTop = 60;
-// Input lines stand on every other row, so that the first gates can sit between them, near the
-// inputs they read.
-constexpr int kInputRowStep = 2;
-constexpr int kFitWidth = 1280, kFitHeight = 640;  // the window shows this much of the canvas
+// The part of the canvas the window shows.
+constexpr int kFitWidth = 1298, kFitHeight = 658;
 constexpr int kStub = 10;                          // an output nobody uses still shows a short line
 
 struct XGate {
@@ -79,19 +86,30 @@ class Builder {
     }
     std::vector<int> lamp_net;
     for (const std::string& o : n_.outputs) lamp_net.push_back(net_of_.at(o));
-    CircuitModel roomy = layout(lamp_net, kRoomy);
+    for (const Spacing& sp : kSpacings) {
+      CircuitModel m = layout(lamp_net, sp);
+      const auto [w, h] = extent(m);
+      if (w <= kFitWidth && h <= kFitHeight) return m;
+    }
+    return layout(lamp_net, kLarge);
+  }
+
+ private:
+  // How far the drawing reaches right and down: lines, and gate pictures and lamp buttons 20
+  // pixels past their centres.
+  static std::pair<int, int> extent(const CircuitModel& m) {
     int w = 0, h = 0;
-    for (const Line& l : roomy.line)
+    for (const Line& l : m.line)
       for (const Segment& seg : segments_of(l)) {
         w = std::max({w, seg.x1, seg.x2});
         h = std::max({h, seg.y1, seg.y2});
       }
-    for (const LampRecord& l : roomy.butH) w = std::max(w, l.x + 20);
-    if (w <= kFitWidth && h <= kFitHeight) return roomy;
-    return layout(lamp_net, kCompact);
+    for (GateKind k : kAllGateKinds)
+      for (const GateRecord& g : m.gates(k)) w = std::max(w, g.x + 20), h = std::max(h, g.y + 20);
+    for (const LampRecord& l : m.butH) w = std::max(w, l.x + 20), h = std::max(h, l.y + 20);
+    return {w, h};
   }
 
- private:
   int new_net(int depth, int src_gate) {
     depth_.push_back(depth);
     src_gate_.push_back(src_gate);
@@ -181,7 +199,7 @@ class Builder {
       free_from[row] = reach[net] >= 0 ? reach[net] : src_col(net) + 1;
       ending_net[row] = net;
     };
-    for (int i = 0; i < inputs; ++i) occupy(kInputRowStep * i, i);
+    for (int i = 0; i < inputs; ++i) occupy(sp.input_step * i, i);
     std::vector<char> taken;  // rows already given out in the column being placed
     auto fits = [&](int row, int c, bool on_row_terminal, int feeder) {
       if (row < static_cast<int>(taken.size()) && taken[row]) return false;
@@ -222,9 +240,13 @@ class Builder {
       // The rows become the outputs' only once the whole column stands.
       for (const auto& [key, gi] : order) occupy(gate_row[gi], gates_[gi].out);
     }
+    // Lamps top to bottom in lamp order: each as near its line's row as it can be, below the
+    // lamp before it.
     taken.clear();
-    for (size_t l = 0; l < lamp_net.size(); ++l) {
-      lamp_row[l] = place(row_of[lamp_net[l]], lamp_col, true, lamp_net[l]);
+    for (size_t l = 0, blocked = 0; l < lamp_net.size(); ++l) {
+      const int below = l == 0 ? 0 : lamp_row[l - 1] + 1;
+      for (; static_cast<int>(blocked) < below; ++blocked) take(static_cast<int>(blocked));
+      lamp_row[l] = place(std::max(below, row_of[lamp_net[l]]), lamp_col, true, lamp_net[l]);
       take(lamp_row[l]);
     }
     auto row_y = [&](int row) { return kTop + sp.row * row; };

@@ -170,7 +170,7 @@ CR LF or CR. The netlist must be a regular file of at most 16 MiB with at most 5
 Example:
   $ circuit-tool import-bench c17.bench c17.txt
   c17.txt: 11 lines, 5 input lines, 6 gates, 2 lamps
-  c17.txt: the drawing is 337 x 380 pixels and fits the program's window
+  c17.txt: the drawing is 381 x 540 pixels and fits the program's window
 )"},
     {"equiv", R"(Usage: circuit-tool equiv A B
 
@@ -468,6 +468,27 @@ class LineReader {
         end_ += static_cast<size_t>(got);
     }
   }
+  // The next len bytes where they lie, read in first if need be (nullptr where fewer are left),
+  // for a caller that knows how long the next line should be and so can do without the search
+  // for its end; skip(len) then passes them.
+  const char* peek(size_t len) {
+    if (skipping_) return nullptr;
+    if (end_ - begin_ < len && !eof_) {
+      std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+      if (buf_.size() < len + kBlock) buf_.resize(len + kBlock);
+      while (end_ < len && !eof_) {
+        const std::streamsize got = in_.rdbuf()->sgetn(buf_.data() + end_, buf_.size() - end_);
+        if (got <= 0)
+          eof_ = true;
+        else
+          end_ += static_cast<size_t>(got);
+      }
+    }
+    return end_ - begin_ >= len ? buf_.data() + begin_ : nullptr;
+  }
+  void skip(size_t len) { begin_ += len; }
 
  private:
   static constexpr size_t kBlock = 1 << 16;
@@ -547,7 +568,17 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
     batch.clear();
   };
   int rowno = 0;
-  while (out && reader.next(&row)) {
+  while (out) {
+    // Most rows are a vector and its line break: taken as such when they are, without looking
+    // for the line's end first.
+    if (const char* p = c.feedback || n == 0 ? nullptr : reader.peek(n + 1);
+        p && p[n] == '\n' && batch.add_if_vector(p)) {
+      ++rowno;
+      reader.skip(n + 1);
+      if (batch.full()) flush_batch();
+      continue;
+    }
+    if (!reader.next(&row)) break;
     ++rowno;
     if (n > 0 && (row.empty() || row == "\r" || row[0] == '#')) continue;
     if (!c.feedback && is_vector(row, n)) {

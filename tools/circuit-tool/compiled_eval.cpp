@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "sim/evaluation.h"
@@ -160,6 +160,79 @@ void sweep(const CompiledCircuit& c, std::uint64_t* z) {
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The batch's sweep with the eight words of a line as two AVX2 registers: both loaded before the
+// result is stored, which the plain loops cannot do (to the compiler an output might be one of
+// its own inputs) and so work a word at a time.
+__attribute__((target("avx2"))) void sweep_avx2(const CompiledCircuit& c, std::uint64_t* z) {
+  static_assert(VectorBatch::kWords == 8);
+  const __m256i ones = _mm256_set1_epi64x(-1);
+  for (const CompiledCircuit::Op& op : c.order) {
+    const auto* p = reinterpret_cast<const __m256i*>(z + static_cast<size_t>(op.in1) * 8);
+    const auto* q = reinterpret_cast<const __m256i*>(z + static_cast<size_t>(op.in2) * 8);
+    auto* v = reinterpret_cast<__m256i*>(z + static_cast<size_t>(op.out) * 8);
+    const __m256i p0 = _mm256_loadu_si256(p), p1 = _mm256_loadu_si256(p + 1);
+    const __m256i q0 = _mm256_loadu_si256(q), q1 = _mm256_loadu_si256(q + 1);
+    __m256i r0, r1;
+    switch (op.kind) {
+      case GateKind::Not:
+        r0 = _mm256_xor_si256(p0, ones), r1 = _mm256_xor_si256(p1, ones);
+        break;
+      case GateKind::Or:
+        r0 = _mm256_or_si256(p0, q0), r1 = _mm256_or_si256(p1, q1);
+        break;
+      case GateKind::Nor:
+        r0 = _mm256_xor_si256(_mm256_or_si256(p0, q0), ones);
+        r1 = _mm256_xor_si256(_mm256_or_si256(p1, q1), ones);
+        break;
+      case GateKind::Xor:
+        r0 = _mm256_xor_si256(p0, q0), r1 = _mm256_xor_si256(p1, q1);
+        break;
+      case GateKind::And:
+        r0 = _mm256_and_si256(p0, q0), r1 = _mm256_and_si256(p1, q1);
+        break;
+      default:  // NAND
+        r0 = _mm256_xor_si256(_mm256_and_si256(p0, q0), ones);
+        r1 = _mm256_xor_si256(_mm256_and_si256(p1, q1), ones);
+        break;
+    }
+    _mm256_storeu_si256(v, r0);
+    _mm256_storeu_si256(v + 1, r1);
+  }
+}
+
+// The same with the eight words as one AVX-512 register.
+__attribute__((target("avx512f"))) void sweep_avx512(const CompiledCircuit& c, std::uint64_t* z) {
+  const __m512i ones = _mm512_set1_epi64(-1);
+  for (const CompiledCircuit::Op& op : c.order) {
+    const __m512i p = _mm512_loadu_si512(z + static_cast<size_t>(op.in1) * 8);
+    const __m512i q = _mm512_loadu_si512(z + static_cast<size_t>(op.in2) * 8);
+    __m512i r;
+    switch (op.kind) {
+      case GateKind::Not: r = _mm512_xor_si512(p, ones); break;
+      case GateKind::Or: r = _mm512_or_si512(p, q); break;
+      case GateKind::Nor: r = _mm512_xor_si512(_mm512_or_si512(p, q), ones); break;
+      case GateKind::Xor: r = _mm512_xor_si512(p, q); break;
+      case GateKind::And: r = _mm512_and_si512(p, q); break;
+      default: r = _mm512_xor_si512(_mm512_and_si512(p, q), ones); break;  // NAND
+    }
+    _mm512_storeu_si512(z + static_cast<size_t>(op.out) * 8, r);
+  }
+}
+#endif
+
+// The batch's sweep in the widest registers the processor has.
+void sweep_batch(const CompiledCircuit& c, std::uint64_t* z) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const int widest = __builtin_cpu_supports("avx512f") ? 2
+                            : __builtin_cpu_supports("avx2")  ? 1
+                                                              : 0;
+  if (widest == 2) return sweep_avx512(c, z);
+  if (widest == 1) return sweep_avx2(c, z);
+#endif
+  sweep<VectorBatch::kWords>(c, z);
+}
+
 }  // namespace
 
 void evaluate_words(const CompiledCircuit& c, size_t lines,
@@ -232,6 +305,48 @@ void VectorBatch::add(const char* chars) {
   ++count_;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// Checks and packs n characters '0' and '1', 64 at a time: bit k of byte g of the result (bytes
+// at out[0], out[stride], ...) is character 8g + k. False, with out partly written, when one of
+// them is something else.
+__attribute__((target("avx512f,avx512bw"))) bool pack_avx512(const char* chars, size_t n,
+                                                             std::uint8_t* out, size_t stride) {
+  const __m512i zero = _mm512_set1_epi8('0'), high = _mm512_set1_epi8(static_cast<char>(0xfe));
+  const __m512i low = _mm512_set1_epi8(1);
+  for (size_t i = 0; i < n; i += 64) {
+    const __mmask64 take = n - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - i)) - 1;
+    const __m512i x = _mm512_maskz_loadu_epi8(take, chars + i);
+    // '0' and '1' differ from '0' in bit 0 alone.
+    const __m512i off = _mm512_xor_si512(x, zero);
+    if (_mm512_mask_test_epi8_mask(take, off, high) != 0) return false;
+    std::uint64_t bits = _mm512_test_epi8_mask(x, low) & take;
+    for (size_t g = i / 8; 8 * g < std::min(n, i + 64); ++g, bits >>= 8)
+      out[g * stride] = static_cast<std::uint8_t>(bits);
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
+bool VectorBatch::add_if_vector(const char* chars) {
+  const size_t n = c_.input_lines.size();
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool wide = __builtin_cpu_supports("avx512bw");
+  if (wide) {
+    if (!pack_avx512(chars, n, &packed_[count_], kCapacity)) return false;
+    ++count_;
+    return true;
+  }
+#endif
+  for (size_t i = 0; i < n; ++i)
+    if ((chars[i] ^ '0') & 0xfe) return false;
+  add(chars);
+  return true;
+}
+
 void VectorBatch::transpose_inputs() {
   const size_t n = c_.input_lines.size();
   const size_t words = (count_ + 63) / 64;
@@ -267,7 +382,7 @@ void VectorBatch::evaluate() {
   // output by the transposition or the sweep; the lines nothing writes stay 0, as in run mode.
   // Words past the vectors added may hold older vectors, which nobody reads.
   transpose_inputs();
-  sweep<kWords>(c_, z_.data());
+  sweep_batch(c_, z_.data());
 }
 
 void VectorBatch::clear() { count_ = 0; }

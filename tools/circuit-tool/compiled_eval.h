@@ -71,6 +71,8 @@ class VectorBatch {
   void add(const std::vector<std::uint8_t>& bits);
   // One character '0' or '1' per input line (the caller has checked them).
   void add(const char* chars);
+  // The same, when each of the characters is '0' or '1'; else adds nothing and says so.
+  bool add_if_vector(const char* chars);
   // Evaluates the vectors added since the last clear().
   void evaluate();
   void clear();
