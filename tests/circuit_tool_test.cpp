@@ -759,17 +759,22 @@ void expect_eval_equals_run_mode(CircuitModel m, const fs::path& file,
   EXPECT_EQ(r.out, expected);
 }
 
+// Every register width the sweep may use, whatever this processor has: each is checked here.
 TEST(CircuitToolTest, EvalOfRandomCircuitsEqualsRunMode) {
   TempWorkDir work;
   std::mt19937 rng(17);
+  const tool::SweepRegisters widths[] = {tool::SweepRegisters::Words, tool::SweepRegisters::Avx2,
+                                         tool::SweepRegisters::Avx512};
   for (int trial = 0; trial < 60; ++trial) {
     SCOPED_TRACE(trial);
+    tool::limit_sweep_registers(widths[trial % 3]);
     // Gates read any line (some loops) or, in most circuits, only lower ones.
     const int lines = 8 + static_cast<int>(rng() % 120), inputs = 1 + static_cast<int>(rng() % 6);
     CircuitModel m = random_circuit(rng, lines, inputs, trial % 4 != 0, 4);
     work.write("r.txt", write_circuit_file(m, [](ButtonHandle) { return std::string("b"); }));
     expect_eval_equals_run_mode(m, work.path() / "r.txt", random_vectors(inputs, 150, trial));
   }
+  tool::limit_sweep_registers(tool::SweepRegisters::Avx512);
 }
 
 class IscasImportTest : public ::testing::TestWithParam<const char*> {};

@@ -221,12 +221,22 @@ __attribute__((target("avx512f"))) void sweep_avx512(const CompiledCircuit& c, s
 }
 #endif
 
+int g_register_limit = static_cast<int>(SweepRegisters::Avx512);
+
+#if defined(__x86_64__) && defined(__GNUC__)
+int widest_registers() {
+  static const int widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                                ? 2
+                            : __builtin_cpu_supports("avx2") ? 1
+                                                             : 0;
+  return std::min(widest, g_register_limit);
+}
+#endif
+
 // The batch's sweep in the widest registers the processor has.
 void sweep_batch(const CompiledCircuit& c, std::uint64_t* z) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const int widest = __builtin_cpu_supports("avx512f") ? 2
-                            : __builtin_cpu_supports("avx2")  ? 1
-                                                              : 0;
+  const int widest = widest_registers();
   if (widest == 2) return sweep_avx512(c, z);
   if (widest == 1) return sweep_avx2(c, z);
 #endif
@@ -234,6 +244,8 @@ void sweep_batch(const CompiledCircuit& c, std::uint64_t* z) {
 }
 
 }  // namespace
+
+void limit_sweep_registers(SweepRegisters widest) { g_register_limit = static_cast<int>(widest); }
 
 void evaluate_words(const CompiledCircuit& c, size_t lines,
                     const std::vector<std::uint64_t>& inputs, std::vector<std::uint64_t>* scratch,
@@ -334,8 +346,7 @@ __attribute__((target("avx512f,avx512bw"))) bool pack_avx512(const char* chars, 
 bool VectorBatch::add_if_vector(const char* chars) {
   const size_t n = c_.input_lines.size();
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool wide = __builtin_cpu_supports("avx512bw");
-  if (wide) {
+  if (widest_registers() == 2) {
     if (!pack_avx512(chars, n, &packed_[count_], kCapacity)) return false;
     ++count_;
     return true;

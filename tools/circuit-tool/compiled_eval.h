@@ -60,6 +60,12 @@ void evaluate_words(const CompiledCircuit& c, size_t lines,
 // Up to 512 input vectors of a circuit without feedback evaluated together, one per bit of eight
 // words per line: gives the values each vector alone would give, which without feedback are
 // those of run mode whatever came before.
+// The widest registers the batch sweep and the input packing may use: the processor's widest by
+// default. Narrower ones give the same values; choosing them lets each path be checked on a
+// processor that has the wider ones.
+enum class SweepRegisters { Words = 0, Avx2 = 1, Avx512 = 2 };
+void limit_sweep_registers(SweepRegisters widest);
+
 class VectorBatch {
  public:
   static constexpr size_t kWords = 8;
