@@ -67,6 +67,39 @@ TEST_F(PlacingTest, LampIsADarkButtonCallingRhWithItsNumber) {
 }
 
 // The line tool places nothing; erase, arrow, run and no mode clear the tool chosen before.
+// The palette's gate buttons from the top, by their own fields rather than through the kinds'
+// table, so a row that names the wrong slot places the wrong gate here.
+TEST_F(PlacingTest, EachPaletteButtonPlacesItsOwnKind) {
+  struct Case {
+    Button* set::*button;
+    GateKind kind;
+    const char* colour;
+    const char* name;
+  };
+  const Case cases[] = {
+      {&set::buta, GateKind::Not, "#ff7f50", "NOT gate 0"},
+      {&set::butb, GateKind::Or, "#c71585", "OR gate 0"},
+      {&set::butc, GateKind::Nor, "#4169e1", "NOR gate 0"},
+      {&set::butd, GateKind::Xor, "#228b22", "XOR gate 0"},
+      {&set::bute, GateKind::And, "#8b4513", "AND gate 0"},
+      {&set::butf, GateKind::Nand, "#9400d3", "NAND gate 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    choose(app.get()->*c.button);
+    app->can1_click(300, 200);
+    ASSERT_EQ(m().gates(c.kind).size(), 1u);
+    const CanvasButton* b = app->button(m().gates(c.kind)[0].button);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->background(), c.colour);
+    EXPECT_EQ(b->name(), c.name);
+  }
+  int gates = 0;
+  for (GateKind k : kAllGateKinds) gates += static_cast<int>(m().gates(k).size());
+  EXPECT_EQ(gates, 6);  // one each: no button placed a second kind
+  EXPECT_TRUE(m().butH.empty());
+}
+
 TEST_F(PlacingTest, NothingIsPlacedWithoutAGateOrLampTool) {
   choose(app->butg);
   app->can1_click(300, 200);

@@ -11,10 +11,15 @@ namespace lcs {
 
 namespace {
 
-// The names of the palette buttons buta..buth and of the toolbar buttons but1..but8.
-constexpr std::array<Text, 8> kPaletteNames = {
-    Text::NotGateTip, Text::OrGateTip,   Text::NorGateTip,  Text::XorGateTip,
-    Text::AndGateTip, Text::NandGateTip, Text::LineToolTip, Text::LampTip};
+// The names of the palette buttons, in slot order, and of the toolbar buttons but1..but8.
+constexpr std::array<Text, kPaletteSlots> make_palette_names() {
+  std::array<Text, kPaletteSlots> names{};
+  for (const GateTraits& t : kGateTraits) names[index_of(t.palette_slot)] = t.tip;
+  names[index_of(PaletteSlot::Line)] = Text::LineToolTip;
+  names[index_of(PaletteSlot::Lamp)] = Text::LampTip;
+  return names;
+}
+constexpr std::array<Text, kPaletteSlots> kPaletteNames = make_palette_names();
 constexpr std::array<Text, 8> kToolbarNames = {Text::SaveTip,     Text::OpenTip,  Text::CreateTip,
                                                Text::EraseTip,    Text::ArrowTip, Text::RunTip,
                                                Text::LanguageTip, Text::WebTip};
@@ -35,8 +40,8 @@ void name_button(Button* b, const QString& name, const QKeySequence& shortcut = 
 }  // namespace
 
 void set::name_buttons() {
-  const std::array<Button*, 8> palette_buttons = palette();
-  for (int i = 0; i < 8; ++i) name_button(palette_buttons[i], text(kPaletteNames[i]));
+  const std::array<Button*, kPaletteSlots> palette_buttons = palette();
+  for (int i = 0; i < kPaletteSlots; ++i) name_button(palette_buttons[i], text(kPaletteNames[i]));
 
   const std::array<Button*, 8> toolbar = {but1_button, but2, but3, but4, but5, but6, but7, but8};
   for (int i = 0; i < 8; ++i) {

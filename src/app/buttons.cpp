@@ -22,15 +22,8 @@ QString set::button_id(ButtonHandle h) const { return QString::fromStdString(but
 
 std::string set::button_name(ButtonHandle h) { return "button" + std::to_string(h); }
 
-const QPixmap& set::placed_image(GateKind k) const {
-  const std::array<const QPixmap*, 6> images = {&im1, &im2, &im3, &im4, &im5, &im6};
-  return *images[index_of(k)];
-}
+const QPixmap& set::placed_image(GateKind k) const { return placed_images[index_of(k)]; }
 
-QString set::placed_colour(GateKind k) {
-  static const char* const colours[] = {"#ff7f50", "#c71585", "#4169e1",
-                                        "#228b22", "#8b4513", "#9400d3"};
-  return colours[index_of(k)];
-}
+QString set::placed_colour(GateKind k) { return traits(k).placed_colour; }
 
 }  // namespace lcs

@@ -11,7 +11,7 @@
 namespace lcs {
 
 namespace {
-constexpr int kPaletteY[8] = {40, 95, 150, 205, 260, 315, 370, 425};
+constexpr std::array<int, kPaletteSlots> kPaletteY = {40, 95, 150, 205, 260, 315, 370, 425};
 constexpr int kPaletteHiddenX = -100;
 
 // The setting is a plain file in the data folder, so what it names is checked before anything
@@ -44,9 +44,9 @@ std::optional<QUrl> address_to_open(const QString& a) {
 }
 }  // namespace
 
-void set::but(const std::array<QString, 8>& colours) {
+void set::but(const std::array<QString, kPaletteSlots>& colours) {
   auto p = palette();
-  for (int i = 0; i < 8; ++i) p[i]->set_background(colours[i]);
+  for (int i = 0; i < kPaletteSlots; ++i) p[i]->set_background(colours[i]);
 }
 
 // Out of sight past the window's left edge; each button keeps its height (0 when it was never
@@ -71,7 +71,7 @@ void set::yazirusi() { mode_reset(but5); }
 void set::seisaku() {
   Nzikkou();
   auto p = palette();
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < kPaletteSlots; ++i) {
     p[i]->place_top_left(0, kPaletteY[i]);
     p[i]->show();
     p[i]->raise();

@@ -66,7 +66,7 @@ class set final {
 
   // ---- Toolbar and palette commands (app/modes.cpp, sim/run_mode.cpp, files/save_open.cpp,
   // text/language_chooser.cpp).
-  void but(const std::array<QString, 8>& colours);
+  void but(const std::array<QString, kPaletteSlots>& colours);
   void seisaku();
   void syoukyo();
   void yazirusi();
@@ -122,8 +122,9 @@ class set final {
 
   QPointer<MainWindow> win;
   CanvasWidget* can1 = nullptr;
-  QPixmap imga, imgb, imgc, imgd, imge, imgf, imgg;
-  QPixmap im1, im2, im3, im4, im5, im6;
+  // Per gate kind, in kind order: the palette image and the placed gate's image.
+  std::array<QPixmap, kGateKinds> palette_images, placed_images;
+  QPixmap imgg;  // the line tool's palette image
   Button *buta = nullptr, *butb = nullptr, *butc = nullptr, *butd = nullptr, *bute = nullptr,
          *butf = nullptr, *butg = nullptr, *buth = nullptr;
   Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr,
@@ -141,8 +142,12 @@ class set final {
   QString text(Text entry) const;
   bool is_highlighted(const Button* b) const { return b && b->background() == kHighlight; }
   bool is_idle(const Button* b) const { return b && b->background() == kIdle; }
-  std::array<Button*, 8> palette() const { return {buta, butb, butc, butd, bute, butf, butg, buth}; }
-  Button* palette_button(GateKind k) const { return palette()[index_of(k)]; }
+  // In slot order (PaletteSlot): buta .. butf the gate kinds, butg the line tool, buth the lamp.
+  std::array<Button*, kPaletteSlots> palette() const {
+    return {buta, butb, butc, butd, bute, butf, butg, buth};
+  }
+  Button* palette_button(PaletteSlot s) const { return palette()[index_of(s)]; }
+  Button* palette_button(GateKind k) const { return palette_button(traits(k).palette_slot); }
   const QPixmap& placed_image(GateKind k) const;
   static QString placed_colour(GateKind k);
 

@@ -22,19 +22,23 @@ constexpr int kCanvasHeight = 760;
 constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run button's
 
 struct ImageFile {
-  QPixmap set::*field;
-  const char* path;
+  QPixmap* pixmap;
+  std::string path;
 };
 
-const ImageFile kImages[] = {
-    {&set::imga, "data/symbol/Anot.png"},      {&set::imgb, "data/symbol/Aor.png"},
-    {&set::imgc, "data/symbol/Anor.png"},      {&set::imgd, "data/symbol/Axor.png"},
-    {&set::imge, "data/symbol/Aand.png"},      {&set::imgf, "data/symbol/Anand.png"},
-    {&set::imgg, "data/symbol/Aline.png"},     {&set::im1, "data/symbol/Anot_mini.png"},
-    {&set::im2, "data/symbol/Aor_mini.png"},   {&set::im3, "data/symbol/Anor_mini.png"},
-    {&set::im4, "data/symbol/Axor_mini.png"},  {&set::im5, "data/symbol/Aand_mini.png"},
-    {&set::im6, "data/symbol/Anand_mini.png"},
-};
+// The images in the order they are read: the kinds' palette images, the line tool's, then the
+// kinds' placed-gate images.
+std::vector<ImageFile> image_files(set& s) {
+  std::vector<ImageFile> files;
+  for (const GateTraits& t : kGateTraits)
+    files.push_back({&s.palette_images[index_of(t.kind)],
+                     std::string("data/symbol/A") + t.image + ".png"});
+  files.push_back({&s.imgg, "data/symbol/Aline.png"});
+  for (const GateTraits& t : kGateTraits)
+    files.push_back({&s.placed_images[index_of(t.kind)],
+                     std::string("data/symbol/A") + t.image + "_mini.png"});
+  return files;
+}
 
 }  // namespace
 
@@ -116,13 +120,13 @@ bool set::run_startup() {
   }
   install_qt_translation();
 
-  // 7. The thirteen images.
-  for (const ImageFile& image : kImages) {
+  // 7. The images.
+  for (const ImageFile& image : image_files(*this)) {
     std::filesystem::path p = image.path;
     if (!is_existing_file(p)) return fail(p, "the image is missing.");
     QPixmap pix(QString::fromStdString(p.string()));
     if (pix.isNull()) return fail(p, "the file is not a readable PNG image.");
-    this->*image.field = pix;
+    *image.pixmap = pix;
   }
 
   // 8. Palette, created but not placed.
@@ -156,13 +160,17 @@ bool set::run_startup() {
 }
 
 void set::create_palette() {
-  const std::array<Button**, 8> fields = {&buta, &butb, &butc, &butd, &bute, &butf, &butg, &buth};
-  const std::array<const QPixmap*, 7> images = {&imga, &imgb, &imgc, &imgd, &imge, &imgf, &imgg};
-  for (int i = 0; i < 8; ++i) {
+  const std::array<Button**, kPaletteSlots> fields = {&buta, &butb, &butc, &butd,
+                                                      &bute, &butf, &butg, &buth};
+  std::array<const QPixmap*, kPaletteSlots> images{};  // none for the lamp, which shows a glyph
+  for (const GateTraits& t : kGateTraits)
+    images[index_of(t.palette_slot)] = &palette_images[index_of(t.kind)];
+  images[index_of(PaletteSlot::Line)] = &imgg;
+  for (int i = 0; i < kPaletteSlots; ++i) {
     Button* b = new Button(win);
     b->hide();  // created, not placed
     b->set_background(kIdle);
-    if (i < 7) {
+    if (images[i]) {
       b->set_foreground("#AA0000");
       b->set_image(*images[i]);
     } else {
@@ -172,7 +180,7 @@ void set::create_palette() {
       b->set_label(QString::fromUtf8("💡"));
     }
     b->set_command([this, i] {
-      std::array<QString, 8> colours;
+      std::array<QString, kPaletteSlots> colours;
       colours.fill(kIdle);
       colours[i] = kHighlight;
       but(colours);

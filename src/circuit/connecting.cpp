@@ -80,7 +80,8 @@ void set::but1(GateList& list, int n, int x, int y) {
     if (x - kReachMargin > *model.line_x && answer) {
       int* input = nullptr;
       int target = 0;
-      if (model.kind_of(list) == GateKind::Not) {
+      const std::optional<GateKind> kind = model.kind_of(list);
+      if (kind && !has_second_input(*kind)) {
         if (g.in1 == 0) {
           input = &g.in1;
           target = y;

@@ -4,38 +4,24 @@
 
 namespace lcs {
 
-const char* gate_kind_name(GateKind k) {
-  static const char* const names[] = {"NOT", "OR", "NOR", "XOR", "AND", "NAND"};
-  return names[index_of(k)];
-}
+namespace {
+// The model's record list and counter of each kind, in kind order. The fields keep their historic
+// names; everything else reaches them through gates() and counter().
+constexpr std::array<GateList CircuitModel::*, kGateKinds> kLists = {
+    &CircuitModel::butA, &CircuitModel::butB, &CircuitModel::butC,
+    &CircuitModel::butD, &CircuitModel::butE, &CircuitModel::butF};
+constexpr std::array<int CircuitModel::*, kGateKinds> kCounters = {
+    &CircuitModel::not1, &CircuitModel::or1,  &CircuitModel::nor1,
+    &CircuitModel::xor1, &CircuitModel::and1, &CircuitModel::nand1};
+}  // namespace
 
-GateList& CircuitModel::gates(GateKind k) {
-  switch (k) {
-    case GateKind::Not: return butA;
-    case GateKind::Or: return butB;
-    case GateKind::Nor: return butC;
-    case GateKind::Xor: return butD;
-    case GateKind::And: return butE;
-    case GateKind::Nand: return butF;
-  }
-  return butA;
-}
+GateList& CircuitModel::gates(GateKind k) { return this->*kLists[index_of(k)]; }
 
 const GateList& CircuitModel::gates(GateKind k) const {
   return const_cast<CircuitModel*>(this)->gates(k);
 }
 
-int& CircuitModel::counter(GateKind k) {
-  switch (k) {
-    case GateKind::Not: return not1;
-    case GateKind::Or: return or1;
-    case GateKind::Nor: return nor1;
-    case GateKind::Xor: return xor1;
-    case GateKind::And: return and1;
-    case GateKind::Nand: return nand1;
-  }
-  return not1;
-}
+int& CircuitModel::counter(GateKind k) { return this->*kCounters[index_of(k)]; }
 
 std::optional<GateKind> CircuitModel::kind_of(const GateList& list) const {
   for (GateKind k : kAllGateKinds)
@@ -71,7 +57,7 @@ bool check_invariants(const CircuitModel& m, std::string* err) {
       std::string where = std::string(gate_kind_name(k)) + " gate " + std::to_string(i);
       if (!valid(g.in1) || !valid(g.in2) || !valid(g.out))
         return fail(where + " names a line that does not exist");
-      if (k == GateKind::Not && g.in2 != 0) return fail(where + " has a second input");
+      if (!has_second_input(k) && g.in2 != 0) return fail(where + " has a second input");
       if (g.button == kNoButton && (g.in1 || g.in2 || g.out))
         return fail(where + " is erased but still connected");
       if (g.out != 0) {

@@ -12,20 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "circuit/gate_kind.h"
+
 namespace lcs {
 
 using ButtonHandle = int;
 constexpr ButtonHandle kNoButton = 0;
 using ItemHandle = std::int64_t;
 
-// The six gate kinds, in evaluation, file and palette order.
-enum class GateKind { Not = 0, Or, Nor, Xor, And, Nand };
-constexpr int kGateKinds = 6;
-constexpr std::array<GateKind, kGateKinds> kAllGateKinds = {
-    GateKind::Not, GateKind::Or, GateKind::Nor, GateKind::Xor, GateKind::And, GateKind::Nand};
-inline int index_of(GateKind k) { return static_cast<int>(k); }
-// "NOT", "OR", ...
-const char* gate_kind_name(GateKind k);
 
 struct GateRecord {
   ButtonHandle button = kNoButton;  // kNoButton once erased (a tombstone)

@@ -52,8 +52,8 @@ ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
   b->set_image(placed_image(k));
   b->set_background(placed_colour(k));
   b->place_centre(x, y);
-  // Named as its palette button (text entries 28..33), with its number.
-  b->set_name(QString("%1 %2").arg(text(static_cast<Text>(static_cast<int>(Text::NotGateTip) + index_of(k))), b->label()));
+  // Named as its palette button, with its number.
+  b->set_name(QString("%1 %2").arg(text(traits(k).tip), b->label()));
   return h;
 }
 

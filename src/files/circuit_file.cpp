@@ -14,29 +14,36 @@ namespace lcs {
 
 namespace {
 
-// Marker rows in file order; marker i enters reader state i + 1.
-constexpr std::array<const char*, 12> kMarkers = {
-    "<begin>",       "<*Line_code*>",  "<*butA_code*>", "<*butB_code*>",
-    "<*butC_code*>", "<*butD_code*>",  "<*butE_code*>", "<*butF_code*>",
-    "<*butH_code*>", "<*lineB_code*>", "<*line_N*>",    "<end>"};
-
-// Reader states 0 .. 11. State s expects kMarkers[s]; states 1 .. 11 were entered by
-// kMarkers[s - 1].
+// Marker rows in file order; marker i enters reader state i + 1. Each gate kind's section opens
+// with the kind's own marker, in kind order.
 constexpr int kStateLines = 2;
-constexpr int kStateFirstGate = 3;  // NOT; OR is 4, ... NAND is 8
-constexpr int kStateLamps = 9;
-constexpr int kStateLineButtons = 10;
-constexpr int kStateCount = 11;
+constexpr int kStateFirstGate = 3;  // the first kind's section; the next kind's is 4, ...
+constexpr int kStateLamps = kStateFirstGate + kGateKinds;
+constexpr int kStateLineButtons = kStateLamps + 1;
+constexpr int kStateCount = kStateLineButtons + 1;
 
-const char* section_name(int state) {
+constexpr std::array<const char*, kStateCount + 1> make_markers() {
+  std::array<const char*, kStateCount + 1> m{};
+  m[0] = "<begin>";
+  m[kStateLines - 1] = "<*Line_code*>";
+  for (int i = 0; i < kGateKinds; ++i) m[kStateFirstGate - 1 + i] = kGateTraits[i].file_marker;
+  m[kStateLamps - 1] = "<*butH_code*>";
+  m[kStateLineButtons - 1] = "<*lineB_code*>";
+  m[kStateCount - 1] = "<*line_N*>";
+  m[kStateCount] = "<end>";
+  return m;
+}
+constexpr std::array<const char*, kStateCount + 1> kMarkers = make_markers();
+
+// Reader states 0 .. kStateCount. State s expects kMarkers[s]; states from 1 on were entered by
+// kMarkers[s - 1].
+std::string section_name(int state) {
+  if (state >= kStateFirstGate && state < kStateLamps)
+    return std::string("the ") + kGateTraits[state - kStateFirstGate].name + " gate section";
   static const char* const names[] = {
-      "before \"<begin>\"",      "between \"<begin>\" and \"<*Line_code*>\"",
-      "the lines section",       "the NOT gate section",
-      "the OR gate section",     "the NOR gate section",
-      "the XOR gate section",    "the AND gate section",
-      "the NAND gate section",   "the lamp section",
-      "the line button section", "the line count section"};
-  return names[state];
+      "before \"<begin>\"", "between \"<begin>\" and \"<*Line_code*>\"", "the lines section",
+      "the lamp section", "the line button section", "the line count section"};
+  return names[state < kStateFirstGate ? state : state - kGateKinds];
 }
 
 // Coordinates far beyond any screen are refused: they could only come from a damaged file, and
@@ -288,8 +295,9 @@ class Reader {
     if ((*f)[0] == "None") return;  // a tombstone: no button, nothing connected
     bool ok =
         line_number_ok(*in1, "in1") & line_number_ok(*in2, "in2") & line_number_ok(*out, "out");
-    if (kind == GateKind::Not && *in2 != 0) {
-      problem(row_, "a NOT gate has one input, but in2 is " + std::to_string(*in2));
+    if (!has_second_input(kind) && *in2 != 0) {
+      problem(row_, std::string("a ") + gate_kind_name(kind) + " gate has one input, but in2 is " +
+                        std::to_string(*in2));
       ok = false;
     }
     if (*out != 0) {
@@ -429,7 +437,7 @@ class Reader {
   size_t rows_seen_ = 0;
   bool last_piece_empty_ = false;
   bool stop_ = false;
-  std::array<int, 12> first_marker_row_{};
+  std::array<int, kMarkers.size()> first_marker_row_{};
   std::size_t gates_ = 0, segments_ = 0;
   CircuitFileReadResult result_;
   int row_ = 0;
@@ -495,7 +503,7 @@ std::string write_circuit_file(const CircuitModel& m,
     row(r);
   }
   for (GateKind k : kAllGateKinds) {
-    row(kMarkers[kStateFirstGate - 1 + index_of(k)]);
+    row(traits(k).file_marker);
     const GateList& list = m.gates(k);
     if (list.empty()) row("not");
     for (const GateRecord& g : list) row(id(g.button) + ints({g.in1, g.in2, g.out, g.x, g.y}));

@@ -9,7 +9,7 @@ namespace lcs {
 
 // Size of a circuit file in bytes.
 constexpr std::size_t kMaxCircuitFileBytes = 64u * 1024u * 1024u;
-// Gate records of all six kinds together, tombstones included.
+// Gate records of all kinds together, tombstones included.
 constexpr std::size_t kMaxGates = 50000;
 // Lamp records, tombstones included.
 constexpr std::size_t kMaxLamps = 50000;

@@ -7,23 +7,7 @@
 
 namespace lcs {
 
-int gate_output(GateKind k, int p, int q) {
-  switch (k) {
-    case GateKind::Not:
-      return p == 0 ? 1 : 0;
-    case GateKind::Or:
-      return (p == 1 || q == 1) ? 1 : 0;
-    case GateKind::Nor:
-      return (p == 0 && q == 0) ? 1 : 0;
-    case GateKind::Xor:
-      return (p - q != 0) ? 1 : 0;
-    case GateKind::And:
-      return (p == 1 && q == 1) ? 1 : 0;
-    case GateKind::Nand:
-      return (p + q != 2) ? 1 : 0;
-  }
-  return 0;
-}
+int gate_output(GateKind k, int p, int q) { return traits(k).rule(p, q); }
 
 namespace {
 
@@ -41,7 +25,7 @@ std::vector<ActiveGate> active_gates(const CircuitModel& m) {
   std::vector<ActiveGate> out;
   for (GateKind k : kAllGateKinds) {
     for (const GateRecord& g : m.gates(k)) {
-      const bool two_inputs = k != GateKind::Not;
+      const bool two_inputs = has_second_input(k);
       if (g.out == 0 || g.in1 == 0 || (two_inputs && g.in2 == 0)) continue;
       if (!usable(g.out) || !usable(g.in1) || (two_inputs && !usable(g.in2))) continue;
       out.push_back({k, g.in1 - 1, two_inputs ? g.in2 - 1 : -1, g.out - 1});

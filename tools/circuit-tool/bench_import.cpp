@@ -142,27 +142,22 @@ class Builder {
     for (const std::string& a : g.ins) ins.push_back(net_of_.at(a));
     const size_t m = ins.size();
     int net = -1;
-    auto inverted = [&](GateKind inner, GateKind outer) {
-      if (m == 1) return make(GateKind::Not, ins[0], -1);
-      size_t mid = m / 2;
-      return make(outer, tree(inner, ins, 0, mid), tree(inner, ins, mid, m));
-    };
-    if (g.type == "BUF")
+    const std::optional<GateKind> kind = kind_of_netlist_name(g.type);
+    if (g.type == "BUF") {
       net = ins[0];
-    else if (g.type == "NOT")
-      net = make(GateKind::Not, ins[0], -1);
-    else if (g.type == "AND")
-      net = tree(GateKind::And, ins, 0, m);
-    else if (g.type == "OR")
-      net = tree(GateKind::Or, ins, 0, m);
-    else if (g.type == "XOR")
-      net = tree(GateKind::Xor, ins, 0, m);
-    else if (g.type == "NAND")
-      net = inverted(GateKind::And, GateKind::Nand);
-    else if (g.type == "NOR")
-      net = inverted(GateKind::Or, GateKind::Nor);
-    else /* XNOR */
+    } else if (!kind) {  // XNOR: no kind of its own
       net = make(GateKind::Not, tree(GateKind::Xor, ins, 0, m), -1);
+    } else if (!traits(*kind).tree) {  // a one-input kind
+      net = make(*kind, ins[0], -1);
+    } else if (*traits(*kind).tree == *kind) {
+      net = tree(*kind, ins, 0, m);
+    } else if (m == 1) {  // an inverted tree of one input is an inverter
+      net = make(GateKind::Not, ins[0], -1);
+    } else {
+      const GateKind inner = *traits(*kind).tree;
+      const size_t mid = m / 2;
+      net = make(*kind, tree(inner, ins, 0, mid), tree(inner, ins, mid, m));
+    }
     net_of_[g.out] = net;
   }
 

@@ -45,7 +45,7 @@ LogicFunction function_of(const CompiledCircuit& c) {
         break;
     }
     g.ins.push_back(signal[op.in1]);
-    if (op.kind != GateKind::Not) g.ins.push_back(signal[op.in2]);
+    if (has_second_input(op.kind)) g.ins.push_back(signal[op.in2]);
     f.gates.push_back(std::move(g));
     signal[op.out] = f.inputs + static_cast<int>(f.gates.size());
   }

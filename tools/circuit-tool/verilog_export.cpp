@@ -34,7 +34,7 @@ bool export_verilog(const CircuitModel& m, const std::string& module, const std:
   for (const auto& op : c.order) {
     driven.insert(op.out + 1);
     used.insert(op.in1 + 1);
-    if (op.kind != GateKind::Not) used.insert(op.in2 + 1);
+    if (has_second_input(op.kind)) used.insert(op.in2 + 1);
   }
   for (int l : c.lamp_lines)
     if (l) used.insert(l);
@@ -57,12 +57,11 @@ bool export_verilog(const CircuitModel& m, const std::string& module, const std:
     if (!inputs.count(l) && (driven.count(l) || used.count(l))) s += "  wire " + name(l) + ";\n";
   for (int l : used)
     if (!inputs.count(l) && !driven.count(l)) s += "  assign " + name(l) + " = 1'b0;\n";
-  static const char* const kPrimitive[] = {"not", "or", "nor", "xor", "and", "nand"};
   int n = 0;
   for (const auto& op : c.order) {
-    s += "  " + std::string(kPrimitive[index_of(op.kind)]) + " g" + std::to_string(n++) + " (" +
+    s += "  " + std::string(traits(op.kind).verilog_primitive) + " g" + std::to_string(n++) + " (" +
          name(op.out + 1) + ", " + name(op.in1 + 1);
-    if (op.kind != GateKind::Not) s += ", " + name(op.in2 + 1);
+    if (has_second_input(op.kind)) s += ", " + name(op.in2 + 1);
     s += ");\n";
   }
   for (size_t i = 0; i < c.lamps.size(); ++i)

@@ -1,4 +1,4 @@
-// Draws the thirteen gate and tool images of data/symbol and the window icon.
+// Draws the gate and tool images of data/symbol and the window icon.
 //
 //   make-symbols DATA_DIR
 //
@@ -24,9 +24,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "circuit/gate_kind.h"
+
 namespace {
 
-enum class Kind { Not, Or, Nor, Xor, And, Nand };
+// The shape of each kind (body, bubble, second curve) and its file name come from the kinds' table.
+using Kind = lcs::GateKind;
+using lcs::GateBody;
+using lcs::traits;
 
 struct Style {
   QColor body_fill;
@@ -38,13 +43,13 @@ struct Style {
 // "#AAAA00" and the six placed-gate colours.
 const Style kStyle{QColor("#F4F4F4"), QColor("#111111"), QColor("#F4F4F4")};
 
-bool has_bubble(Kind k) { return k == Kind::Not || k == Kind::Nor || k == Kind::Nand; }
-bool is_or_family(Kind k) { return k == Kind::Or || k == Kind::Nor || k == Kind::Xor; }
-bool one_input(Kind k) { return k == Kind::Not; }
+bool has_bubble(Kind k) { return traits(k).bubble; }
+bool is_or_family(Kind k) { return traits(k).body == GateBody::OrShield; }
+bool one_input(Kind k) { return traits(k).inputs == 1; }
 
 // The OR family's curved back: XOR's sits further right to leave room for its second curve
 // while the pins still show before it.
-double or_back(Kind k) { return k == Kind::Xor ? -7 : -9; }
+double or_back(Kind k) { return traits(k).back_curve ? -7 : -9; }
 constexpr double kXorGap = 3.5;  // from XOR's back to its extra curve
 
 // Gate geometry in units where the inputs are at x = -13, y = +-10 and the output at x = +13
@@ -54,14 +59,14 @@ constexpr double kBubbleR = 2.5;
 // The body outline, and where the body's output side ends (the bubble, if any, follows).
 QPainterPath body_path(Kind k, double* out_x) {
   QPainterPath p;
-  if (k == Kind::Not) {
+  if (traits(k).body == GateBody::Triangle) {
     double right = 13 - 2 * kBubbleR - 1.5;  // triangle tip
     p.moveTo(-7, -9);
     p.lineTo(right, 0);
     p.lineTo(-7, 9);
     p.closeSubpath();
     *out_x = right;
-  } else if (k == Kind::And || k == Kind::Nand) {
+  } else if (traits(k).body == GateBody::AndD) {
     double r = 12;
     double right = has_bubble(k) ? 13 - 2 * kBubbleR - 1.5 : 11;
     double flat = right - r;
@@ -92,7 +97,7 @@ double back_x(Kind k, double y) {
     double t = y / 12.0;
     return or_back(k) + 3 * (1 - t * t);
   }
-  return k == Kind::Not ? -7 : -8;
+  return traits(k).body == GateBody::Triangle ? -7 : -8;
 }
 
 // halo: the XOR curve as a light stroke edged in dark (large images) or a dark stroke (small).
@@ -102,7 +107,7 @@ void draw_body(QPainter& g, Kind k, double outline_width, bool halo) {
   g.setPen(QPen(kStyle.outline, outline_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   g.setBrush(kStyle.body_fill);
   g.drawPath(body);
-  if (k == Kind::Xor) {
+  if (traits(k).back_curve) {
     double b = or_back(k) - kXorGap;
     QPainterPath extra;
     extra.moveTo(b, -12);
@@ -248,17 +253,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-symbols: cannot create folders in %s\n", argv[1]);
     return 1;
   }
-  struct Entry {
-    Kind kind;
-    const char* name;
-  };
-  const Entry kinds[] = {{Kind::Not, "not"}, {Kind::Or, "or"},   {Kind::Nor, "nor"},
-                         {Kind::Xor, "xor"}, {Kind::And, "and"}, {Kind::Nand, "nand"}};
   bool ok = true;
-  for (const Entry& e : kinds) {
-    QString base = data.filePath(QString("symbol/A%1").arg(e.name));
-    ok &= save(palette_image(e.kind), base + ".png", "PNG");
-    ok &= save(mini_image(e.kind), base + "_mini.png", "PNG");
+  for (const lcs::GateTraits& t : lcs::kGateTraits) {
+    QString base = data.filePath(QString("symbol/A%1").arg(t.image));
+    ok &= save(palette_image(t.kind), base + ".png", "PNG");
+    ok &= save(mini_image(t.kind), base + "_mini.png", "PNG");
   }
   ok &= save(line_tool_image(), data.filePath("symbol/Aline.png"), "PNG");
   ok &= save(icon_image(), data.filePath("system/icon.ico"), "ICO");
