@@ -28,7 +28,11 @@ QSize measure(const QFont& font, const QString& label, int width_chars) {
   MeasureKey key{font, width_chars > 0 ? QString() : label, width_chars};
   auto found = cache.constFind(key);
   if (found != cache.constEnd()) return *found;
-  QFontMetrics fm(font);
+  // Numbers are the usual labels, each its own: the metrics of the font are kept at least.
+  static QHash<QFont, QFontMetrics> metrics;
+  auto m = metrics.constFind(font);
+  if (m == metrics.constEnd() && metrics.size() < 64) m = metrics.insert(font, QFontMetrics(font));
+  const QFontMetrics fm = m != metrics.constEnd() ? *m : QFontMetrics(font);
   const int h = fm.height() + 6;
   const int w = width_chars > 0 ? width_chars * fm.horizontalAdvance(QLatin1Char('0')) + 4
                                 : fm.horizontalAdvance(label) + 6;
