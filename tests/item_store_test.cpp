@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "platform/canvas_item_store.h"
 
 namespace lcs {
@@ -66,6 +69,62 @@ TEST(CanvasItemStore, DeletingTwiceOrAnUnknownHandleDoesNothing) {
   s.remove(0);
   EXPECT_EQ(s.size(), 1u);
   EXPECT_EQ(at(s, 0, 70), "green");
+}
+
+// Undo plays the net change of a step back and forth. Thousands of items superseded, deleted and
+// recoloured, interleaved with those that stay, must come back item for item at their old places
+// in the stack, and the store must go on superseding and deleting by handle afterwards.
+TEST(CanvasItemStore, ChangesOfManyItemsPlayBackAndForthExactly) {
+  CanvasItemStore s;
+  std::mt19937 rng(7);
+  std::vector<ItemHandle> bands;
+  auto scramble = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int r = static_cast<int>(rng() % 3000);
+      switch (rng() % 5) {
+        case 0:
+          bands.push_back(s.add(r, 0, r, 7, "#00ff00", true));
+          break;
+        case 1:
+          if (!bands.empty()) {
+            s.remove(bands[rng() % bands.size()]);
+          }
+          break;
+        case 2:
+          s.recolour(r, 1, r + 4, 1, rng() % 2 ? "crimson" : "#87ceeb");
+          break;
+        default:
+          s.add(r, 1, r + 4, 1, rng() % 2 ? "#444444" : "crimson");
+      }
+    }
+  };
+  scramble(6000);
+  // A large step, and a small one over a store that has just superseded many items.
+  for (int ops : {9000, 40}) {
+    const std::list<CanvasItem> before(s.items());
+    s.set_recording(true);
+    scramble(ops);
+    const CanvasChanges step = s.take_changes();
+    const std::list<CanvasItem> after(s.items());
+    ASSERT_NE(before, after);
+    for (int round = 0; round < 2; ++round) {
+      s.apply(step, false);
+      EXPECT_EQ(s.items(), before);
+      s.apply(step, true);
+      EXPECT_EQ(s.items(), after);
+    }
+    s.apply(step, false);
+    s.set_recording(false);
+    scramble(1500);
+  }
+  // A new item of a rectangle still supersedes the newest one there.
+  const size_t size = s.size();
+  s.add(5, 1, 9, 1, "#444444");
+  s.add(5, 1, 9, 1, "white");
+  EXPECT_LE(s.size(), size + 1);
+  EXPECT_EQ(at(s, 7, 1), "white");
+  for (ItemHandle b : bands) s.remove(b);
+  for (const CanvasItem& item : s.items()) EXPECT_FALSE(item.deletable);
 }
 
 }  // namespace

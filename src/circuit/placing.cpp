@@ -48,8 +48,9 @@ void set::can1_click(int x, int y) {
 ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
   const ButtonHandle h = add_button();
   CanvasButton* b = button(h);
-  b->set_label(QString::number(n));
+  // The image first: it gives the size, so the number is never measured as a label.
   b->set_image(placed_image(k));
+  b->set_label(QString::number(n));
   b->set_background(placed_colour(k));
   b->place_centre(x, y);
   // Named as its palette button, with its number.

@@ -1,10 +1,47 @@
 #include "platform/button_face.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QRect>
 
 namespace lcs {
+
+namespace {
+
+// The size a label needs, by font, label and width in characters. A circuit of thousands of
+// buttons has a handful of fonts and short numbers for labels, and laying out the text anew for
+// each button was a large part of opening it. Text measures the same in a font for the whole run.
+struct MeasureKey {
+  QFont font;
+  QString label;  // empty when the width is given in characters
+  int width_chars;
+  bool operator==(const MeasureKey&) const = default;
+};
+
+size_t qHash(const MeasureKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.font, k.label, k.width_chars);
+}
+
+QSize measure(const QFont& font, const QString& label, int width_chars) {
+  static QHash<MeasureKey, QSize> cache;
+  MeasureKey key{font, width_chars > 0 ? QString() : label, width_chars};
+  auto found = cache.constFind(key);
+  if (found != cache.constEnd()) return *found;
+  // Numbers are the usual labels, each its own: the metrics of the font are kept at least.
+  static QHash<QFont, QFontMetrics> metrics;
+  auto m = metrics.constFind(font);
+  if (m == metrics.constEnd() && metrics.size() < 64) m = metrics.insert(font, QFontMetrics(font));
+  const QFontMetrics fm = m != metrics.constEnd() ? *m : QFontMetrics(font);
+  const int h = fm.height() + 6;
+  const int w = width_chars > 0 ? width_chars * fm.horizontalAdvance(QLatin1Char('0')) + 4
+                                : fm.horizontalAdvance(label) + 6;
+  // Bounded: labels beyond the cache's size are measured each time.
+  if (cache.size() < 4096) cache.insert(key, QSize(w, h));
+  return QSize(w, h);
+}
+
+}  // namespace
 
 // Painted by hand rather than through a style sheet: a style sheet per button costs a restyle on
 // every colour change, which made opening a circuit with thousands of buttons slow.
@@ -65,11 +102,7 @@ void ButtonFace::set_image(const QPixmap& pixmap) {
 
 void ButtonFace::resize_to_content() {
   if (!pixmap_.isNull()) return;
-  QFontMetrics fm(font_);
-  int h = fm.height() + 6;
-  int w = width_chars_ > 0 ? width_chars_ * fm.horizontalAdvance(QLatin1Char('0')) + 4
-                           : fm.horizontalAdvance(label_) + 6;
-  size_ = QSize(w, h);
+  size_ = measure(font_, label_, width_chars_);
   resize_face(size_);
 }
 

@@ -16,24 +16,44 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, const std::strin
                                 bool deletable) {
   ItemHandle h = next_handle_++;
   ++added_;
+  // The older permanent item of the same rectangle goes; its index entry takes the new one.
+  auto old = permanent_by_rect_.end();
   if (!deletable) {
-    auto old = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
-    if (old != permanent_by_rect_.end()) erase_item(by_handle_.find(old->second->handle));
+    old = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
+    if (old != permanent_by_rect_.end()) drop(find(old->second->handle));
   }
   items_.push_back(CanvasItem{h, x1, y1, x2, y2, colour, deletable});
   auto it = std::prev(items_.end());
-  by_handle_.emplace_hint(by_handle_.end(), h, it);
-  if (!deletable) permanent_by_rect_.emplace(RectKey{x1, y1, x2, y2}, it);
+  by_handle_.push_back(Entry{h, it});
+  if (old != permanent_by_rect_.end())
+    old->second = it;
+  else if (!deletable)
+    permanent_by_rect_.emplace(RectKey{x1, y1, x2, y2}, it);
+  compact();
   changed(x1, y1, x2, y2);
   return h;
 }
 
 void CanvasItemStore::remove(ItemHandle h) {
-  auto f = by_handle_.find(h);
+  auto f = find(h);
   if (f == by_handle_.end()) return;
-  const CanvasItem item = *f->second;
+  const CanvasItem item = *f->it;
   erase_item(f);
   changed(item.x1, item.y1, item.x2, item.y2);
+  compact();
+}
+
+CanvasItemStore::EntryIt CanvasItemStore::find(ItemHandle h) {
+  auto f = std::lower_bound(by_handle_.begin(), by_handle_.end(), h,
+                            [](const Entry& e, ItemHandle x) { return e.handle < x; });
+  if (f == by_handle_.end() || f->handle != h || f->it == items_.end()) return by_handle_.end();
+  return f;
+}
+
+void CanvasItemStore::compact(bool always) {
+  if (dead_ == 0 || (!always && (dead_ < 1024 || dead_ * 2 < by_handle_.size()))) return;
+  std::erase_if(by_handle_, [this](const Entry& e) { return e.it == items_.end(); });
+  dead_ = 0;
 }
 
 bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, const std::string& colour) {
@@ -55,15 +75,20 @@ void CanvasItemStore::recolour(const CanvasItem& target, const std::string& colo
   changed(item.x1, item.y1, item.x2, item.y2);
 }
 
-void CanvasItemStore::erase_item(
-    std::map<ItemHandle, std::list<CanvasItem>::iterator>::iterator f) {
-  auto it = f->second;
-  note_removed(*it);
+void CanvasItemStore::erase_item(EntryIt f) {
+  auto it = f->it;
   if (!it->deletable) {
     auto r = permanent_by_rect_.find(RectKey{it->x1, it->y1, it->x2, it->y2});
     if (r != permanent_by_rect_.end() && r->second == it) permanent_by_rect_.erase(r);
   }
-  by_handle_.erase(f);
+  drop(f);
+}
+
+void CanvasItemStore::drop(EntryIt f) {
+  auto it = f->it;
+  note_removed(*it);
+  f->it = items_.end();
+  ++dead_;
   items_.erase(it);
 }
 
@@ -72,6 +97,7 @@ void CanvasItemStore::clear() {
     for (const CanvasItem& item : items_) note_removed(item);
   items_.clear();
   by_handle_.clear();
+  dead_ = 0;
   permanent_by_rect_.clear();
   ++revision_;
   if (listener_) listener_(-100000, -100000, 100000, 100000);
@@ -104,17 +130,19 @@ CanvasChanges CanvasItemStore::take_changes() {
   removed_since_mark_.clear();
   // An older item recoloured and still there is in both, unless it has its old colour back.
   for (ItemHandle h : recoloured_since_mark_) {
-    auto f = by_handle_.find(h);
+    auto f = find(h);
     if (f == by_handle_.end()) continue;
     auto r = c.removed.find(h);
-    if (r != c.removed.end() && r->second == *f->second)
+    if (r != c.removed.end() && r->second == *f->it)
       c.removed.erase(r);
     else
-      c.added.emplace(h, *f->second);
+      c.added.emplace(h, *f->it);
   }
   recoloured_since_mark_.clear();
-  for (auto it = by_handle_.lower_bound(mark_); it != by_handle_.end(); ++it)
-    c.added.emplace_hint(c.added.end(), it->first, *it->second);
+  auto from = std::lower_bound(by_handle_.begin(), by_handle_.end(), mark_,
+                               [](const Entry& e, ItemHandle x) { return e.handle < x; });
+  for (auto it = from; it != by_handle_.end(); ++it)
+    if (it->it != items_.end()) c.added.emplace_hint(c.added.end(), it->handle, *it->it);
   mark_ = next_handle_;
   return c;
 }
@@ -127,16 +155,23 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
   // Few items: tell the listener each rectangle; many: one change of everything.
   const bool each = going.size() + coming.size() <= 256;
   for (const auto& [h, item] : going) {
-    auto f = by_handle_.find(h);
+    auto f = find(h);
     if (f == by_handle_.end()) continue;
     erase_item(f);
     if (each) changed(item.x1, item.y1, item.x2, item.y2);
   }
+  // With no dead entries, the entry after a handle's place is the item it goes before. The items
+  // coming are in handle order, so each one's place among the items already there does not
+  // depend on those put back before it: their entries are gathered and merged in at the end.
+  compact(true);
+  const std::size_t old_entries = by_handle_.size();
   for (const auto& [h, item] : coming) {
-    if (by_handle_.count(h)) continue;
-    auto next = by_handle_.lower_bound(h);
-    auto it = items_.insert(next == by_handle_.end() ? items_.end() : next->second, item);
-    by_handle_.emplace_hint(next, h, it);
+    const auto old_end = by_handle_.begin() + static_cast<std::ptrdiff_t>(old_entries);
+    auto next = std::lower_bound(by_handle_.begin(), old_end, h,
+                                 [](const Entry& e, ItemHandle x) { return e.handle < x; });
+    if (next != old_end && next->handle == h) continue;
+    auto it = items_.insert(next == old_end ? items_.end() : next->it, item);
+    by_handle_.push_back(Entry{h, it});
     if (!item.deletable) {
       // The newest permanent item of a rectangle is the one a new item would supersede.
       auto [r, fresh] = permanent_by_rect_.emplace(RectKey{item.x1, item.y1, item.x2, item.y2}, it);
@@ -144,6 +179,9 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
     }
     if (each) changed(item.x1, item.y1, item.x2, item.y2);
   }
+  std::inplace_merge(by_handle_.begin(), by_handle_.begin() + static_cast<std::ptrdiff_t>(old_entries),
+                     by_handle_.end(),
+                     [](const Entry& a, const Entry& b) { return a.handle < b.handle; });
   if (!each) {
     ++revision_;
     if (listener_) listener_(-100000, -100000, 100000, 100000);

@@ -102,14 +102,31 @@ class CanvasItemStore final {
   struct RectHash {
     size_t operator()(const RectKey& k) const;
   };
+  using ItemIt = std::list<CanvasItem>::iterator;
+  // One entry per item ever added and not yet compacted away; a removed item's entry is dead
+  // (its iterator is items_.end()) until the next compaction.
+  struct Entry {
+    ItemHandle handle;
+    ItemIt it;
+  };
+  using EntryIt = std::vector<Entry>::iterator;
   void changed(int x1, int y1, int x2, int y2);
   void note_removed(const CanvasItem& item);
+  // The live entry of this handle, or by_handle_.end().
+  EntryIt find(ItemHandle h);
   // Takes the item out of every index and the list.
-  void erase_item(std::map<ItemHandle, std::list<CanvasItem>::iterator>::iterator f);
+  void erase_item(EntryIt f);
+  // Takes the item out of the list and marks its entry dead, leaving the rectangle index alone.
+  void drop(EntryIt f);
+  // Drops the dead entries once they outnumber the live ones.
+  void compact(bool always = false);
 
   std::list<CanvasItem> items_;
-  // Ordered, so an item put back by apply() finds its place among the items after it.
-  std::map<ItemHandle, std::list<CanvasItem>::iterator> by_handle_;
+  // In handle order, which is the order of items_: handles only grow, so an added item's entry
+  // goes at the end without a node of its own, and an item put back by apply() finds its place
+  // among the items after it by a binary search.
+  std::vector<Entry> by_handle_;
+  std::size_t dead_ = 0;
   std::unordered_map<RectKey, std::list<CanvasItem>::iterator, RectHash> permanent_by_rect_;
   ItemHandle next_handle_ = 1;
   std::uint64_t added_ = 0;

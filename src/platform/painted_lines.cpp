@@ -1,26 +1,9 @@
 #include "platform/painted_lines.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <array>
 
 namespace lcs {
-
-namespace {
-
-struct Rect {
-  int x1, y1, x2, y2;
-  bool operator==(const Rect&) const = default;
-};
-struct RectHash {
-  std::size_t operator()(const Rect& r) const {
-    std::size_t h = static_cast<std::size_t>(static_cast<unsigned>(r.x1)) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<unsigned>(r.y1) + 0x9E3779B9 + (h << 6) + (h >> 2);
-    h ^= static_cast<unsigned>(r.x2) + 0x85EBCA6B + (h << 6) + (h >> 2);
-    h ^= static_cast<unsigned>(r.y2) + 0xC2B2AE35 + (h << 6) + (h >> 2);
-    return h;
-  }
-};
-
-}  // namespace
 
 void PaintedLines::paint(CanvasItemStore& store, const std::vector<Line>& lines,
                          const std::function<const std::string&(std::size_t)>& colour_of) {
@@ -61,8 +44,10 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
   std::size_t segments = 0;
   for (const Line& l : lines) segments += l.size() / 4;
   items_.assign(segments, nullptr);
-  std::unordered_map<Rect, std::size_t, RectHash> last;
-  last.reserve(segments);
+  // Per segment its rectangle and drawing order; sorted, the last drawing of each rectangle ends
+  // its run. A sort of plain values costs less than a hash node per segment.
+  std::vector<std::array<int, 5>> order;
+  order.reserve(segments);
   std::size_t seg = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const Line& l = lines[k];
@@ -71,11 +56,16 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
     for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
       store.add(l[i], l[i + 1], l[i + 2], l[i + 3], c);
       items_[seg] = &store.items().back();
-      last[Rect{l[i], l[i + 1], l[i + 2], l[i + 3]}] = seg;
+      order.push_back({l[i], l[i + 1], l[i + 2], l[i + 3], static_cast<int>(seg)});
     }
   }
+  std::sort(order.begin(), order.end());
   last_of_rect_.assign(segments, 0);
-  for (const auto& [rect, index] : last) last_of_rect_[index] = 1;
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    const bool run_ends = j + 1 == order.size() ||
+                          !std::equal(order[j].begin(), order[j].begin() + 4, order[j + 1].begin());
+    if (run_ends) last_of_rect_[static_cast<std::size_t>(order[j][4])] = 1;
+  }
 }
 
 }  // namespace lcs
