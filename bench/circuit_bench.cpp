@@ -410,8 +410,9 @@ int main(int argc, char** argv) {
   for (int n : rings) {
     Prepared p;
     if (!make_workload("ring", n, 0, &p.w, &err)) {
-      std::fprintf(stderr, "ring %d: %s\n", n, err.c_str());
-      return 1;
+      // A ring past what the program opens is left out with a note rather than ending the run.
+      std::fprintf(stderr, "ring %d: %s; left out\n", n, err.c_str());
+      continue;
     }
     all.push_back(std::move(p));
   }
