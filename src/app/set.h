@@ -197,21 +197,18 @@ class set final {
   void write_flags();
 
   // Keyboard and accessibility, installed at the end of start-up (app/keyboard.cpp,
-  // app/accessibility.cpp). Shortcuts of the main window: in run mode the keys 1 to 9 toggle
-  // input lines 1 to 9 (number_key), Ctrl+S saves again (save_current), Ctrl+Shift+S saves as
-  // the Save button does and Ctrl+O opens.
+  // app/accessibility.cpp): the keys and the toolbar's names come from the command table
+  // (app/commands.h).
   void install_shortcuts();
   // Key k: a press on the line button of input line k, in run mode and when that button exists.
   void number_key(int k);
-  // Tooltips and accessible names of the palette and toolbar buttons, from their entries
-  // Text::NotGateTip to Text::WebTip.
+  // Tooltips and accessible names of the palette and toolbar buttons.
   void name_buttons();
 
   // Undo and redo of editing steps (app/undo.cpp). In run mode both leave run mode first, as
-  // Save and Open do. install_undo_keys binds Ctrl+Z to undo, Ctrl+Shift+Z and Ctrl+Y to redo.
+  // Save and Open do.
   void undo();
   void redo();
-  void install_undo_keys();
   // The history of editing steps, made on first use.
   UndoHistory& history();
   // The history calls this whenever the circuit took a step, an undo or a redo.
