@@ -57,11 +57,15 @@ void set::hide_palette() {
 
 void set::mode_reset(Button* m) {
   Nzikkou();
-  for (Button* b : {but3, but4, but5, but6}) b->set_background(b == m ? kHighlight : kIdle);
+  light_mode_button(m);
   but6->set_label(text(Text::RunStoppedLabel));
   model.zikkou1 = 0;
   hide_palette();
   for (Button* b : palette()) b->set_background(kIdle);
+}
+
+void set::light_mode_button(Button* m) {
+  for (Button* b : {but3, but4, but5, but6}) b->set_background(b == m ? kHighlight : kIdle);
 }
 
 void set::syoukyo() { mode_reset(but4); }
@@ -76,8 +80,7 @@ void set::seisaku() {
     p[i]->show();
     p[i]->raise();
   }
-  but3->set_background(kHighlight);
-  for (Button* b : {but4, but5, but6}) b->set_background(kIdle);
+  light_mode_button(but3);
   but6->set_label(text(Text::RunStoppedLabel));
   model.zikkou1 = 0;
 }

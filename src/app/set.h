@@ -47,6 +47,9 @@ inline const QString kLineButtonOff = "#d3d3d3";
 inline const QString kLampDark = "#888888";
 inline const QString kLampLit = "#AAAA00";
 
+// What set::canvas redraws: the rubber band removed, every line repainted idle, or both.
+enum class CanvasRedraw : int { None = 0, RubberBand = 1, Lines = 2, RubberBandAndLines = 3 };
+
 class UndoHistory;
 class RecoveryKeeper;
 
@@ -90,7 +93,7 @@ class set final {
 
   // ---- Erasing, rendering, evaluation, run mode.
   void line_syou(int n);
-  void canvas(int mode);
+  void canvas(CanvasRedraw mode);
   void zikkou1();
   void Nzikkou();
   void line_zikkou(CanvasButton* pressed);
@@ -176,6 +179,8 @@ class set final {
 
   // The mode reset with mode button m (nullptr for none) (app/modes.cpp).
   void mode_reset(Button* m);
+  // Lights mode button m (Create, Erase, Arrow or Run) and darkens the other three.
+  void light_mode_button(Button* m);
   void hide_palette();
 
   Dialogs& dialogs() { return dialogs_; }

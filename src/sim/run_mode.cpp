@@ -29,8 +29,7 @@ void set::zikkou() {
     model.zikkou1 = 0;
     Nzikkou();
   } else {
-    for (Button* b : {but3, but4, but5}) b->set_background(kIdle);
-    but6->set_background(kHighlight);
+    light_mode_button(but6);
     but6->set_label(kPauseLabel);
     model.zikkou1 = 1;
   }
