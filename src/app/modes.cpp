@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/data_paths.h"
 #include "app/set.h"
 #include "text/text_file.h"
 
@@ -89,7 +90,7 @@ void set::seisaku() {
 // folder, data/guide/index.html. A missing, empty or unusable setting
 // gets an error box; the mode, the tool and the run state stay as they are in every case.
 void set::web() {
-  auto file = read_whole_file("data/system/web.txt");
+  auto file = read_whole_file(kWebPath);
   QString address;
   if (file) {
     auto lines = split_lines(*file);

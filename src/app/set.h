@@ -45,7 +45,7 @@ inline const QString kLineOne = "#dc143c";
 inline const QString kRubberBand = "#00ff00";
 inline const QString kLineButtonOff = "#d3d3d3";
 inline const QString kLampDark = "#888888";
-inline const QString kLampLit = "#AAAA00";
+inline const QString kLampLit = kHighlight;
 
 // What set::canvas redraws: the rubber band removed, every line repainted idle, or both.
 enum class CanvasRedraw : int { None = 0, RubberBand = 1, Lines = 2, RubberBandAndLines = 3 };

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QTranslator>
 
+#include "app/data_paths.h"
 #include "app/commands.h"
 #include "app/recovery.h"
 #include "app/set.h"
@@ -16,8 +17,6 @@ namespace lcs {
 
 namespace {
 
-const std::filesystem::path kIconPath = "data/system/icon.ico";
-const std::filesystem::path kStartPath = "data/system/start.txt";
 constexpr int kCanvasWidth = 1400;
 constexpr int kCanvasHeight = 760;
 constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run button's
