@@ -1,5 +1,5 @@
 // The keys, the commands and the licence as a user reads them: `--help` of both programs, the
-// manual pages and the README agree with the key table and with circuit-tool's own command list,
+// manual pages and the README agree with the command table and with circuit-tool's own command list,
 // and the keys in the table are the ones the main window binds.
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/key_table.h"
+#include "app/commands.h"
 #include "app/program_help.h"
 #include "app_fixture.h"
 #include "commands.h"
@@ -57,7 +57,7 @@ TEST_F(DocumentationTest, KeyTableIsWhatTheMainWindowBinds) {
     const QKeySequence k = sc->key();
     if (!k.isEmpty()) bound.insert(k.toString(QKeySequence::PortableText).toStdString());
   }
-  for (const KeyRow& r : kKeyTable) {
+  for (const Command& r : kCommands) {
     std::istringstream in{std::string(r.sequences)};
     for (std::string seq; std::getline(in, seq, ';');)
       listed.insert(
@@ -71,7 +71,8 @@ TEST_F(DocumentationTest, KeyTableIsWhatTheMainWindowBinds) {
 TEST_F(DocumentationTest, ReadmeManualPageAndHelpListEveryKey) {
   std::string readme_rows = "| Keys | Command | What it does |\n|---|---|---|\n";
   std::string man_keys = ".SH KEYS\n";
-  for (const KeyRow& r : kKeyTable) {
+  for (const Command& r : kCommands) {
+    if (r.keys.empty()) continue;
     readme_rows += "| `" + std::string(r.keys) + "` | " + std::string(r.command) + " | " +
                    std::string(r.description) + " |\n";
     man_keys += ".TP\n.BR \"" + std::string(r.keys) + "\" \" (" + std::string(r.command) + ")\"\n" +
@@ -86,7 +87,8 @@ TEST_F(DocumentationTest, ReadmeManualPageAndHelpListEveryKey) {
   EXPECT_EQ(section(man, ".SH KEYS", ".SH"), man_keys);
 
   const std::string help = program_help();
-  for (const KeyRow& r : kKeyTable) {
+  for (const Command& r : kCommands) {
+    if (r.keys.empty()) continue;
     SCOPED_TRACE(std::string(r.keys));
     const size_t at = help.find("  " + std::string(r.keys) + " ");
     ASSERT_NE(at, std::string::npos);

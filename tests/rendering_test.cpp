@@ -76,36 +76,36 @@ TEST_F(RenderingTest, CrimsonThenResetShowsSkyBlue) {
 
 TEST_F(RenderingTest, CanvasModes) {
   CanvasItemStore& store = app->can1->store();
-  // Mode 2 with no lines, or with only an erased line, draws nothing.
+  // Repainting the lines with no lines, or with only an erased line, draws nothing.
   const size_t start = items();
-  app->canvas(2);
+  app->canvas(CanvasRedraw::Lines);
   add_line({});
-  app->canvas(2);
+  app->canvas(CanvasRedraw::Lines);
   EXPECT_EQ(items(), start);
 
-  // Mode 1 before any rubber band, and any unknown mode, change nothing.
+  // Removing the rubber band before there is one, and any unknown mode, change nothing.
   const int k = add_line({100, 300, 250, 300});
-  app->canvas(1);
-  app->canvas(0);
-  app->canvas(4);
+  app->canvas(CanvasRedraw::RubberBand);
+  app->canvas(CanvasRedraw::None);
+  app->canvas(static_cast<CanvasRedraw>(4));
   EXPECT_EQ(items(), start);
   EXPECT_EQ(colour_at(200, 300), "");
 
-  // A rubber band over the rail: mode 1 deletes it and the rail shows again; twice changes
+  // A rubber band over the rail: removing it and the rail shows again; twice changes
   // nothing more.
   app->model.canid = store.add(100, 250, 100, 350, "#00ff00", true);
   ASSERT_EQ(colour_at(100, 300), "#00ff00");
-  app->canvas(1);
+  app->canvas(CanvasRedraw::RubberBand);
   EXPECT_EQ(colour_at(100, 300), "#AA0000");
   const size_t after_first = items();
-  app->canvas(1);
+  app->canvas(CanvasRedraw::RubberBand);
   EXPECT_EQ(items(), after_first);
   EXPECT_EQ(colour_at(100, 300), "#AA0000");
 
-  // Mode 3 deletes the rubber band, then paints every line sky blue (here over the rail).
+  // Both: the rubber band goes, then paints every line sky blue (here over the rail).
   app->model.canid = store.add(150, 280, 150, 320, "#00ff00", true);
   app->paint_line(k, "#dc143c");
-  app->canvas(3);
+  app->canvas(CanvasRedraw::RubberBandAndLines);
   EXPECT_EQ(colour_at(150, 290), "");
   EXPECT_EQ(colour_at(200, 300), "#00bfff");
   EXPECT_EQ(colour_at(100, 300), "#00bfff");

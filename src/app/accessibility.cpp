@@ -5,13 +5,13 @@
 
 #include <QKeySequence>
 
-#include "app/set.h"
+#include "app/commands.h"
 
 namespace lcs {
 
 namespace {
 
-// The names of the palette buttons, in slot order, and of the toolbar buttons but1..but8.
+// The names of the palette buttons, in slot order; the toolbar's are in the command table.
 constexpr std::array<Text, kPaletteSlots> make_palette_names() {
   std::array<Text, kPaletteSlots> names{};
   for (const GateTraits& t : kGateTraits) names[index_of(t.palette_slot)] = t.tip;
@@ -20,9 +20,12 @@ constexpr std::array<Text, kPaletteSlots> make_palette_names() {
   return names;
 }
 constexpr std::array<Text, kPaletteSlots> kPaletteNames = make_palette_names();
-constexpr std::array<Text, 8> kToolbarNames = {Text::SaveTip,     Text::OpenTip,  Text::CreateTip,
-                                               Text::EraseTip,    Text::ArrowTip, Text::RunTip,
-                                               Text::LanguageTip, Text::WebTip};
+
+// The first key of a command, or none.
+QKeySequence first_key(const Command& c) {
+  const std::vector<QKeySequence> keys = key_sequences(c);
+  return keys.empty() ? QKeySequence() : keys.front();
+}
 
 QString key_text(const QKeySequence& k) { return k.toString(QKeySequence::NativeText); }
 
@@ -43,17 +46,16 @@ void set::name_buttons() {
   const std::array<Button*, kPaletteSlots> palette_buttons = palette();
   for (int i = 0; i < kPaletteSlots; ++i) name_button(palette_buttons[i], text(kPaletteNames[i]));
 
-  const std::array<Button*, 8> toolbar = {but1_button, but2, but3, but4, but5, but6, but7, but8};
-  for (int i = 0; i < 8; ++i) {
-    QKeySequence shortcut;
+  for (const Command& c : kCommands) {
+    if (!c.button) continue;
     QString more;
-    // The button always asks, as Ctrl+Shift+S does; Ctrl+S asks only until there is a file.
-    if (toolbar[i] == but1_button) {
-      shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-      more = text(Text::SaveAgainTip).arg(key_text(QKeySequence(Qt::CTRL | Qt::Key_S)));
-    }
-    if (toolbar[i] == but2) shortcut = QKeySequence(Qt::CTRL | Qt::Key_O);
-    name_button(toolbar[i], text(kToolbarNames[i]), shortcut, more);
+    if (c.tip_note)
+      for (const Command& other : kCommands)
+        if (other.handler == c.note_keys_of) {
+          more = text(*c.tip_note).arg(key_text(first_key(other)));
+          break;
+        }
+    name_button(this->*c.button->field, text(c.button->tip), first_key(c), more);
   }
 }
 

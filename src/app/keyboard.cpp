@@ -5,17 +5,18 @@
 #include <QShortcut>
 #include <functional>
 
-#include "app/set.h"
+#include "app/commands.h"
+#include "app/undo.h"
 
 namespace lcs {
 
 namespace {
 
-// A shortcut that fires once per key press: holding a number key must not flicker an input.
-QShortcut* add_shortcut(QWidget* window, const QKeySequence& keys, std::function<void()> f) {
+QShortcut* add_shortcut(QWidget* window, const QKeySequence& keys, bool repeats,
+                        std::function<void()> f) {
   auto* s = new QShortcut(keys, window);
   s->setContext(Qt::WindowShortcut);
-  s->setAutoRepeat(false);
+  s->setAutoRepeat(repeats);
   QObject::connect(s, &QShortcut::activated, window, std::move(f));
   return s;
 }
@@ -24,12 +25,21 @@ QShortcut* add_shortcut(QWidget* window, const QKeySequence& keys, std::function
 
 void set::install_shortcuts() {
   if (!win) return;
-  for (int k = 1; k <= 9; ++k)
-    add_shortcut(win, QKeySequence(Qt::Key_0 + k), [this, k] { number_key(k); });
-  add_shortcut(win, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { save_current(); });
-  add_shortcut(win, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { fairu(); });
-  add_shortcut(win, QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open(); });
-  install_undo_keys();
+  history();  // made now, from the circuit as start-up left it
+  for (const Command& c : kCommands) {
+    const std::vector<QKeySequence> keys = key_sequences(c);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const int number = static_cast<int>(i) + 1;
+      const auto handler = c.handler;
+      const auto numbered = c.numbered;
+      add_shortcut(win, keys[i], c.repeats, [this, handler, numbered, number] {
+        if (numbered)
+          (this->*numbered)(number);
+        else
+          (this->*handler)();
+      });
+    }
+  }
 }
 
 void set::number_key(int k) {

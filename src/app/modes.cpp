@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/data_paths.h"
 #include "app/set.h"
 #include "text/text_file.h"
 
@@ -57,11 +58,15 @@ void set::hide_palette() {
 
 void set::mode_reset(Button* m) {
   Nzikkou();
-  for (Button* b : {but3, but4, but5, but6}) b->set_background(b == m ? kHighlight : kIdle);
+  light_mode_button(m);
   but6->set_label(text(Text::RunStoppedLabel));
   model.zikkou1 = 0;
   hide_palette();
   for (Button* b : palette()) b->set_background(kIdle);
+}
+
+void set::light_mode_button(Button* m) {
+  for (Button* b : {but3, but4, but5, but6}) b->set_background(b == m ? kHighlight : kIdle);
 }
 
 void set::syoukyo() { mode_reset(but4); }
@@ -76,8 +81,7 @@ void set::seisaku() {
     p[i]->show();
     p[i]->raise();
   }
-  but3->set_background(kHighlight);
-  for (Button* b : {but4, but5, but6}) b->set_background(kIdle);
+  light_mode_button(but3);
   but6->set_label(text(Text::RunStoppedLabel));
   model.zikkou1 = 0;
 }
@@ -86,7 +90,7 @@ void set::seisaku() {
 // folder, data/guide/index.html. A missing, empty or unusable setting
 // gets an error box; the mode, the tool and the run state stay as they are in every case.
 void set::web() {
-  auto file = read_whole_file("data/system/web.txt");
+  auto file = read_whole_file(kWebPath);
   QString address;
   if (file) {
     auto lines = split_lines(*file);

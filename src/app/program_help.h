@@ -5,7 +5,7 @@
 
 namespace lcs {
 
-// The usage, the keys (from the key table) and the licence.
+// The usage, the keys (from the command table, app/commands.cpp) and the licence.
 std::string program_help();
 // The version and the licence.
 std::string program_version();

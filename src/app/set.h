@@ -45,7 +45,10 @@ inline const QString kLineOne = "#dc143c";
 inline const QString kRubberBand = "#00ff00";
 inline const QString kLineButtonOff = "#d3d3d3";
 inline const QString kLampDark = "#888888";
-inline const QString kLampLit = "#AAAA00";
+inline const QString kLampLit = kHighlight;
+
+// What set::canvas redraws: the rubber band removed, every line repainted idle, or both.
+enum class CanvasRedraw : int { None = 0, RubberBand = 1, Lines = 2, RubberBandAndLines = 3 };
 
 class UndoHistory;
 class RecoveryKeeper;
@@ -90,7 +93,7 @@ class set final {
 
   // ---- Erasing, rendering, evaluation, run mode.
   void line_syou(int n);
-  void canvas(int mode);
+  void canvas(CanvasRedraw mode);
   void zikkou1();
   void Nzikkou();
   void line_zikkou(CanvasButton* pressed);
@@ -181,6 +184,8 @@ class set final {
 
   // The mode reset with mode button m (nullptr for none) (app/modes.cpp).
   void mode_reset(Button* m);
+  // Lights mode button m (Create, Erase, Arrow or Run) and darkens the other three.
+  void light_mode_button(Button* m);
   void hide_palette();
 
   Dialogs& dialogs() { return dialogs_; }
@@ -202,21 +207,18 @@ class set final {
   void write_flags();
 
   // Keyboard and accessibility, installed at the end of start-up (app/keyboard.cpp,
-  // app/accessibility.cpp). Shortcuts of the main window: in run mode the keys 1 to 9 toggle
-  // input lines 1 to 9 (number_key), Ctrl+S saves again (save_current), Ctrl+Shift+S saves as
-  // the Save button does and Ctrl+O opens.
+  // app/accessibility.cpp): the keys and the toolbar's names come from the command table
+  // (app/commands.h).
   void install_shortcuts();
   // Key k: a press on the line button of input line k, in run mode and when that button exists.
   void number_key(int k);
-  // Tooltips and accessible names of the palette and toolbar buttons, from their entries
-  // Text::NotGateTip to Text::WebTip.
+  // Tooltips and accessible names of the palette and toolbar buttons.
   void name_buttons();
 
   // Undo and redo of editing steps (app/undo.cpp). In run mode both leave run mode first, as
-  // Save and Open do. install_undo_keys binds Ctrl+Z to undo, Ctrl+Shift+Z and Ctrl+Y to redo.
+  // Save and Open do.
   void undo();
   void redo();
-  void install_undo_keys();
   // The history of editing steps, made on first use.
   UndoHistory& history();
   // The history calls this whenever the circuit took a step, an undo or a redo.

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QTranslator>
 
+#include "app/data_paths.h"
+#include "app/commands.h"
 #include "app/recovery.h"
 #include "app/set.h"
 #include "circuit/line_geometry.h"
@@ -15,8 +17,6 @@ namespace lcs {
 
 namespace {
 
-const std::filesystem::path kIconPath = "data/system/icon.ico";
-const std::filesystem::path kStartPath = "data/system/start.txt";
 constexpr int kCanvasWidth = 1400;
 constexpr int kCanvasHeight = 760;
 constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run button's
@@ -190,42 +190,28 @@ void set::create_palette() {
 }
 
 void set::create_toolbar() {
-  struct ToolbarButton {
-    Button* set::*field;
-    std::optional<Text> label;  // none for the Arrow glyph
-    int width;
-    const char* background;
-    int x;
-    void (set::*command)();
-  };
-  const ToolbarButton toolbar[] = {
-      {&set::but1_button, Text::SaveLabel, 7, "#000066", 0, &set::fairu},
-      {&set::but2, Text::OpenLabel, 7, "#000066", 73, &set::open},
-      {&set::but3, Text::CreateLabel, 7, "#000066", 146, &set::seisaku},
-      {&set::but4, Text::EraseLabel, 7, "#000066", 219, &set::syoukyo},
-      {&set::but5, std::nullopt, 0, "#000066", 292, &set::yazirusi},
-      {&set::but6, Text::RunLabel, 7, "#000066", 317, &set::zikkou},
-      {&set::but7, Text::LanguageLabel, 8, "#558800", 391, &set::language},
-      {&set::but8, Text::WebLabel, 8, "#558800", 473, &set::web},
-  };
-  for (const ToolbarButton& s : toolbar) {
+  for (const Command& c : kCommands) {
+    if (!c.button) continue;
+    const ToolbarSpot& s = *c.button;
     Button* b = new Button(win);
     b->set_background(s.background);
     b->set_foreground("#FFFFFF");
     b->set_font_size(12);
-    b->set_width_chars(s.width);
+    b->set_width_chars(s.width_chars);
     b->set_label(s.label ? text(*s.label) : QString::fromUtf8("↖"));
     // The Arrow button takes its glyph's width, framed; the toolbar's positions leave it 25
     // pixels, so a narrow glyph would leave a gap of bare canvas before Run.
     if (!s.label && b->width() < kArrowSlot) b->setFixedWidth(kArrowSlot);
     b->place_top_left(s.x, 0);
-    auto command = s.command;
+    auto command = c.handler;
     b->set_command([this, command] { (this->*command)(); });
     this->*s.field = b;
   }
   // One size for the whole toolbar: where a word of the language is too long for its button, all
   // labels get smaller together, so that the toolbar keeps one look and its words stay apart.
-  Button* const labelled[] = {but1_button, but2, but3, but4, but6, but7, but8};
+  std::vector<Button*> labelled;
+  for (const Command& c : kCommands)
+    if (c.button && c.button->label) labelled.push_back(this->*c.button->field);
   int points = but6->font().pointSize();
   for (Button* b : labelled)
     points = std::min(points, Button::fitting_points(b->font(), b->label(), b->width()));

@@ -355,17 +355,4 @@ void set::undo() { history().undo(); }
 
 void set::redo() { history().redo(); }
 
-void set::install_undo_keys() {
-  if (!win) return;
-  history();
-  const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_Z),
-                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-                               QKeySequence(Qt::CTRL | Qt::Key_Y)};
-  for (int i = 0; i < 3; ++i) {
-    auto* s = new QShortcut(keys[i], win);
-    s->setContext(Qt::WindowShortcut);
-    QObject::connect(s, &QShortcut::activated, win, [this, i] { i == 0 ? undo() : redo(); });
-  }
-}
-
 }  // namespace lcs

@@ -54,7 +54,7 @@ void append_gate_connector(set& s, Line& l, int tx, int ty) {
   m.nowx = tx;
   m.nowy = ty;
   l.insert(l.end(), {vx, ty, tx, ty});
-  s.canvas(3);
+  s.canvas(CanvasRedraw::RubberBandAndLines);
   if (rails_touched) s.draw_rails();
 }
 
@@ -146,7 +146,7 @@ void set::Rh(int m, int x, int y) {
     model.nowx = x;
     model.nowy = y;
     l->insert(l->end(), {x2, y, x, y});
-    canvas(3);
+    canvas(CanvasRedraw::RubberBandAndLines);
     model.canN = 0;
     lamp.line = model.line_N;
   }

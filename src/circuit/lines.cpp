@@ -73,8 +73,8 @@ void set::can1_clicknow(int px, int py) {
   if (!model.line_x || !model.line_y) return;
 
   // The first motion after a committed segment turns it from rubber-band green to line colour.
-  if (model.line_x == model.nowx && model.line_y == model.nowy) canvas(3);
-  if (model.nowx) canvas(1);
+  if (model.line_x == model.nowx && model.line_y == model.nowy) canvas(CanvasRedraw::RubberBandAndLines);
+  if (model.nowx) canvas(CanvasRedraw::RubberBand);
 
   const int lx = *model.line_x, ly = *model.line_y;
   const int dx = std::abs(px - lx), dy = std::abs(py - ly);

@@ -31,11 +31,12 @@ void set::draw_rails() {
   add_segment_item(kLeftRailX, kRailTop, kLeftRailX, kRailBottom, "green");
 }
 
-void set::canvas(int mode) {
-  if (mode == 1 || mode == 3) {
+void set::canvas(CanvasRedraw mode) {
+  if (mode == CanvasRedraw::RubberBand || mode == CanvasRedraw::RubberBandAndLines) {
     if (model.canid) can1->store().remove(*model.canid);
   }
-  if (mode == 2 || mode == 3) paint_all_lines(kLineIdle);
+  if (mode == CanvasRedraw::Lines || mode == CanvasRedraw::RubberBandAndLines)
+    paint_all_lines(kLineIdle);
 }
 
 }  // namespace lcs

@@ -189,7 +189,7 @@ void set::apply_circuit(const CircuitModel& read) {
   install_circuit(*this, read);
   // Files written by this program end with "<end>" whenever they hold lines; a file that
   // stops right after its line count still has its lines shown.
-  if (!model.line.empty()) canvas(2);
+  if (!model.line.empty()) canvas(CanvasRedraw::Lines);
 }
 
 void set::open_f() {

@@ -8,7 +8,7 @@ namespace lcs {
 namespace {
 
 const QString kPauseLabel = QString::fromUtf8(" \u23F8 ");
-const QString kLineButtonOn = "#AAAA00";
+const QString kLineButtonOn = kHighlight;
 
 // Sets a background only when it differs: a change asks for a repaint, and the colour text is the
 // same either way.
@@ -29,8 +29,7 @@ void set::zikkou() {
     model.zikkou1 = 0;
     Nzikkou();
   } else {
-    for (Button* b : {but3, but4, but5}) b->set_background(kIdle);
-    but6->set_background(kHighlight);
+    light_mode_button(but6);
     but6->set_label(kPauseLabel);
     model.zikkou1 = 1;
   }

@@ -6,15 +6,13 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "app/data_paths.h"
 #include "app/set.h"
 #include "text/text_file.h"
 
 namespace lcs {
 
 namespace {
-
-const std::filesystem::path kFlagsPath = "data/system/start.txt";
-const std::filesystem::path kTermsPath = "data/system/terms of service.txt";
 
 constexpr int kTermsWidth = 800;
 constexpr int kTermsHeight = 450;
@@ -36,7 +34,7 @@ void set::start() {
 
 void set::write_flags() {
   std::string err;
-  if (!write_file_atomically(kFlagsPath, format_flags(set1), &err))
+  if (!write_file_atomically(kStartPath, format_flags(set1), &err))
     dialogs_.show_error(text(Text::Error),
                         text(Text::SettingsNotSaved) + "\n\n" + QString::fromStdString(err));
 }

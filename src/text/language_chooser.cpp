@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include "app/data_paths.h"
 #include "app/set.h"
 #include "text/text_file.h"
 
@@ -11,8 +12,6 @@ namespace lcs {
 
 namespace {
 
-const std::filesystem::path kLanguageListPath = "data/system/language_set.txt";
-const std::filesystem::path kCurrentLanguagePath = "data/system/language.txt";
 const QString kFallbackLanguage = "English";
 
 constexpr int kChooserWidth = 500;
@@ -76,7 +75,7 @@ void set::lan(QWidget* chooser, const QString& name) {
   QString in_use = name;
   if (is_plain_language_name(name.toStdString()) && is_existing_file(language_file_path(name))) {
     std::string err;
-    if (!write_file_atomically(kCurrentLanguagePath, name.toStdString(), &err)) {
+    if (!write_file_atomically(kLanguagePath, name.toStdString(), &err)) {
       dialogs_.show_error(text(Text::Error),
                           text(Text::SettingsNotSaved) + "\n\n" + QString::fromStdString(err));
       return;

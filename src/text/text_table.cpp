@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include "app/data_paths.h"
 #include "app/set.h"
 #include "text/text_file.h"
 
@@ -12,7 +13,6 @@ namespace lcs {
 
 namespace {
 
-const std::filesystem::path kLanguagePath = "data/system/language.txt";
 // Entries shown as toolbar labels.
 constexpr Text kToolbarLabels[] = {Text::SaveLabel,  Text::OpenLabel, Text::CreateLabel,
                                    Text::EraseLabel, Text::RunLabel,  Text::LanguageLabel,
