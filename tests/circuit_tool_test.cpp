@@ -635,7 +635,8 @@ TEST(CircuitToolTest, ImportSaysWhetherTheWindowShowsTheDrawing) {
 TEST(CircuitToolTest, SmallNetlistsArePackedToFitTheWindow) {
   std::string adder, mux, wide;
   // A ripple-carry adder of five bits: 11 inputs, 6 outputs, 25 gates.
-  for (int i = 0; i < 5; ++i) adder += "INPUT(a" + std::to_string(i) + ")\nINPUT(b" + std::to_string(i) + ")\n";
+  for (int i = 0; i < 5; ++i)
+    adder += "INPUT(a" + std::to_string(i) + ")\nINPUT(b" + std::to_string(i) + ")\n";
   adder += "INPUT(c0)\n";
   for (int i = 0; i < 5; ++i) {
     const std::string k = std::to_string(i), n = std::to_string(i + 1);
@@ -674,9 +675,11 @@ TEST(CircuitToolTest, SmallNetlistsArePackedToFitTheWindow) {
     expect_drawn_as_by_hand(im.model);
     int w = 0, h = 0;
     for (const Line& l : im.model.line)
-      for (const Segment& seg : segments_of(l)) w = std::max({w, seg.x1, seg.x2}), h = std::max({h, seg.y1, seg.y2});
+      for (const Segment& seg : segments_of(l))
+        w = std::max({w, seg.x1, seg.x2}), h = std::max({h, seg.y1, seg.y2});
     for (GateKind k : kAllGateKinds)
-      for (const GateRecord& g : im.model.gates(k)) w = std::max(w, g.x + 20), h = std::max(h, g.y + 20);
+      for (const GateRecord& g : im.model.gates(k))
+        w = std::max(w, g.x + 20), h = std::max(h, g.y + 20);
     for (const LampRecord& l : im.model.butH) w = std::max(w, l.x + 20), h = std::max(h, l.y + 20);
     EXPECT_LE(w, 1298);
     EXPECT_LE(h, 658);

@@ -1,6 +1,6 @@
 // The keys, the commands and the licence as a user reads them: `--help` of both programs, the
-// manual pages and the README agree with the command table and with circuit-tool's own command list,
-// and the keys in the table are the ones the main window binds.
+// manual pages and the README agree with the command table and with circuit-tool's own command
+// list, and the keys in the table are the ones the main window binds.
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,6 @@
 // terms window and every message box show each of their texts whole, and every character of
 // them has a glyph in some installed font (no empty boxes).
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -12,6 +10,7 @@
 #include <QMessageBox>
 #include <QTextLayout>
 #include <QToolTip>
+#include <algorithm>
 #include <memory>
 
 #include "app/set.h"

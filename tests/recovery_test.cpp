@@ -70,7 +70,9 @@ class RecoveryTest : public EditorTest {
   }
   ShownBox restore_question() { return question(Text::RestoreTitle, Text::RestoreQuestion); }
   ShownBox damaged_box(const fs::path& kept) {
-    return {"error", t(Text::Error), app->text(Text::RecoveryDamaged).arg(QString::fromStdString(kept.string())).toStdString()};
+    return {
+        "error", t(Text::Error),
+        app->text(Text::RecoveryDamaged).arg(QString::fromStdString(kept.string())).toStdString()};
   }
 };
 
@@ -99,7 +101,9 @@ TEST_F(RecoveryTest, StepsAreWrittenAfterAMomentAndANormalEndRemovesTheFile) {
   EXPECT_EQ(listing(), std::vector<std::string>{});
   // And the next start asks nothing.
   kill_and_restart();
-  EXPECT_EQ(dialogs.take(), std::vector<ShownBox>({{"yes_no_cancel", t(Text::UnsavedTitle), t(Text::UnsavedQuestion)}}));
+  EXPECT_EQ(
+      dialogs.take(),
+      std::vector<ShownBox>({{"yes_no_cancel", t(Text::UnsavedTitle), t(Text::UnsavedQuestion)}}));
 }
 
 TEST_F(RecoveryTest, NothingToRecoverLeavesNoFileAndAsksNothing) {

@@ -53,8 +53,8 @@ bool set::may_close() {
     if (!circuit_changed()) {
       close = true;
     } else {
-      const int answer = dialogs().ask_yes_no_cancel(text(Text::UnsavedTitle),
-                                                    text(Text::UnsavedQuestion));
+      const int answer =
+          dialogs().ask_yes_no_cancel(text(Text::UnsavedTitle), text(Text::UnsavedQuestion));
       // Yes: the Save path, with its dialog. A cancelled or failed save leaves the circuit
       // unsaved, and the window stays open.
       if (answer > 0) hozon_t();

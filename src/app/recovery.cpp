@@ -137,8 +137,8 @@ bool RecoveryKeeper::report(const Outcome& o) {
   // every step, until a write works again.
   if (!failing_) {
     failing_ = true;
-    app_.dialogs().show_error(app_.text(Text::Error),
-                              app_.text(Text::RecoveryNotKept) + "\n\n" + QString::fromStdString(o.err));
+    app_.dialogs().show_error(app_.text(Text::Error), app_.text(Text::RecoveryNotKept) + "\n\n" +
+                                                          QString::fromStdString(o.err));
   }
   return false;
 }
@@ -243,15 +243,17 @@ void RecoveryKeeper::offer_left_over() {
     if (!content || !r.ok || !r.has_end) {
       // Refused like a damaged circuit file, and kept for whoever wants to look at it.
       const bool kept = keep_aside(file);
-      app_.dialogs().show_error(app_.text(Text::Error),
-                                app_.text(Text::RecoveryDamaged).arg(qt_path(kept ? previous_file() : file)));
+      app_.dialogs().show_error(
+          app_.text(Text::Error),
+          app_.text(Text::RecoveryDamaged).arg(qt_path(kept ? previous_file() : file)));
       return;
     }
     if (holds_nothing(r.model)) {
       std::filesystem::remove(file, ec);
       continue;
     }
-    if (!app_.dialogs().ask_yes_no(app_.text(Text::RestoreTitle), app_.text(Text::RestoreQuestion))) {
+    if (!app_.dialogs().ask_yes_no(app_.text(Text::RestoreTitle),
+                                   app_.text(Text::RestoreQuestion))) {
       keep_aside(file);
       return;
     }

@@ -130,8 +130,8 @@ class set final {
   QPixmap imgg;  // the line tool's palette image
   Button *buta = nullptr, *butb = nullptr, *butc = nullptr, *butd = nullptr, *bute = nullptr,
          *butf = nullptr, *butg = nullptr, *buth = nullptr;
-  Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr,
-         *but5 = nullptr, *but6 = nullptr, *but7 = nullptr, *but8 = nullptr;
+  Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr, *but5 = nullptr,
+         *but6 = nullptr, *but7 = nullptr, *but8 = nullptr;
   QStringList softText;
   std::vector<int> set1;
   int start1 = 0;

@@ -6,8 +6,8 @@
 #include <QImageReader>
 #include <QTranslator>
 
-#include "app/data_paths.h"
 #include "app/commands.h"
+#include "app/data_paths.h"
 #include "app/recovery.h"
 #include "app/set.h"
 #include "circuit/line_geometry.h"
@@ -31,12 +31,12 @@ struct ImageFile {
 std::vector<ImageFile> image_files(set& s) {
   std::vector<ImageFile> files;
   for (const GateTraits& t : kGateTraits)
-    files.push_back({&s.palette_images[index_of(t.kind)],
-                     std::string("data/symbol/A") + t.image + ".png"});
+    files.push_back(
+        {&s.palette_images[index_of(t.kind)], std::string("data/symbol/A") + t.image + ".png"});
   files.push_back({&s.imgg, "data/symbol/Aline.png"});
   for (const GateTraits& t : kGateTraits)
-    files.push_back({&s.placed_images[index_of(t.kind)],
-                     std::string("data/symbol/A") + t.image + "_mini.png"});
+    files.push_back(
+        {&s.placed_images[index_of(t.kind)], std::string("data/symbol/A") + t.image + "_mini.png"});
   return files;
 }
 

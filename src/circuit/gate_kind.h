@@ -50,16 +50,15 @@ struct GateTraits {
 };
 
 inline constexpr std::array<GateTraits, kGateKinds> kGateTraits = {{
-    {GateKind::Not, "NOT", "<*butA_code*>", 1, [](int p, int) { return p == 0 ? 1 : 0; },
-     "#ff7f50", "not", GateBody::Triangle, true, false, "not", "NOT", std::nullopt,
-     PaletteSlot::Not, Text::NotGateTip},
+    {GateKind::Not, "NOT", "<*butA_code*>", 1, [](int p, int) { return p == 0 ? 1 : 0; }, "#ff7f50",
+     "not", GateBody::Triangle, true, false, "not", "NOT", std::nullopt, PaletteSlot::Not,
+     Text::NotGateTip},
     {GateKind::Or, "OR", "<*butB_code*>", 2,
      [](int p, int q) { return (p == 1 || q == 1) ? 1 : 0; }, "#c71585", "or", GateBody::OrShield,
      false, false, "or", "OR", GateKind::Or, PaletteSlot::Or, Text::OrGateTip},
     {GateKind::Nor, "NOR", "<*butC_code*>", 2,
-     [](int p, int q) { return (p == 0 && q == 0) ? 1 : 0; }, "#4169e1", "nor",
-     GateBody::OrShield, true, false, "nor", "NOR", GateKind::Or, PaletteSlot::Nor,
-     Text::NorGateTip},
+     [](int p, int q) { return (p == 0 && q == 0) ? 1 : 0; }, "#4169e1", "nor", GateBody::OrShield,
+     true, false, "nor", "NOR", GateKind::Or, PaletteSlot::Nor, Text::NorGateTip},
     {GateKind::Xor, "XOR", "<*butD_code*>", 2, [](int p, int q) { return (p - q != 0) ? 1 : 0; },
      "#228b22", "xor", GateBody::OrShield, false, true, "xor", "XOR", GateKind::Xor,
      PaletteSlot::Xor, Text::XorGateTip},
@@ -100,7 +99,8 @@ constexpr bool palette_slots_distinct() {
   return true;
 }
 static_assert(palette_slots_distinct(), "each kind has its own gate slot on the palette");
-static_assert(kPaletteSlots == kGateKinds + 2, "the palette holds the kinds, the line tool, the lamp");
+static_assert(kPaletteSlots == kGateKinds + 2,
+              "the palette holds the kinds, the line tool, the lamp");
 
 // "NOT", "OR", ...
 inline constexpr const char* gate_kind_name(GateKind k) { return traits(k).name; }

@@ -9,7 +9,7 @@ namespace lcs {
 
 // A hit: the line number and the segment that was hit.
 struct LineHit {
-  int line;     // 1-based
+  int line;  // 1-based
   Segment segment;
 };
 

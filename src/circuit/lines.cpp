@@ -73,7 +73,8 @@ void set::can1_clicknow(int px, int py) {
   if (!model.line_x || !model.line_y) return;
 
   // The first motion after a committed segment turns it from rubber-band green to line colour.
-  if (model.line_x == model.nowx && model.line_y == model.nowy) canvas(CanvasRedraw::RubberBandAndLines);
+  if (model.line_x == model.nowx && model.line_y == model.nowy)
+    canvas(CanvasRedraw::RubberBandAndLines);
   if (model.nowx) canvas(CanvasRedraw::RubberBand);
 
   const int lx = *model.line_x, ly = *model.line_y;

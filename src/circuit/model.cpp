@@ -70,7 +70,8 @@ bool check_invariants(const CircuitModel& m, std::string* err) {
   }
   for (size_t i = 0; i < m.butH.size(); ++i) {
     const LampRecord& l = m.butH[i];
-    if (!valid(l.line)) return fail("lamp " + std::to_string(i) + " names a line that does not exist");
+    if (!valid(l.line))
+      return fail("lamp " + std::to_string(i) + " names a line that does not exist");
     if (l.button == kNoButton && l.line != 0)
       return fail("lamp " + std::to_string(i) + " is erased but still connected");
   }

@@ -20,7 +20,6 @@ using ButtonHandle = int;
 constexpr ButtonHandle kNoButton = 0;
 using ItemHandle = std::int64_t;
 
-
 struct GateRecord {
   ButtonHandle button = kNoButton;  // kNoButton once erased (a tombstone)
   int in1 = 0;                      // line on the first input (y + 10; NOT: y)

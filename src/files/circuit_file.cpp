@@ -41,8 +41,9 @@ std::string section_name(int state) {
   if (state >= kStateFirstGate && state < kStateLamps)
     return std::string("the ") + kGateTraits[state - kStateFirstGate].name + " gate section";
   static const char* const names[] = {
-      "before \"<begin>\"", "between \"<begin>\" and \"<*Line_code*>\"", "the lines section",
-      "the lamp section", "the line button section", "the line count section"};
+      "before \"<begin>\"",      "between \"<begin>\" and \"<*Line_code*>\"",
+      "the lines section",       "the lamp section",
+      "the line button section", "the line count section"};
   return names[state < kStateFirstGate ? state : state - kGateKinds];
 }
 

@@ -179,9 +179,9 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
     }
     if (each) changed(item.x1, item.y1, item.x2, item.y2);
   }
-  std::inplace_merge(by_handle_.begin(), by_handle_.begin() + static_cast<std::ptrdiff_t>(old_entries),
-                     by_handle_.end(),
-                     [](const Entry& a, const Entry& b) { return a.handle < b.handle; });
+  std::inplace_merge(
+      by_handle_.begin(), by_handle_.begin() + static_cast<std::ptrdiff_t>(old_entries),
+      by_handle_.end(), [](const Entry& a, const Entry& b) { return a.handle < b.handle; });
   if (!each) {
     ++revision_;
     if (listener_) listener_(-100000, -100000, 100000, 100000);

@@ -38,7 +38,6 @@ inline int compute(const ActiveGate& g, const std::vector<int>& z) {
   return gate_output(g.kind, z[g.in1], g.in2 < 0 ? 0 : z[g.in2]);
 }
 
-
 // How each gate takes part in the passes, from the gate graph (an edge from the writer of a line to
 // every gate that reads it).
 //  - Settling: no feedback reaches the gate. Its value is final after as many passes as the

@@ -208,7 +208,9 @@ class CircuitBuilder final : public ModelBuilder {
 
   CanvasButton* line_button(int k) const { return app_.button(app_.model.line_B[k - 1].button); }
   CanvasButton* lamp_button(int n) const { return app_.button(app_.model.butH[n].button); }
-  CanvasButton* gate_button(GateRef g) const { return app_.button(app_.model.gates(g.kind)[g.n].button); }
+  CanvasButton* gate_button(GateRef g) const {
+    return app_.button(app_.model.gates(g.kind)[g.n].button);
+  }
 
  protected:
   ButtonHandle make_line_button(int label, int centre_y) override {

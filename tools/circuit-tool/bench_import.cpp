@@ -38,7 +38,7 @@ constexpr Spacing kLarge = {40, 6, 8, 26, 2};
 constexpr int kTop = 60;
 // The part of the canvas the window shows.
 constexpr int kFitWidth = 1298, kFitHeight = 658;
-constexpr int kStub = 10;                          // an output nobody uses still shows a short line
+constexpr int kStub = 10;  // an output nobody uses still shows a short line
 
 struct XGate {
   GateKind kind;

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/program_help.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +16,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/program_help.h"
 #include "bench_import.h"
 #include "bench_netlist.h"
 #include "compiled_eval.h"

@@ -209,12 +209,24 @@ __attribute__((target("avx512f"))) void sweep_avx512(const CompiledCircuit& c, s
     const __m512i q = _mm512_loadu_si512(z + static_cast<size_t>(op.in2) * 8);
     __m512i r;
     switch (op.kind) {
-      case GateKind::Not: r = _mm512_xor_si512(p, ones); break;
-      case GateKind::Or: r = _mm512_or_si512(p, q); break;
-      case GateKind::Nor: r = _mm512_xor_si512(_mm512_or_si512(p, q), ones); break;
-      case GateKind::Xor: r = _mm512_xor_si512(p, q); break;
-      case GateKind::And: r = _mm512_and_si512(p, q); break;
-      default: r = _mm512_xor_si512(_mm512_and_si512(p, q), ones); break;  // NAND
+      case GateKind::Not:
+        r = _mm512_xor_si512(p, ones);
+        break;
+      case GateKind::Or:
+        r = _mm512_or_si512(p, q);
+        break;
+      case GateKind::Nor:
+        r = _mm512_xor_si512(_mm512_or_si512(p, q), ones);
+        break;
+      case GateKind::Xor:
+        r = _mm512_xor_si512(p, q);
+        break;
+      case GateKind::And:
+        r = _mm512_and_si512(p, q);
+        break;
+      default:
+        r = _mm512_xor_si512(_mm512_and_si512(p, q), ones);
+        break;  // NAND
     }
     _mm512_storeu_si512(z + static_cast<size_t>(op.out) * 8, r);
   }

@@ -13,11 +13,10 @@
 #include <ostream>
 #include <random>
 
-#include "platform/qt_setup.h"
-
 #include "app/set.h"
 #include "commands.h"
 #include "compiled_eval.h"
+#include "platform/qt_setup.h"
 
 namespace lcs::tool {
 
