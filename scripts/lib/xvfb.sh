@@ -19,3 +19,17 @@ start_xvfb() {
   [ -n "$display" ] || return 1
   export DISPLAY=":$display"
 }
+
+#   require_tools TOOL...
+#
+# Ends the script with a failure naming the first tool that is not installed: the test command
+# installs them all, so a missing one is never a reason to skip.
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "FAIL: $tool is not installed; scripts/install-deps.sh --test installs it"
+      exit 1
+    fi
+  done
+}

@@ -13,12 +13,7 @@ set -u
 program=$1
 data=$2
 
-for tool in Xvfb xdotool xwininfo import compare timeout; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is not installed; scripts/install-deps.sh --test installs it"
-    exit 1
-  fi
-done
+require_tools Xvfb xdotool xwininfo import compare timeout
 
 work=$(mktemp -d)
 xvfb_pid=""

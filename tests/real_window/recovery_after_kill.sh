@@ -13,7 +13,7 @@
 #   recovery_after_kill.sh PROGRAM DATA_DIR CIRCUIT_FILE [SHOTS_DIR]
 #
 # With SHOTS_DIR the screenshots are kept there (start, before, restored, declined).
-# Exits 77 (reported as skipped) when Xvfb, xdotool or ImageMagick is not installed.
+# A missing tool (Xvfb, xdotool or ImageMagick) is a failure: the test command installs them.
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 
@@ -21,14 +21,8 @@ program=$(realpath "$1")
 data=$2
 circuit_file=$3
 shots=${4:-}
-skip=77
 
-for tool in Xvfb xdotool import compare timeout; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit $skip
-  fi
-done
+require_tools Xvfb xdotool import compare timeout
 
 work=$(mktemp -d)
 xvfb_pid=""

@@ -15,12 +15,7 @@ data=$2
 circuit=$3
 shots=${4:-}
 
-for tool in Xvfb xdotool import compare convert timeout; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is not installed; scripts/install-deps.sh --test installs it"
-    exit 1
-  fi
-done
+require_tools Xvfb xdotool import compare convert timeout
 
 work=$(mktemp -d)
 xvfb_pid=""
