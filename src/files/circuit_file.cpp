@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "files/circuit_limits.h"
 #include "text/text_file.h"
@@ -53,12 +54,12 @@ bool coordinate_ok(int v) { return v >= -kCoordinateLimit && v <= kCoordinateLim
 
 // The fields of a row; past max_fields the rest of the row is left in the last one, so a row of
 // a million commas costs no more than its own text.
-std::vector<std::string> split_fields(const std::string& row, size_t max_fields = SIZE_MAX) {
-  std::vector<std::string> out;
+std::vector<std::string_view> split_fields(std::string_view row, size_t max_fields = SIZE_MAX) {
+  std::vector<std::string_view> out;
   size_t start = 0;
   while (true) {
-    size_t comma = out.size() + 1 < max_fields ? row.find(',', start) : std::string::npos;
-    if (comma == std::string::npos) {
+    size_t comma = out.size() + 1 < max_fields ? row.find(',', start) : std::string_view::npos;
+    if (comma == std::string_view::npos) {
       out.push_back(row.substr(start));
       return out;
     }
@@ -67,7 +68,7 @@ std::vector<std::string> split_fields(const std::string& row, size_t max_fields 
   }
 }
 
-std::string shown(const std::string& s) { return quote_for_message(s); }
+std::string shown(std::string_view s) { return quote_for_message(s); }
 
 // The rows of a text, one at a time, cut at LF, CR LF and lone CR like split_lines, without
 // holding them all: a file of nothing but line breaks costs no more than any other.
@@ -77,8 +78,10 @@ class RowCursor {
   // The next row, or false after the last piece (the one after the final line break included).
   bool next(std::string_view* row) {
     if (done_) return false;
-    const size_t cut = text_.find_first_of("\r\n", pos_);
-    if (cut == std::string_view::npos) {
+    // By hand: find_first_of tests each character against the set with a call of its own.
+    size_t cut = pos_;
+    while (cut < text_.size() && text_[cut] != '\n' && text_[cut] != '\r') ++cut;
+    if (cut == text_.size()) {
       *row = text_.substr(pos_);
       done_ = true;
       return true;
@@ -106,11 +109,13 @@ class Reader {
     RowCursor cursor(text_);
     std::string_view view;
     for (size_t i = 0; !stop_ && cursor.next(&view); ++i) {
-      const std::string row(view);
+      const std::string_view row = view;
       row_ = static_cast<int>(i) + 1;
       rows_seen_ = i + 1;
       last_piece_empty_ = row.empty() && cursor.at_end();
-      for (size_t k = 0; k < kMarkers.size(); ++k)
+      // Every marker starts with '<'; most rows are records and need no comparison.
+      const bool marker_like = !row.empty() && row[0] == '<';
+      for (size_t k = 0; marker_like && k < kMarkers.size(); ++k)
         if (row == kMarkers[k] && first_marker_row_[k] == 0) first_marker_row_[k] = row_;
       if (row == kMarkers[0]) result_.has_begin = true;
       if (row == kMarkers[state]) {
@@ -158,7 +163,7 @@ class Reader {
       }
     }
     if (!result_.ok) result_.model = CircuitModel{};
-    return result_;
+    return std::move(result_);
   }
 
  private:
@@ -175,7 +180,8 @@ class Reader {
 
   // A marker row of another section than the one expected: a marker is missing or the sections
   // stand out of order. Reading on would take the following rows for the wrong section.
-  bool misplaced_marker(int state, const std::string& row) {
+  bool misplaced_marker(int state, std::string_view row) {
+    if (row.empty() || row[0] != '<') return false;
     for (size_t k = 1; k < kMarkers.size(); ++k) {
       if (row != kMarkers[k] || static_cast<int>(k) == state) continue;
       problem(row_, "the marker " + shown(row) + " stands where " + shown(kMarkers[state]) +
@@ -185,7 +191,7 @@ class Reader {
     return false;
   }
 
-  void handle(int state, const std::string& row) {
+  void handle(int state, std::string_view row) {
     if (state < kStateLines) return;  // ignored
     if (state == kStateLines) return line_row(row);
     if (state < kStateLamps) return gate_row(kAllGateKinds[state - kStateFirstGate], row);
@@ -195,14 +201,14 @@ class Reader {
   }
 
   // Splits a record row and checks that it has at least `needed` fields; empty rows are refused.
-  std::optional<std::vector<std::string>> record_fields(const std::string& row, size_t needed,
-                                                        const char* what) {
+  std::optional<std::vector<std::string_view>> record_fields(std::string_view row, size_t needed,
+                                                             const char* what) {
     if (row.empty()) {
       problem(row_, std::string("empty row in ") + what + "; expected a record or \"not\"");
       return std::nullopt;
     }
     // One field more than needed holds the ignored rest.
-    std::vector<std::string> f = split_fields(row, needed + 1);
+    std::vector<std::string_view> f = split_fields(row, needed + 1);
     if (f.size() < needed) {
       problem(row_, "expected " + std::to_string(needed) + " fields, found " +
                         std::to_string(f.size()) + " in " + shown(row));
@@ -211,7 +217,7 @@ class Reader {
     return f;
   }
 
-  std::optional<int> integer_field(const std::vector<std::string>& f, size_t index,
+  std::optional<int> integer_field(const std::vector<std::string_view>& f, size_t index,
                                    const char* name) {
     auto v = parse_int(f[index]);
     if (!v)
@@ -221,12 +227,13 @@ class Reader {
   }
 
   // A coordinate field: a whole number within kCoordinateLimit.
-  std::optional<int> coordinate_field(const std::vector<std::string>& f, size_t index,
+  std::optional<int> coordinate_field(const std::vector<std::string_view>& f, size_t index,
                                       const char* name) {
     auto v = integer_field(f, index, name);
     if (v && !coordinate_ok(*v)) {
-      problem(row_, "field " + std::to_string(index + 1) + " (" + name + ") is " + f[index] +
-                        ", beyond the canvas limit of " + std::to_string(kCoordinateLimit));
+      problem(row_, "field " + std::to_string(index + 1) + " (" + name + ") is " +
+                        std::string(f[index]) + ", beyond the canvas limit of " +
+                        std::to_string(kCoordinateLimit));
       return std::nullopt;
     }
     return v;
@@ -240,7 +247,7 @@ class Reader {
     return false;
   }
 
-  void line_row(const std::string& row) {
+  void line_row(std::string_view row) {
     if (row == "not") return;
     if (!within(m().line.size() + 1, kMaxLines, "lines")) return;
     Line l;
@@ -252,7 +259,7 @@ class Reader {
       size_t start = 0;
       for (size_t k = 0; k < fields; ++k) {
         const size_t comma = std::min(row.find(',', start), row.size());
-        const std::string field = row.substr(start, comma - start);
+        const std::string_view field = row.substr(start, comma - start);
         start = comma + 1;
         auto v = parse_int(field);
         if (!v) {
@@ -263,7 +270,7 @@ class Reader {
         }
         if (!coordinate_ok(*v)) {
           problem(row_, "field " + std::to_string(k + 1) + " of line " +
-                            std::to_string(m().line.size() + 1) + " is " + field +
+                            std::to_string(m().line.size() + 1) + " is " + std::string(field) +
                             ", beyond the canvas limit of " + std::to_string(kCoordinateLimit));
           break;
         }
@@ -275,7 +282,7 @@ class Reader {
     m().line_z.push_back(0);
   }
 
-  void gate_row(GateKind kind, const std::string& row) {
+  void gate_row(GateKind kind, std::string_view row) {
     if (row == "not") return;
     if (!within(++gates_, kMaxGates, "gates")) return;
     GateList& list = m().gates(kind);
@@ -317,7 +324,7 @@ class Reader {
     g.out = *out;
   }
 
-  void lamp_row(const std::string& row) {
+  void lamp_row(std::string_view row) {
     if (row == "not") return;
     if (!within(m().butH.size() + 1, kMaxLamps, "lamps")) return;
     const int n = static_cast<int>(m().butH.size());
@@ -338,7 +345,7 @@ class Reader {
     l.line = *line;
   }
 
-  void line_button_row(const std::string& row) {
+  void line_button_row(std::string_view row) {
     if (row == "not") {
       if (m().line.empty()) return;  // the section of a circuit without lines
       add_line_button(LineButtonRecord{});
@@ -370,7 +377,7 @@ class Reader {
     m().line_B.push_back(b);
   }
 
-  void count_row(const std::string& row) {
+  void count_row(std::string_view row) {
     if (row.empty()) return;
     count_seen_ = true;
     if (row == "not") return;
@@ -466,7 +473,7 @@ CircuitFileReadResult parse_circuit_file(const std::string& text) {
     std::string_view row;
     for (int i = 1; cursor.next(&row); ++i) {
       if (row == kMarkers[0]) r.has_begin = true;
-      if (!is_valid_utf8(std::string(row)) && r.problems.size() < kMaxFileProblems)
+      if (!is_valid_utf8(row) && r.problems.size() < kMaxFileProblems)
         r.problems.push_back({i, "the row is not valid UTF-8 text: " + quote_for_message(row)});
     }
     return r;

@@ -448,7 +448,7 @@ bool is_plain_language_name(std::string_view name) {
   return name.find_first_of(std::string_view("/\\\r\n\0", 5)) == std::string_view::npos;
 }
 
-bool is_valid_utf8(const std::string& s) {
+bool is_valid_utf8(std::string_view s) {
   size_t i = 0, n = s.size();
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -480,7 +480,7 @@ bool is_valid_utf8(const std::string& s) {
   return true;
 }
 
-std::optional<int> parse_int(const std::string& s) {
+std::optional<int> parse_int(std::string_view s) {
   if (s.empty()) return std::nullopt;
   size_t i = 0;
   bool neg = false;

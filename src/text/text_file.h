@@ -76,10 +76,10 @@ std::string quote_for_message(std::string_view s, std::size_t max_chars = 40);
 bool is_plain_language_name(std::string_view name);
 
 // True when text is valid UTF-8.
-bool is_valid_utf8(const std::string& text);
+bool is_valid_utf8(std::string_view text);
 
 // A decimal whole number with an optional leading "-", nothing else (no blanks).
-std::optional<int> parse_int(const std::string& s);
+std::optional<int> parse_int(std::string_view s);
 
 // The first-run flags file: at least two pieces, each a whole number.
 struct FirstRunFlags {
