@@ -23,6 +23,8 @@ size_t qHash(const MeasureKey& k, size_t seed = 0) {
   return qHashMulti(seed, k.font, k.label, k.width_chars);
 }
 
+constexpr qsizetype kMeasureCacheSize = 1 << 17;
+
 QSize measure(const QFont& font, const QString& label, int width_chars) {
   static QHash<MeasureKey, QSize> cache;
   MeasureKey key{font, width_chars > 0 ? QString() : label, width_chars};
@@ -36,8 +38,8 @@ QSize measure(const QFont& font, const QString& label, int width_chars) {
   const int h = fm.height() + 6;
   const int w = width_chars > 0 ? width_chars * fm.horizontalAdvance(QLatin1Char('0')) + 4
                                 : fm.horizontalAdvance(label) + 6;
-  // Bounded: labels beyond the cache's size are measured each time.
-  if (cache.size() < 4096) cache.insert(key, QSize(w, h));
+  // Bounded, yet large enough for the numbers of every input line a circuit file may hold.
+  if (cache.size() < kMeasureCacheSize) cache.insert(key, QSize(w, h));
   return QSize(w, h);
 }
 
