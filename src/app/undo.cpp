@@ -142,8 +142,8 @@ size_t delta_bytes(const ModelDelta& d) {
   return n;
 }
 
-// An item in a map: the item, its colour text and the map node.
-size_t canvas_bytes(const CanvasChanges& c) { return c.size() * (sizeof(CanvasItem) + 64); }
+// An item in a list; its colour text is short enough to live inside it.
+size_t canvas_bytes(const CanvasChanges& c) { return c.size() * sizeof(CanvasItem); }
 
 std::vector<ButtonHandle> button_handles(const CircuitModel& m) {
   std::vector<ButtonHandle> hs;

@@ -67,10 +67,8 @@ void CanvasItemStore::recolour(const CanvasItem& target, const std::string& colo
   // The items are ours; the list hands them out read-only.
   CanvasItem& item = const_cast<CanvasItem&>(target);
   if (item.colour == colour) return;
-  if (recording_ && item.handle < mark_) {
-    if (removed_since_mark_.try_emplace(item.handle, item).second)
-      recoloured_since_mark_.push_back(item.handle);
-  }
+  if (recording_ && item.handle < mark_ && recoloured_since_mark_.insert(item.handle).second)
+    removed_since_mark_.push_back(item);
   item.colour = colour;
   changed(item.x1, item.y1, item.x2, item.y2);
 }
@@ -112,8 +110,12 @@ void CanvasItemStore::changed(int x1, int y1, int x2, int y2) {
 // handle from mark_ on: only the removal of an older item needs noting. An item that came and
 // went since the last take leaves no trace. So recording costs nothing per item drawn, and at
 // most one note per item that was there at the take.
+// An older item goes once (nothing put back is recorded), so only one recoloured before can have
+// been noted already.
 void CanvasItemStore::note_removed(const CanvasItem& item) {
-  if (recording_ && item.handle < mark_) removed_since_mark_.try_emplace(item.handle, item);
+  if (!recording_ || item.handle >= mark_) return;
+  if (!recoloured_since_mark_.empty() && recoloured_since_mark_.count(item.handle)) return;
+  removed_since_mark_.push_back(item);
 }
 
 void CanvasItemStore::set_recording(bool on) {
@@ -123,26 +125,67 @@ void CanvasItemStore::set_recording(bool on) {
   mark_ = next_handle_;
 }
 
+namespace {
+
+bool by_handle(const CanvasItem& a, const CanvasItem& b) { return a.handle < b.handle; }
+
+// The item of this handle in a list in handle order, or the list's end.
+template <typename Items>
+auto find_handle(Items& items, ItemHandle h) {
+  auto it = std::lower_bound(items.begin(), items.end(), h,
+                             [](const CanvasItem& i, ItemHandle x) { return i.handle < x; });
+  return it != items.end() && it->handle == h ? it : items.end();
+}
+
+// The items of both lists in handle order; where both hold a handle, a's item if a_wins, else b's.
+std::vector<CanvasItem> merged(const std::vector<CanvasItem>& a, const std::vector<CanvasItem>& b,
+                               bool a_wins) {
+  std::vector<CanvasItem> out;
+  out.reserve(a.size() + b.size());
+  auto i = a.begin(), j = b.begin();
+  while (i != a.end() || j != b.end()) {
+    if (j == b.end() || (i != a.end() && i->handle < j->handle)) {
+      out.push_back(*i++);
+    } else if (i == a.end() || j->handle < i->handle) {
+      out.push_back(*j++);
+    } else {
+      out.push_back(a_wins ? *i : *j);
+      ++i, ++j;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 CanvasChanges CanvasItemStore::take_changes() {
   CanvasChanges c;
   if (!recording_) return c;
   c.removed = std::move(removed_since_mark_);
   removed_since_mark_.clear();
+  std::sort(c.removed.begin(), c.removed.end(), by_handle);
   // An older item recoloured and still there is in both, unless it has its old colour back.
-  for (ItemHandle h : recoloured_since_mark_) {
+  std::vector<ItemHandle> recoloured(recoloured_since_mark_.begin(), recoloured_since_mark_.end());
+  recoloured_since_mark_.clear();
+  std::sort(recoloured.begin(), recoloured.end());
+  bool back = false;  // the lookups go in handle order, as in then()
+  for (ItemHandle h : recoloured) {
     auto f = find(h);
     if (f == by_handle_.end()) continue;
-    auto r = c.removed.find(h);
-    if (r != c.removed.end() && r->second == *f->it)
-      c.removed.erase(r);
-    else
-      c.added.emplace(h, *f->it);
+    auto r = find_handle(c.removed, h);
+    if (r != c.removed.end() && *r == *f->it) {
+      r->handle = 0;  // handles start at 1: marks it for the sweep below
+      back = true;
+    } else {
+      c.added.push_back(*f->it);
+    }
   }
-  recoloured_since_mark_.clear();
+  if (back) std::erase_if(c.removed, [](const CanvasItem& i) { return i.handle == 0; });
+  // The items added since the take come after every older one.
   auto from = std::lower_bound(by_handle_.begin(), by_handle_.end(), mark_,
                                [](const Entry& e, ItemHandle x) { return e.handle < x; });
   for (auto it = from; it != by_handle_.end(); ++it)
-    if (it->it != items_.end()) c.added.emplace_hint(c.added.end(), it->handle, *it->it);
+    if (it->it != items_.end()) c.added.push_back(*it->it);
   mark_ = next_handle_;
   return c;
 }
@@ -154,8 +197,8 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
   recording_ = false;
   // Few items: tell the listener each rectangle; many: one change of everything.
   const bool each = going.size() + coming.size() <= 256;
-  for (const auto& [h, item] : going) {
-    auto f = find(h);
+  for (const CanvasItem& item : going) {
+    auto f = find(item.handle);
     if (f == by_handle_.end()) continue;
     erase_item(f);
     if (each) changed(item.x1, item.y1, item.x2, item.y2);
@@ -165,7 +208,8 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
   // depend on those put back before it: their entries are gathered and merged in at the end.
   compact(true);
   const std::size_t old_entries = by_handle_.size();
-  for (const auto& [h, item] : coming) {
+  for (const CanvasItem& item : coming) {
+    const ItemHandle h = item.handle;
     const auto old_end = by_handle_.begin() + static_cast<std::ptrdiff_t>(old_entries);
     auto next = std::lower_bound(by_handle_.begin(), old_end, h,
                                  [](const Entry& e, ItemHandle x) { return e.handle < x; });
@@ -192,16 +236,35 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
 // By handle: an item the second change takes away is either one the first brought (then it
 // never was) or one from before (then it is removed); an item the second brings cancels only an
 // identical one the first took away (an item recoloured and then given its colour back).
+// The lookups go in handle order, so an entry marked for the sweep always lies before the next one
+// sought, and the list is still in order for the search.
 CanvasChanges then(CanvasChanges first, const CanvasChanges& second) {
-  for (const auto& [h, item] : second.removed)
-    if (first.added.erase(h) == 0) first.removed.emplace(h, item);
-  for (const auto& [h, item] : second.added) {
-    auto r = first.removed.find(h);
-    if (r != first.removed.end() && r->second == item)
-      first.removed.erase(r);
-    else
-      first.added.insert_or_assign(h, item);
+  std::vector<CanvasItem> newly_removed;
+  bool cancelled = false;
+  for (const CanvasItem& item : second.removed) {
+    auto a = find_handle(first.added, item.handle);
+    if (a != first.added.end()) {
+      a->handle = 0;  // handles start at 1: marks it for the sweep below
+      cancelled = true;
+    } else {
+      newly_removed.push_back(item);
+    }
   }
+  if (cancelled) std::erase_if(first.added, [](const CanvasItem& i) { return i.handle == 0; });
+  first.removed = merged(first.removed, newly_removed, true);
+  std::vector<CanvasItem> newly_added;
+  cancelled = false;
+  for (const CanvasItem& item : second.added) {
+    auto r = find_handle(first.removed, item.handle);
+    if (r != first.removed.end() && *r == item) {
+      r->handle = 0;
+      cancelled = true;
+    } else {
+      newly_added.push_back(item);
+    }
+  }
+  if (cancelled) std::erase_if(first.removed, [](const CanvasItem& i) { return i.handle == 0; });
+  first.added = merged(first.added, newly_added, false);
   return first;
 }
 

@@ -19,10 +19,10 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "circuit/model.h"
@@ -38,11 +38,13 @@ struct CanvasItem {
 };
 
 // The net change between two pictures: the items of the first that the second lacks, and the
-// items of the second that the first lacks. An item added and deleted in between is in neither;
-// an item recoloured in place is in both, in its old and its new colour.
+// items of the second that the first lacks, each list in handle order with a handle at most once.
+// An item added and deleted in between is in neither; an item recoloured in place is in both, in
+// its old and its new colour. Plain lists rather than maps: an Open notes tens of thousands of
+// items, and a node per item made noting them a large part of it.
 struct CanvasChanges {
-  std::map<ItemHandle, CanvasItem> removed;
-  std::map<ItemHandle, CanvasItem> added;
+  std::vector<CanvasItem> removed;
+  std::vector<CanvasItem> added;
   bool empty() const { return removed.empty() && added.empty(); }
   size_t size() const { return removed.size() + added.size(); }
 };
@@ -133,9 +135,10 @@ class CanvasItemStore final {
   std::uint64_t revision_ = 0;
   std::function<void(int, int, int, int)> listener_;
   bool recording_ = false;
-  ItemHandle mark_ = 1;                                  // next_handle_ at the last take
-  std::map<ItemHandle, CanvasItem> removed_since_mark_;  // older items, as they were at the take
-  std::vector<ItemHandle> recoloured_since_mark_;        // older items recoloured in place
+  ItemHandle mark_ = 1;  // next_handle_ at the last take
+  // Older items as they were at the take, a handle at most once, in the order they were noted.
+  std::vector<CanvasItem> removed_since_mark_;
+  std::unordered_set<ItemHandle> recoloured_since_mark_;  // older items recoloured in place
 };
 
 // True when the 1-pixel outline of the rectangle (x1, y1)-(x2, y2) covers (x, y).
