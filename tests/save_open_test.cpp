@@ -473,6 +473,64 @@ TEST_F(SaveOpenTest, ClearingLeavesThePictureOfErasingEveryLine) {
   for (const ShownBox& b : dialogs.take()) EXPECT_EQ(b.kind, "open");
 }
 
+// Opening a circuit over one that shares segments with it (itself, or a revision) paints fewer
+// items, but must show what opening it over a canvas cleared line by line shows.
+TEST_F(SaveOpenTest, OpeningOverASharingCircuitShowsTheSameAsOverAClearedOne) {
+  const std::string first = crossing_circuit();
+  std::string revision = first;
+  revision.replace(revision.find("60,300,500,300"), 14, "60,320,500,320,500,320,500,200");
+  for (const std::string& next : {first, revision}) {
+    SCOPED_TRACE(next == first ? "itself" : "a revision");
+    std::vector<QPoint> points;
+    for (const std::string& text : {first, next}) {
+      CircuitFileReadResult r = parse_circuit_file(text);
+      ASSERT_TRUE(r.ok) << format_file_problems("circuit", r.problems);
+      for (const Line& l : r.model.line)
+        for (const Segment& s : segments_of(l))
+          for (int x = std::min(s.x1, s.x2) - 1; x <= std::max(s.x1, s.x2) + 1; ++x)
+            for (int y = std::min(s.y1, s.y2) - 1; y <= std::max(s.y1, s.y2) + 1; ++y)
+              points.emplace_back(x, y);
+    }
+    for (int y = 0; y <= 700; y += 7) points.emplace_back(60, y), points.emplace_back(100, y);
+    auto picture = [&] {
+      std::vector<std::string> p;
+      for (QPoint q : points) p.push_back(colour_at(q.x(), q.y()));
+      return p;
+    };
+    work.write("first.txt", first);
+    work.write("next.txt", next);
+    auto open = [&](const char* name) {
+      dialogs.answer_file((work.path() / name).string());
+      app->open_f();
+    };
+
+    app.reset();
+    QApplication::processEvents();
+    start_app();
+    open("first.txt");
+    for (int k = 1; k <= static_cast<int>(m().line_z.size()); ++k) app->line_syou(k);
+    open("next.txt");
+    const std::vector<std::string> expected = picture();
+    const CircuitModel shown = m();
+
+    app.reset();
+    QApplication::processEvents();
+    start_app();
+    open("first.txt");
+    open("next.txt");
+    EXPECT_EQ(picture(), expected);
+    EXPECT_EQ(m(), shown);
+    // Undo brings the first circuit back as it was drawn.
+    open("first.txt");
+    const std::vector<std::string> first_picture = picture();
+    app->undo();
+    EXPECT_EQ(picture(), expected);
+    app->redo();
+    EXPECT_EQ(picture(), first_picture);
+    for (const ShownBox& b : dialogs.take()) EXPECT_EQ(b.kind, "open");
+  }
+}
+
 class SaveOpenRoundTrip : public SaveOpenTest {
  protected:
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }

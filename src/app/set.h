@@ -112,7 +112,7 @@ class set final {
   // The circuit as Save writes it.
   std::string circuit_file_text() const;
   // Replaces the circuit on screen with one read and checked whole (Open's second half).
-  void apply_circuit(const CircuitModel& read);
+  void apply_circuit(CircuitModel read);
 
   // ---- Language chooser and first-run (text/).
   void lan2(QWidget* chooser, Button* b);

@@ -2,8 +2,13 @@
 // read and checked whole to the widgets.
 
 #include <QDir>
+#include <algorithm>
+#include <compare>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/set.h"
 #include "app/undo.h"
@@ -36,19 +41,51 @@ std::filesystem::path to_path(const QString& s) {
 #endif
 }
 
+// The rectangle of a segment as the item store keys it: its corners as drawn.
+struct SegmentRect {
+  int x1, y1, x2, y2;
+  auto operator<=>(const SegmentRect&) const = default;
+};
+
+// The rectangles of every complete segment of these lines, as the line painting draws them,
+// sorted (a sorted list is searched faster than a hash set is built).
+std::vector<SegmentRect> segment_rects(const std::vector<Line>& lines) {
+  std::vector<SegmentRect> out;
+  size_t n = 0;
+  for (const Line& l : lines) n += l.size() / 4;
+  out.reserve(n);
+  for (const Line& l : lines)
+    for (size_t i = 0; i + 4 <= l.size(); i += 4)
+      out.push_back({l[i], l[i + 1], l[i + 2], l[i + 3]});
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // Removes the circuit on screen. The picture left behind is the one that erasing every line in
 // turn would leave: erasing line k paints its segments in the canvas background and then
 // repaints lines k + 1 .. N and the rails, but each of those is painted over again when its own
 // turn comes, so what stays visible is every old segment in the background colour with the rails
 // on top. Painting exactly that costs one item per segment instead of lines x segments.
-void clear_circuit(set& s) {
+//
+// A segment of the circuit coming next (`next`) is painted over in the line colour as soon as that
+// circuit is shown, and that new item supersedes the background one of the same rectangle, which
+// no one ever sees. So those are left out: the store ends holding exactly the same items in the
+// same order, and opening a circuit over itself (or over a revision of it) paints half as much.
+void clear_circuit(set& s, const std::vector<Line>& next) {
   CircuitModel& m = s.model;
   for (GateKind k : kAllGateKinds)
     for (const GateRecord& g : m.gates(k))
       if (g.button != kNoButton) s.destroy_button(g.button);
   for (const LampRecord& l : m.butH)
     if (l.button != kNoButton) s.destroy_button(l.button);
-  for (size_t k = 1; k <= m.line.size(); ++k) s.paint_line(static_cast<int>(k), kCanvasBackground);
+  std::vector<SegmentRect> redrawn;
+  if (!m.line.empty()) redrawn = segment_rects(next);
+  const std::string background = kCanvasBackground.toStdString();
+  for (const Line& l : m.line)
+    for (size_t i = 0; i + 4 <= l.size(); i += 4)
+      if (!std::binary_search(redrawn.begin(), redrawn.end(),
+                              SegmentRect{l[i], l[i + 1], l[i + 2], l[i + 3]}))
+        s.can1->store().add(l[i], l[i + 1], l[i + 2], l[i + 3], background);
   for (const LineButtonRecord& b : m.line_B)
     if (!b.empty()) s.destroy_button(b.button);
   if (!m.line_z.empty()) s.draw_rails();
@@ -57,7 +94,7 @@ void clear_circuit(set& s) {
 }
 
 // Builds the widgets of a circuit read from a file and makes it the current circuit.
-void install_circuit(set& s, CircuitModel read) {
+void install_circuit(set& s, CircuitModel&& read) {
   CircuitModel& m = s.model;
   for (GateKind k : kAllGateKinds) {
     GateList& list = m.gates(k);
@@ -79,8 +116,8 @@ void install_circuit(set& s, CircuitModel read) {
     if (r.button != kNoButton) s.open_set(m.butA, n, r.x, r.y, 1);
   }
   m.Rh = read.Rh;
-  m.line = read.line;
-  m.line_z.assign(read.line.size(), 0);
+  m.line = std::move(read.line);
+  m.line_z.assign(m.line.size(), 0);
   for (const LineButtonRecord& b : read.line_B) {
     LineButtonRecord r = b;
     // The stored y is the button's centre, used unchanged, so it keeps its place across saves.
@@ -184,9 +221,9 @@ bool set::save_to(const QString& path) {
   return false;
 }
 
-void set::apply_circuit(const CircuitModel& read) {
-  clear_circuit(*this);
-  install_circuit(*this, read);
+void set::apply_circuit(CircuitModel read) {
+  clear_circuit(*this, read.line);
+  install_circuit(*this, std::move(read));
   // Files written by this program end with "<end>" whenever they hold lines; a file that
   // stops right after its line count still has its lines shown.
   if (!model.line.empty()) canvas(CanvasRedraw::Lines);
@@ -231,7 +268,7 @@ void set::open_f() {
       }
       return;
     }
-    apply_circuit(r.model);
+    apply_circuit(std::move(r.model));
     mark_saved();
     circuit_is_example = in_examples_folder(to_path(*path));
     // An example is never saved over without the dialog: Ctrl+S asks for a file of the user's.
