@@ -8,12 +8,13 @@
 #                                    package need (the test command)
 set -euo pipefail
 
-# Building and running: compilers, Qt, the SAT solver circuit-tool is built with, the fonts the
-# program draws with, Qt's translations of its standard dialogs and xdg-open for the Web button.
+# Building and running: compilers, Qt, the SAT solver circuit-tool is built with, the hash map
+# the canvas indexes its items with, the fonts the program draws with, Qt's translations of its
+# standard dialogs and xdg-open for the Web button.
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
-  libcadical-dev
+  libcadical-dev robin-map-dev
   fonts-noto-color-emoji fonts-dejavu-core
   # Glyphs of every shipped language: DejaVu for Latin and Cyrillic, Noto CJK for Chinese,
   # Japanese and Korean (Droid's fallback font as a second source of CJK glyphs).

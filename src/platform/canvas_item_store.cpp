@@ -26,7 +26,7 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, const std::strin
   auto it = std::prev(items_.end());
   by_handle_.push_back(Entry{h, it});
   if (old != permanent_by_rect_.end())
-    old->second = it;
+    old.value() = it;
   else if (!deletable)
     permanent_by_rect_.emplace(RectKey{x1, y1, x2, y2}, it);
   compact();
@@ -219,7 +219,7 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
     if (!item.deletable) {
       // The newest permanent item of a rectangle is the one a new item would supersede.
       auto [r, fresh] = permanent_by_rect_.emplace(RectKey{item.x1, item.y1, item.x2, item.y2}, it);
-      if (!fresh && r->second->handle < h) r->second = it;
+      if (!fresh && r->second->handle < h) r.value() = it;
     }
     if (each) changed(item.x1, item.y1, item.x2, item.y2);
   }

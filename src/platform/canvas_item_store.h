@@ -16,12 +16,13 @@
 // a change forwards or backwards. Handles are never reused and the list is always in handle order
 // (a handle is the creation order), so an item put back lands at its old stacking position.
 
+#include <tsl/robin_map.h>
+
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -129,7 +130,9 @@ class CanvasItemStore final {
   // among the items after it by a binary search.
   std::vector<Entry> by_handle_;
   std::size_t dead_ = 0;
-  std::unordered_map<RectKey, std::list<CanvasItem>::iterator, RectHash> permanent_by_rect_;
+  // Open addressing, the entries inline: tens of thousands of lookups per evaluation or Open
+  // each chased a node of its own through memory in a node-based map.
+  tsl::robin_map<RectKey, std::list<CanvasItem>::iterator, RectHash> permanent_by_rect_;
   ItemHandle next_handle_ = 1;
   std::uint64_t added_ = 0;
   std::uint64_t revision_ = 0;
