@@ -141,7 +141,8 @@ class set final {
   std::vector<QPointer<QWidget>> terms_windows;
 
   // ---- Helpers shared by the subsystems.
-  // A text entry, or its built-in English fallback for entries that older language files lack.
+  // A text entry, or its built-in English fallback for entries that older language files lack
+  // (table_text of text/text_table.h over softText).
   QString text(Text entry) const;
   bool is_highlighted(const Button* b) const { return b && b->background() == kHighlight; }
   bool is_idle(const Button* b) const { return b && b->background() == kIdle; }
@@ -190,19 +191,8 @@ class set final {
 
   Dialogs& dialogs() { return dialogs_; }
 
-  // Reads data/system/language.txt and the language file it names (text/text_table.cpp). On
-  // failure returns nullopt, with the file at fault in *file and the reason in *err.
-  static std::optional<QStringList> load_text_table(std::filesystem::path* file, std::string* err);
-  // Reads the language file of `name` by the same rule; nullopt when it is missing.
-  static std::optional<QStringList> read_language_file(const QString& name);
-  // Installs Qt's own translation named by Text::QtTranslation (such as "fr" or "pt_BR"), so that
-  // the standard buttons and dialogs speak the chosen language; an empty name, "en" or a name Qt
-  // has no translation for keeps Qt's English (text/text_table.cpp).
-  void install_qt_translation();
   // Opens the terms window with this title (text/first_run.cpp).
   void open_terms_window(const QString& title);
-  // data/language/<name>.txt (text/text_table.cpp).
-  static std::filesystem::path language_file_path(const QString& name);
   // Writes set1 to data/system/start.txt; an error box when that fails (text/first_run.cpp).
   void write_flags();
 

@@ -12,6 +12,7 @@
 #include "app/set.h"
 #include "circuit/line_geometry.h"
 #include "text/text_file.h"
+#include "text/text_table.h"
 
 namespace lcs {
 
@@ -56,6 +57,8 @@ set::set(Dialogs& dialogs) : dialogs_(dialogs) {
     recovery_->offer_left_over();
   }
 }
+
+QString set::text(Text entry) const { return table_text(softText, entry); }
 
 set::~set() {
   for (auto& c : choosers)
@@ -118,7 +121,7 @@ bool set::run_startup() {
     if (!table) return fail(file, QString::fromStdString(err));
     softText = *table;
   }
-  install_qt_translation();
+  install_qt_translation(text(Text::QtTranslation), qt_translator_);
 
   // 7. The images.
   for (const ImageFile& image : image_files(*this)) {

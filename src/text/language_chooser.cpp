@@ -7,6 +7,7 @@
 #include "app/data_paths.h"
 #include "app/set.h"
 #include "text/text_file.h"
+#include "text/text_table.h"
 
 namespace lcs {
 
