@@ -153,7 +153,6 @@ class set final {
   Button* palette_button(PaletteSlot s) const { return palette()[index_of(s)]; }
   Button* palette_button(GateKind k) const { return palette_button(traits(k).palette_slot); }
   const QPixmap& placed_image(GateKind k) const;
-  static QString placed_colour(GateKind k);
 
   // The canvas buttons named by the model's handles. A handle is also the button's place in the
   // canvas's stack (handles grow, so buttons stack in creation order).
@@ -161,10 +160,6 @@ class set final {
   // A new button on the canvas under a fresh handle.
   ButtonHandle add_button();
   void destroy_button(ButtonHandle h);
-  // The identifier a circuit file stores for a live button.
-  QString button_id(ButtonHandle h) const;
-  // The same, for code away from the widgets (it depends on the handle alone).
-  static std::string button_name(ButtonHandle h);
 
   // Drawing (circuit/rendering.cpp).
   void paint_line(int k, const QString& colour);

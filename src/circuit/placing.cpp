@@ -51,7 +51,7 @@ ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
   // The image first: it gives the size, so the number is never measured as a label.
   b->set_image(placed_image(k));
   b->set_label(QString::number(n));
-  b->set_background(placed_colour(k));
+  b->set_background(traits(k).placed_colour);
   b->place_centre(x, y);
   // Named as its palette button, with its number.
   b->set_name(QString("%1 %2").arg(text(traits(k).tip), b->label()));

@@ -139,7 +139,7 @@ void set::save_current() {
 }
 
 std::string set::circuit_file_text() const {
-  return write_circuit_file(model, &set::button_name, kRowBreak);
+  return write_circuit_file(model, &button_file_id, kRowBreak);
 }
 
 bool set::save_to(const QString& path) {
