@@ -1,6 +1,7 @@
 // The registry of gate, lamp and line buttons named by the model's handles.
 
 #include "app/set.h"
+#include "platform/canvas_widget.h"
 
 namespace lcs {
 

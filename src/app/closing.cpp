@@ -3,6 +3,8 @@
 
 #include "app/recovery.h"
 #include "app/set.h"
+#include "platform/dialogs.h"
+#include "platform/main_window.h"
 
 namespace lcs {
 

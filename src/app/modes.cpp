@@ -7,6 +7,9 @@
 
 #include "app/data_paths.h"
 #include "app/set.h"
+#include "circuit/colours.h"
+#include "platform/button.h"
+#include "platform/dialogs.h"
 #include "text/text_file.h"
 
 namespace lcs {
@@ -44,6 +47,10 @@ std::optional<QUrl> address_to_open(const QString& a) {
   return QUrl::fromLocalFile(QString::fromStdString(target.string()));
 }
 }  // namespace
+
+bool is_highlighted(const Button* b) { return b && b->background() == kHighlight; }
+
+bool is_idle(const Button* b) { return b && b->background() == kIdle; }
 
 void set::but(const std::array<QString, kPaletteSlots>& colours) {
   auto p = palette();

@@ -14,6 +14,7 @@
 #include "app/set.h"
 #include "app/undo.h"
 #include "files/circuit_file.h"
+#include "platform/dialogs.h"
 #include "text/text_file.h"
 
 namespace lcs {

@@ -13,47 +13,39 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTranslator>
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "circuit/model.h"
-#include "platform/button.h"
-#include "platform/canvas_button.h"
-#include "platform/canvas_widget.h"
-#include "platform/dialogs.h"
-#include "platform/main_window.h"
 #include "text/text_entries.h"
 
-class QPlainTextEdit;
-
-class QCheckBox;
+class QTranslator;
+class QWidget;
 
 namespace lcs {
 
-// Colours that carry meaning; handlers compare button backgrounds against these exact texts.
-inline const QString kHighlight = "#AAAA00";
-inline const QString kIdle = "#000066";
-inline const QString kCanvasBackground = "#444444";
-inline const QString kLineIdle = "#00bfff";
-inline const QString kLineOne = "#dc143c";
-inline const QString kRubberBand = "#00ff00";
-inline const QString kLineButtonOff = "#d3d3d3";
-inline const QString kLampDark = "#888888";
-inline const QString kLampLit = kHighlight;
+// The widgets of platform/: set holds them by pointer, so only the files that use one include it.
+class Button;
+class CanvasButton;
+class CanvasWidget;
+class Dialogs;
+class MainWindow;
+
+// The mode is not held in a variable but in the backgrounds of the buttons (app/modes.cpp): a
+// mode or tool button is lit when it shows kHighlight and idle when it shows kIdle; a null button
+// is neither.
+bool is_highlighted(const Button* b);
+bool is_idle(const Button* b);
 
 // What set::canvas redraws: the rubber band removed, every line repainted idle, or both.
 enum class CanvasRedraw : int { None = 0, RubberBand = 1, Lines = 2, RubberBandAndLines = 3 };
 
 class UndoHistory;
 class RecoveryKeeper;
-
-class set;
 
 class set final {
  public:
@@ -144,8 +136,6 @@ class set final {
   // A text entry, or its built-in English fallback for entries that older language files lack
   // (table_text of text/text_table.h over softText).
   QString text(Text entry) const;
-  bool is_highlighted(const Button* b) const { return b && b->background() == kHighlight; }
-  bool is_idle(const Button* b) const { return b && b->background() == kIdle; }
   // In slot order (PaletteSlot): buta .. butf the gate kinds, butg the line tool, buth the lamp.
   std::array<Button*, kPaletteSlots> palette() const {
     return {buta, butb, butc, butd, bute, butf, butg, buth};

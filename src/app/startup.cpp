@@ -10,7 +10,12 @@
 #include "app/data_paths.h"
 #include "app/recovery.h"
 #include "app/set.h"
+#include "circuit/colours.h"
 #include "circuit/line_geometry.h"
+#include "platform/button.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
+#include "platform/main_window.h"
 #include "text/text_file.h"
 #include "text/text_table.h"
 
@@ -174,10 +179,10 @@ void set::create_palette() {
     b->hide();  // created, not placed
     b->set_background(kIdle);
     if (images[i]) {
-      b->set_foreground("#AA0000");
+      b->set_foreground(kPaletteImageText);
       b->set_image(*images[i]);
     } else {
-      b->set_foreground("#FFFFFF");
+      b->set_foreground(kButtonText);
       b->set_font_size(21);
       b->set_width_chars(3);
       b->set_label(QString::fromUtf8("💡"));
@@ -197,8 +202,8 @@ void set::create_toolbar() {
     if (!c.button) continue;
     const ToolbarSpot& s = *c.button;
     Button* b = new Button(win);
-    b->set_background(s.background);
-    b->set_foreground("#FFFFFF");
+    b->set_background(*s.background);
+    b->set_foreground(kButtonText);
     b->set_font_size(12);
     b->set_width_chars(s.width_chars);
     b->set_label(s.label ? text(*s.label) : QString::fromUtf8("↖"));

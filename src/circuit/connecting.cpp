@@ -2,8 +2,11 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
 #include "circuit/editing.h"
 #include "circuit/line_geometry.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
 
 namespace lcs {
 

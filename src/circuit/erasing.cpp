@@ -3,8 +3,10 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
 #include "circuit/editing.h"
 #include "circuit/line_geometry.h"
+#include "platform/dialogs.h"
 
 namespace lcs {
 

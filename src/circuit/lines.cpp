@@ -4,8 +4,11 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
 #include "circuit/editing.h"
 #include "circuit/line_geometry.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
 
 namespace lcs {
 
@@ -95,7 +98,7 @@ ButtonHandle set::make_line_button(int label, int centre_y) {
   b->set_font_size(7);
   b->set_label(QString::number(label));
   b->set_background(kLineButtonOff);
-  b->set_foreground("#000000");
+  b->set_foreground(kLineButtonText);
   b->place_centre(kLineButtonX, centre_y);
   b->set_press_handler([this](CanvasButton* pressed) { line_zikkou(pressed); });
   b->set_name(text(Text::InputLineName).arg(label));

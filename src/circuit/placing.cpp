@@ -2,6 +2,8 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
+#include "platform/canvas_button.h"
 
 namespace lcs {
 

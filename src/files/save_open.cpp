@@ -7,9 +7,11 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
 #include "circuit/line_geometry.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
+#include "platform/dialogs.h"
 #include "text/text_file.h"
 
 namespace lcs {

@@ -1,6 +1,9 @@
 // Run mode, the reset of values and the input toggles; showing an evaluation.
 
 #include "app/set.h"
+#include "circuit/colours.h"
+#include "platform/button.h"
+#include "platform/canvas_widget.h"
 #include "sim/evaluation.h"
 
 namespace lcs {

@@ -16,6 +16,9 @@
 #include "app/set.h"
 #include "commands.h"
 #include "compiled_eval.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
+#include "platform/main_window.h"
 #include "platform/qt_setup.h"
 
 namespace lcs::tool {
