@@ -38,7 +38,7 @@ std::optional<QUrl> address_to_open(const QString& a) {
     return std::nullopt;
   }
   std::error_code ec;
-  const std::filesystem::path data = std::filesystem::canonical("data", ec);
+  const std::filesystem::path data = std::filesystem::canonical(kDataFolder, ec);
   if (ec) return std::nullopt;
   const std::filesystem::path target = std::filesystem::canonical(file, ec);
   if (ec || !std::filesystem::is_regular_file(target, ec)) return std::nullopt;
@@ -97,6 +97,7 @@ void set::seisaku() {
 // folder, data/guide/index.html. A missing, empty or unusable setting
 // gets an error box; the mode, the tool and the run state stay as they are in every case.
 void set::web() {
+  const QString web_file = QString::fromStdString(kWebPath.generic_string());
   auto file = read_whole_file(kWebPath);
   QString address;
   if (file) {
@@ -104,17 +105,17 @@ void set::web() {
     address = QString::fromStdString(lines.empty() ? std::string() : lines.front()).trimmed();
   }
   if (address.isEmpty()) {
-    dialogs().show_error(text(Text::Error),
-                         "The address of the web page is not set. Write it as the first line of "
-                         "data/system/web.txt.");
+    dialogs().show_error(
+        text(Text::Error),
+        "The address of the web page is not set. Write it as the first line of " + web_file + ".");
     return;
   }
   const std::optional<QUrl> url = address_to_open(address);
   if (!url) {
-    dialogs().show_error(text(Text::Error),
-                         "The address in data/system/web.txt is neither a web address (http:// or "
-                         "https://) nor a file inside the data folder: " +
-                             address);
+    dialogs().show_error(text(Text::Error), "The address in " + web_file +
+                                                " is neither a web address (http:// or "
+                                                "https://) nor a file inside the data folder: " +
+                                                address);
     return;
   }
   if (!dialogs().open_url(url->toString()))

@@ -232,7 +232,7 @@ class set final {
   bool startup_ok_ = false;
   // Qt's translation of its standard dialogs; removed from the application with this object.
   std::unique_ptr<QTranslator> qt_translator_;
-  std::filesystem::path examples_folder_ = std::filesystem::absolute("data/examples");
+  std::filesystem::path examples_folder_;
   ButtonHandle next_button_ = 1;
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;

@@ -29,8 +29,11 @@ constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run b
 
 struct ImageFile {
   QPixmap* pixmap;
-  std::string path;
+  std::filesystem::path path;
 };
+
+// The images' files are named A<name> in the symbol folder.
+std::filesystem::path image_path(const std::string& name) { return kSymbolFolder / ("A" + name); }
 
 // The images in the order they are read: the kinds' palette images, the line tool's, then the
 // kinds' placed-gate images.
@@ -38,17 +41,18 @@ std::vector<ImageFile> image_files(set& s) {
   std::vector<ImageFile> files;
   for (const GateTraits& t : kGateTraits)
     files.push_back(
-        {&s.palette_images[index_of(t.kind)], std::string("data/symbol/A") + t.image + ".png"});
-  files.push_back({&s.imgg, "data/symbol/Aline.png"});
+        {&s.palette_images[index_of(t.kind)], image_path(std::string(t.image) + ".png")});
+  files.push_back({&s.imgg, image_path("line.png")});
   for (const GateTraits& t : kGateTraits)
     files.push_back(
-        {&s.placed_images[index_of(t.kind)], std::string("data/symbol/A") + t.image + "_mini.png"});
+        {&s.placed_images[index_of(t.kind)], image_path(std::string(t.image) + "_mini.png")});
   return files;
 }
 
 }  // namespace
 
-set::set(Dialogs& dialogs) : dialogs_(dialogs) {
+set::set(Dialogs& dialogs)
+    : dialogs_(dialogs), examples_folder_(std::filesystem::absolute(kExamplesFolder)) {
   startup_ok_ = run_startup();
   if (!startup_ok_ && win) win->hide();
   if (startup_ok_) {
@@ -57,8 +61,7 @@ set::set(Dialogs& dialogs) : dialogs_(dialogs) {
     install_close_guard();
     // After the first-run questions and before anything else: the work a run that did not end
     // normally left behind.
-    recovery_ = std::make_unique<RecoveryKeeper>(
-        *this, std::filesystem::absolute(std::filesystem::path("data") / "recovery"));
+    recovery_ = std::make_unique<RecoveryKeeper>(*this, std::filesystem::absolute(kRecoveryFolder));
     recovery_->offer_left_over();
   }
 }
@@ -130,7 +133,7 @@ bool set::run_startup() {
 
   // 7. The images.
   for (const ImageFile& image : image_files(*this)) {
-    std::filesystem::path p = image.path;
+    const std::filesystem::path& p = image.path;
     if (!is_existing_file(p)) return fail(p, "the image is missing.");
     QPixmap pix(QString::fromStdString(p.string()));
     if (pix.isNull()) return fail(p, "the file is not a readable PNG image.");

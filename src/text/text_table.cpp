@@ -27,7 +27,7 @@ QStringList to_table(const std::string& text) {
 }  // namespace
 
 std::filesystem::path language_file_path(const QString& name) {
-  return std::filesystem::path("data/language") / (name.toStdString() + ".txt");
+  return kLanguageFolder / (name.toStdString() + ".txt");
 }
 
 std::optional<QStringList> load_text_table(std::filesystem::path* file, std::string* err) {
