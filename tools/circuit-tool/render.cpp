@@ -159,8 +159,11 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
   try {
     WorkDir work;
     fs::copy(*data, work.path() / kDataFolder, fs::copy_options::recursive);
-    // No first-run questions.
+    // No first-run questions. The copy of an installed data folder may be read-only: the
+    // flags are a new file of this working directory's.
     std::string why;
+    std::error_code ec;
+    fs::remove(work.path() / kStartPath, ec);
     if (!write_file_atomically(work.path() / kStartPath, format_flags({1, 1}), &why)) {
       err << "circuit-tool render: " << why << '\n';
       return 1;
