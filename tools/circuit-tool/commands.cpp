@@ -1,9 +1,5 @@
 #include "commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -238,118 +234,26 @@ Example:
 )"},
 };
 
-// Reads a regular file of at most `limit` bytes whole. Anything else (a directory, a device such
-// as /dev/zero, a FIFO that would block) is refused before a byte is read, and a file beyond the
-// limit at once, so memory stays the size of the file.
+// Reads a regular file of at most `limit` bytes whole, by the core's reader: anything else (a
+// directory, a device such as /dev/zero, a FIFO that would block) is refused before a byte is
+// read, and a file beyond the limit at once. *why is the tool's own wording of the reason.
 bool read_file(const std::string& path, size_t limit, std::string* text, std::string* why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *why = std::string("cannot read the file: ") + std::strerror(errno);
-    return false;
+  FileReadResult r = read_regular_file(path, limit);
+  if (r.ok()) {
+    *text = std::move(r.content);
+    return true;
   }
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = "cannot read the file: not a regular file";
-    return false;
-  }
-  auto too_large = [&] {
+  if (r.status == FileReadResult::Status::TooLarge)
     *why = "the file is larger than " + std::to_string(limit) + " bytes, the most it may have";
-    return false;
-  };
-  if (static_cast<unsigned long long>(st.st_size) > limit) return too_large();
-  text->clear();
-  text->resize(static_cast<size_t>(st.st_size) + 1);
-  size_t got = 0;
-  while (true) {
-    if (got == text->size()) {  // it grew while read
-      if (got > limit) return too_large();
-      text->resize(std::min(limit + 1, text->size() * 2));
-    }
-    const ssize_t r = ::read(fd, text->data() + got, text->size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      *why = std::string("cannot read the file: ") + std::strerror(errno);
-      return false;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  if (got > limit) return too_large();
-  text->resize(got);
-  return true;
+  else
+    *why = "cannot read the file: " + r.reason;
+  return false;
 }
 
-// Text echoed from a file, safe for a terminal: control characters (C0, DEL and C1) and bytes
-// that are not UTF-8 are written as \0 or \xHH; valid UTF-8 text stays as it is.
-std::string printable(const std::string& s) {
-  std::string r;
-  auto hex = [&](unsigned char c) {
-    static const char digits[] = "0123456789abcdef";
-    r += "\\x";
-    r += digits[c >> 4];
-    r += digits[c & 15];
-  };
-  const size_t n = s.size();
-  for (size_t i = 0; i < n;) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == 0) {
-      r += "\\0";
-      ++i;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7f) {
-      hex(c);
-      ++i;
-      continue;
-    }
-    if (c < 0x80) {
-      r += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    // The length of a well-formed UTF-8 sequence starting here, or 0.
-    auto cont = [&](size_t k, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
-      if (i + k >= n) return false;
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      return b >= lo && b <= hi;
-    };
-    size_t len = 0;
-    if (c >= 0xc2 && c <= 0xdf && cont(1))
-      len = 2;
-    else if (c == 0xe0 && cont(1, 0xa0) && cont(2))
-      len = 3;
-    else if (c == 0xed && cont(1, 0x80, 0x9f) && cont(2))
-      len = 3;
-    else if (c >= 0xe1 && c <= 0xef && cont(1) && cont(2))
-      len = 3;
-    else if (c == 0xf0 && cont(1, 0x90) && cont(2) && cont(3))
-      len = 4;
-    else if (c >= 0xf1 && c <= 0xf3 && cont(1) && cont(2) && cont(3))
-      len = 4;
-    else if (c == 0xf4 && cont(1, 0x80, 0x8f) && cont(2) && cont(3))
-      len = 4;
-    const bool c1_control = len == 2 && c == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0;
-    if (len == 0 || c1_control) {
-      for (size_t k = 0; k < (len ? len : 1); ++k) hex(static_cast<unsigned char>(s[i + k]));
-      i += len ? len : 1;
-      continue;
-    }
-    r.append(s, i, len);
-    i += len;
-  }
-  return r;
-}
-
-void report(std::ostream& err, const std::string& file, const std::vector<FileProblem>& problems) {
-  for (const FileProblem& p : problems) {
-    err << file;
-    if (p.row > 0) err << ':' << p.row;
-    err << ": " << printable(p.message) << '\n';
-  }
+// The problems as FILE:ROW: what is wrong, one per line, each message safe for a terminal.
+void report(std::ostream& err, const std::string& file, std::vector<FileProblem> problems) {
+  for (FileProblem& p : problems) p.message = escape_for_terminal(p.message);
+  err << format_file_problems(file, problems);
 }
 
 // Reads a circuit file as Open does; false after reporting why not.
@@ -366,7 +270,7 @@ bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
     return false;
   }
   if (!check_invariants(r.model, &why)) {
-    err << file << ": " << printable(why) << '\n';
+    err << file << ": " << escape_for_terminal(why) << '\n';
     return false;
   }
   *m = std::move(r.model);
@@ -690,12 +594,6 @@ std::pair<int, int> drawing_size(const CircuitModel& m) {
   return {w, h};
 }
 
-// The program's own writer: a temporary file beside the target, flushed to the disk, then renamed
-// over it, so a failed write (a full disk, say) leaves the old file whole.
-bool write_file_safely(const std::string& path, const std::string& text, std::string* why) {
-  return write_file_atomically(path, text, why);
-}
-
 int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& netlist = a.positional[0];
   const std::string& target = a.positional[1];
@@ -734,7 +632,7 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
     report(err, target, back.problems);
     return kProblem;
   }
-  if (!write_file_safely(target, file, &why)) {
+  if (!write_file_atomically(target, file, &why)) {
     err << target << ": " << why << '\n';
     return kProblem;
   }
@@ -843,8 +741,8 @@ int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
       << "  outputs that differ (counted from 1):";
   for (size_t o = 0; o < r.a_out.size(); ++o)
     if (r.a_out[o] != r.b_out[o])
-      out << ' ' << o + 1 << " (" << printable(f.output_names[o]) << " / "
-          << printable(g.output_names[o]) << ')';
+      out << ' ' << o + 1 << " (" << escape_for_terminal(f.output_names[o]) << " / "
+          << escape_for_terminal(g.output_names[o]) << ')';
   out << '\n';
   return kProblem;
 }
