@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -236,18 +237,16 @@ Example:
 
 // Reads a regular file of at most `limit` bytes whole, by the core's reader: anything else (a
 // directory, a device such as /dev/zero, a FIFO that would block) is refused before a byte is
-// read, and a file beyond the limit at once. *why is the tool's own wording of the reason.
-bool read_file(const std::string& path, size_t limit, std::string* text, std::string* why) {
+// read, and a file beyond the limit at once. Nothing, after reporting why as FILE: reason.
+std::optional<std::string> read_file(const std::string& path, size_t limit, std::ostream& err) {
   FileReadResult r = read_regular_file(path, limit);
-  if (r.ok()) {
-    *text = std::move(r.content);
-    return true;
-  }
+  if (r.ok()) return std::move(r.content);
+  err << path << ": ";
   if (r.status == FileReadResult::Status::TooLarge)
-    *why = "the file is larger than " + std::to_string(limit) + " bytes, the most it may have";
+    err << "the file is larger than " << limit << " bytes, the most it may have\n";
   else
-    *why = "cannot read the file: " + r.reason;
-  return false;
+    err << "cannot read the file: " << r.reason << '\n';
+  return std::nullopt;
 }
 
 // The problems as FILE:ROW: what is wrong, one per line, each message safe for a terminal.
@@ -258,22 +257,32 @@ void report(std::ostream& err, const std::string& file, std::vector<FileProblem>
 
 // Reads a circuit file as Open does; false after reporting why not.
 bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
-  std::string text, why;
-  if (!read_file(file, kMaxCircuitFileBytes, &text, &why)) {
-    err << file << ": " << why << '\n';
-    return false;
-  }
-  CircuitFileReadResult r = parse_circuit_file(text);
+  const std::optional<std::string> text = read_file(file, kMaxCircuitFileBytes, err);
+  if (!text) return false;
+  CircuitFileReadResult r = parse_circuit_file(*text);
   if (!r.ok) {
     if (r.problems.empty()) r.problems.push_back({0, "the program would refuse this file"});
     report(err, file, r.problems);
     return false;
   }
+  std::string why;
   if (!check_invariants(r.model, &why)) {
     err << file << ": " << escape_for_terminal(why) << '\n';
     return false;
   }
   *m = std::move(r.model);
+  return true;
+}
+
+// Reads an ISCAS .bench netlist; false after reporting why not.
+bool load_netlist(const std::string& file, BenchNetlist* n, std::ostream& err) {
+  const std::optional<std::string> text = read_file(file, kMaxNetlistBytes, err);
+  if (!text) return false;
+  std::vector<FileProblem> problems;
+  if (!parse_bench(*text, n, &problems)) {
+    report(err, file, problems);
+    return false;
+  }
   return true;
 }
 
@@ -597,17 +606,9 @@ std::pair<int, int> drawing_size(const CircuitModel& m) {
 int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& netlist = a.positional[0];
   const std::string& target = a.positional[1];
-  std::string text, why;
-  if (!read_file(netlist, kMaxNetlistBytes, &text, &why)) {
-    err << netlist << ": " << why << '\n';
-    return kProblem;
-  }
   BenchNetlist n;
-  std::vector<FileProblem> problems;
-  if (!parse_bench(text, &n, &problems)) {
-    report(err, netlist, problems);
-    return kProblem;
-  }
+  if (!load_netlist(netlist, &n, err)) return kProblem;
+  std::string why;
   CircuitModel m = import_bench(n);
   if (!check_invariants(m, &why)) {  // a fault of the importer, never of the netlist
     err << netlist << ": internal error, the imported circuit is not valid: " << why << '\n';
@@ -681,17 +682,8 @@ bool load_function(const std::string& file, LogicFunction* f, std::ostream& err)
   std::string ext = std::filesystem::path(file).extension().string();
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (ext == ".bench") {
-    std::string text, why;
-    if (!read_file(file, kMaxNetlistBytes, &text, &why)) {
-      err << file << ": " << why << '\n';
-      return false;
-    }
     BenchNetlist n;
-    std::vector<FileProblem> problems;
-    if (!parse_bench(text, &n, &problems)) {
-      report(err, file, problems);
-      return false;
-    }
+    if (!load_netlist(file, &n, err)) return false;
     *f = function_of(n);
     return true;
   }
@@ -752,15 +744,12 @@ int cmd_test(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& table = a.positional[1];
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kCannotAnswer;
-  std::string text, why;
-  if (!read_file(table, kMaxTableBytes, &text, &why)) {
-    err << table << ": " << why << '\n';
-    return kCannotAnswer;
-  }
+  const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
+  if (!text) return kCannotAnswer;
   const CompiledCircuit c = compile(m);
   TruthTable t;
   std::vector<FileProblem> problems;
-  if (!parse_truth_table(text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
+  if (!parse_truth_table(*text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
     report(err, table, problems);
     return kCannotAnswer;
   }
