@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/data_folder.h"
 #include "app/data_paths.h"
 #include "app/set.h"
 #include "circuit/colours.h"
@@ -42,8 +43,7 @@ std::optional<QUrl> address_to_open(const QString& a) {
   if (ec) return std::nullopt;
   const std::filesystem::path target = std::filesystem::canonical(file, ec);
   if (ec || !std::filesystem::is_regular_file(target, ec)) return std::nullopt;
-  const std::filesystem::path inside = target.lexically_relative(data);
-  if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+  if (!is_inside(target, data)) return std::nullopt;
   return QUrl::fromLocalFile(QString::fromStdString(target.string()));
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/data_folder.h"
 #include "app/set.h"
 #include "app/undo.h"
 #include "circuit/colours.h"
@@ -116,8 +117,7 @@ bool set::in_examples_folder(const std::filesystem::path& file) const {
   if (ec) return false;
   const auto path = std::filesystem::weakly_canonical(file, ec);
   if (ec) return false;
-  const auto rel = path.lexically_relative(folder);
-  return !rel.empty() && rel != "." && *rel.begin() != "..";
+  return is_inside(path, folder);
 }
 
 void set::hozon_t() {
