@@ -188,7 +188,7 @@ void set::create_palette() {
       b->set_foreground(kButtonText);
       b->set_font_size(21);
       b->set_width_chars(3);
-      b->set_label(QString::fromUtf8("💡"));
+      b->set_label(kLampGlyph);
     }
     b->set_command([this, i] {
       std::array<QString, kPaletteSlots> colours;

@@ -1,7 +1,7 @@
 #pragma once
-// The colours of the window, each defined once. Some carry meaning: the handlers read a mode,
-// a tool or a line button's state back from a button's background, comparing it against these
-// exact texts, so a button is always given one of them as it is written here.
+// The colours of the window, each defined once, and the lamp's glyph. Some carry meaning: the
+// handlers read a mode, a tool or a line button's state back from a button's background, comparing
+// it against these exact texts, so a button is always given one of them as it is written here.
 
 #include <QString>
 
@@ -23,10 +23,14 @@ inline const QString kLeftRail = "green";
 inline const QString kLineIdle = "#00bfff";
 inline const QString kLineOne = "#dc143c";
 inline const QString kRubberBand = "#00ff00";
-// Line buttons off (and on: kHighlight), with their dark number.
+// Line buttons off and on, with their dark number.
 inline const QString kLineButtonOff = "#d3d3d3";
+inline const QString kLineButtonOn = kHighlight;
 inline const QString kLineButtonText = "#000000";
 inline const QString kLampDark = "#888888";
 inline const QString kLampLit = kHighlight;
+
+// A lamp shows a light bulb, on its palette button and once placed.
+inline const QString kLampGlyph = QString::fromUtf8("\U0001F4A1");
 
 }  // namespace lcs

@@ -64,7 +64,7 @@ ButtonHandle set::make_lamp_button(int x, int y) {
   const ButtonHandle h = add_button();
   CanvasButton* b = button(h);
   b->set_font_size(8);
-  b->set_label(QString::fromUtf8("\U0001F4A1"));
+  b->set_label(kLampGlyph);
   b->set_background(kLampDark);
   b->place_centre(x, y);
   b->set_name(text(Text::LampTip));  // as the lamp's palette button

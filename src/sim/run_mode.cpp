@@ -11,7 +11,6 @@ namespace lcs {
 namespace {
 
 const QString kPauseLabel = QString::fromUtf8(" \u23F8 ");
-const QString kLineButtonOn = kHighlight;
 
 // Sets a background only when it differs: a change asks for a repaint, and the colour text is the
 // same either way.
