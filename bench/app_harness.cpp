@@ -6,6 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/button.h"
+#include "platform/canvas_widget.h"
+#include "platform/main_window.h"
+
 namespace lcs::bench {
 
 bool RunningApp::start() {

@@ -29,6 +29,7 @@
 #include "files/circuit_file.h"
 #include "fixtures.h"
 #include "literal.h"
+#include "platform/canvas_widget.h"
 #include "platform/qt_setup.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"

@@ -9,6 +9,7 @@
 #include "app/data_folder.h"
 #include "app/program_help.h"
 #include "app/set.h"
+#include "platform/main_window.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_setup.h"
 

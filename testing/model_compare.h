@@ -7,10 +7,7 @@
 
 namespace lcs::testing {
 
-// What a circuit file keeps: records and numbering, with live buttons all alike (handles differ
-// from one Open to the next), no values and no state of a line being drawn. Two models that a
-// file cannot tell apart have equal structures.
-CircuitModel structure_of(const CircuitModel& m);
+// What a circuit file keeps of a model is the core's structure_of (circuit/model.h).
 
 // A circuit file's text with the button identifiers blanked: they name widgets of one run of the
 // program, while the rest of a file must match from run to run.

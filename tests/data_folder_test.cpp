@@ -60,6 +60,23 @@ TEST_F(DataFolderTest, InstalledOnlyWhenTheTemplateLiesBesideTheExecutable) {
   EXPECT_FALSE(installed_template("").has_value());
 }
 
+TEST(IsInside, OnlyWhatLiesBelowTheFolder) {
+  const struct {
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"/srv/data/examples/a.txt", true},
+      {"/srv/data/guide", true},
+      {"/srv/data", false},
+      {"/srv/data/", false},
+      {"/srv/data2/a.txt", false},
+      {"/srv/a.txt", false},
+      {"/srv/data/../a.txt", false},
+      {"/other/data/a.txt", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_inside(c.path, "/srv/data"), c.inside) << c.path;
+}
+
 TEST(UserFolder, FollowsXdgDataHomeThenHome) {
   struct Case {
     const char* xdg;

@@ -325,7 +325,7 @@ class RandomRun {
     }
   }
 
-  bool drawing() const { return app_.model.canN != 0 && app_.is_highlighted(app_.butg); }
+  bool drawing() const { return app_.model.canN != 0 && is_highlighted(app_.butg); }
 
   void left_press() {
     Point p = point(drawing());
@@ -516,7 +516,7 @@ class RandomRun {
   void undo_then_redo() {
     UndoHistory& h = app_.history();
     note("undo, then redo");
-    if (h.undo_count() == 0 || app_.model.zikkou1 == 1 || app_.is_highlighted(app_.but6)) {
+    if (h.undo_count() == 0 || app_.model.zikkou1 == 1 || is_highlighted(app_.but6)) {
       // Nothing to take back, or run mode, which undo leaves first: not an identity.
       app_.undo();
       app_.redo();

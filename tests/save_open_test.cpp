@@ -86,9 +86,9 @@ TEST_F(SaveOpenTest, AnsweringNoStillLeavesTheMode) {
     dialogs.answer_no();
     (app.get()->*c.command)();
     EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(Text::Confirm, c.question)}));
-    for (Button* b : {app->but3, app->but4, app->but5, app->but6}) EXPECT_TRUE(app->is_idle(b));
+    for (Button* b : {app->but3, app->but4, app->but5, app->but6}) EXPECT_TRUE(is_idle(b));
     for (Button* b : app->palette()) {
-      EXPECT_TRUE(app->is_idle(b));
+      EXPECT_TRUE(is_idle(b));
       EXPECT_LT(b->x(), 0);
     }
   }

@@ -181,6 +181,29 @@ TEST(QuoteForMessage, ControlCharactersAndInvalidBytesAreEscaped) {
   }
 }
 
+// The same escapes for a message as it stands: nothing around it, nothing cut, quotes and
+// backslashes (the escapes of a quoted row inside it) kept, every escaped byte as \xHH.
+TEST(EscapeForTerminal, EscapesOnlyWhatATerminalWouldObey) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"row 3: \"a\\x1b\" is not a number", "row 3: \"a\\x1b\" is not a number"},
+      {"\x1b[2J", "\\x1b[2J"},
+      {std::string("a\0b\t\x7f", 5), "a\\0b\\x09\\x7f"},
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},                                // a C1 control: CSI
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},             // a surrogate is not UTF-8
+      {"\xff\xc3(", "\\xff\\xc3("},                    // nor are these
+      {"Grüße 日本", "Grüße 日本"},                    // kept as it is
+      {std::string(500, 'x'), std::string(500, 'x')},  // no limit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(escape_for_terminal(c.in), c.out);
+  }
+}
+
 TEST(LanguageNames, OnlyPlainNamesInsideTheFolder) {
   for (const char* good : {"English", "日本語", "Deutsch (Schweiz)", "a.b"})
     EXPECT_TRUE(is_plain_language_name(good)) << good;

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 
 #include "app/commands.h"
+#include "platform/button.h"
 
 namespace lcs {
 

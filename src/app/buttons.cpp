@@ -1,6 +1,7 @@
 // The registry of gate, lamp and line buttons named by the model's handles.
 
 #include "app/set.h"
+#include "platform/canvas_widget.h"
 
 namespace lcs {
 
@@ -18,12 +19,6 @@ void set::destroy_button(ButtonHandle h) {
   if (can1) can1->remove_button(h);
 }
 
-QString set::button_id(ButtonHandle h) const { return QString::fromStdString(button_name(h)); }
-
-std::string set::button_name(ButtonHandle h) { return "button" + std::to_string(h); }
-
 const QPixmap& set::placed_image(GateKind k) const { return placed_images[index_of(k)]; }
-
-QString set::placed_colour(GateKind k) { return traits(k).placed_colour; }
 
 }  // namespace lcs

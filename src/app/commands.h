@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/set.h"
+#include "circuit/colours.h"
 #include "text/text_entries.h"
 
 namespace lcs {
@@ -20,7 +21,7 @@ struct ToolbarSpot {
   std::optional<Text> label;  // none for the Arrow glyph
   Text tip;                   // the tooltip and accessible name
   int width_chars;            // 0: the label's own width
-  const char* background;
+  const QString* background;
   int x;  // the left edge; the toolbar is the window's top row
 };
 
@@ -41,9 +42,6 @@ struct Command {
   bool repeats = false;
 };
 
-inline constexpr const char* kToolbarBlue = "#000066";
-inline constexpr const char* kToolbarGreen = "#558800";
-
 inline const Command kCommands[] = {
     {"Toggle input", "1 to 9", "1;2;3;4;5;6;7;8;9",
      "In run mode, toggle input line 1 to 9, as a press on its line button does.", nullptr,
@@ -54,22 +52,22 @@ inline const Command kCommands[] = {
     // The button always asks, as Ctrl+Shift+S does; Ctrl+S asks only until there is a file.
     {"Save as", "Ctrl+Shift+S", "Ctrl+Shift+S",
      "Save, as the Save button does: the question, then the file dialog.", &set::fairu, nullptr,
-     ToolbarSpot{&set::but1_button, Text::SaveLabel, Text::SaveTip, 7, kToolbarBlue, 0},
+     ToolbarSpot{&set::but1_button, Text::SaveLabel, Text::SaveTip, 7, &kIdle, 0},
      Text::SaveAgainTip, &set::save_current},
     {"Open", "Ctrl+O", "Ctrl+O", "Open a circuit file, as the Open button does.", &set::open,
-     nullptr, ToolbarSpot{&set::but2, Text::OpenLabel, Text::OpenTip, 7, kToolbarBlue, 73}},
+     nullptr, ToolbarSpot{&set::but2, Text::OpenLabel, Text::OpenTip, 7, &kIdle, 73}},
     {"Create", "", "", "", &set::seisaku, nullptr,
-     ToolbarSpot{&set::but3, Text::CreateLabel, Text::CreateTip, 7, kToolbarBlue, 146}},
+     ToolbarSpot{&set::but3, Text::CreateLabel, Text::CreateTip, 7, &kIdle, 146}},
     {"Erase", "", "", "", &set::syoukyo, nullptr,
-     ToolbarSpot{&set::but4, Text::EraseLabel, Text::EraseTip, 7, kToolbarBlue, 219}},
+     ToolbarSpot{&set::but4, Text::EraseLabel, Text::EraseTip, 7, &kIdle, 219}},
     {"Arrow", "", "", "", &set::yazirusi, nullptr,
-     ToolbarSpot{&set::but5, std::nullopt, Text::ArrowTip, 0, kToolbarBlue, 292}},
+     ToolbarSpot{&set::but5, std::nullopt, Text::ArrowTip, 0, &kIdle, 292}},
     {"Run", "", "", "", &set::zikkou, nullptr,
-     ToolbarSpot{&set::but6, Text::RunLabel, Text::RunTip, 7, kToolbarBlue, 317}},
+     ToolbarSpot{&set::but6, Text::RunLabel, Text::RunTip, 7, &kIdle, 317}},
     {"Language", "", "", "", &set::language, nullptr,
-     ToolbarSpot{&set::but7, Text::LanguageLabel, Text::LanguageTip, 8, kToolbarGreen, 391}},
+     ToolbarSpot{&set::but7, Text::LanguageLabel, Text::LanguageTip, 8, &kToolbarGreen, 391}},
     {"Web", "", "", "", &set::web, nullptr,
-     ToolbarSpot{&set::but8, Text::WebLabel, Text::WebTip, 8, kToolbarGreen, 473}},
+     ToolbarSpot{&set::but8, Text::WebLabel, Text::WebTip, 8, &kToolbarGreen, 473}},
     {"Undo", "Ctrl+Z", "Ctrl+Z", "Undo the last editing step.", &set::undo, nullptr, std::nullopt,
      std::nullopt, nullptr, true},
     {"Redo", "Ctrl+Shift+Z", "Ctrl+Shift+Z", "Redo the step undone last.", &set::redo, nullptr,

@@ -47,6 +47,11 @@ std::optional<fs::path> installed_template(const fs::path& exe_dir) {
   return t.lexically_normal();
 }
 
+bool is_inside(const fs::path& path, const fs::path& folder) {
+  const fs::path rel = path.lexically_relative(folder);
+  return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
 std::optional<fs::path> user_folder(const char* xdg_data_home, const char* home) {
   if (xdg_data_home && *xdg_data_home) {
     fs::path p = xdg_data_home;

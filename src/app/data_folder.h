@@ -21,6 +21,11 @@ inline constexpr const char* kDataFolderName = "logic-circuit-simulator";
 // exists; nullopt when the program is not installed (for instance started from a build tree).
 std::optional<std::filesystem::path> installed_template(const std::filesystem::path& exe_dir);
 
+// True when `path` lies inside `folder`, below it and not the folder itself. Both are compared
+// as given: the caller resolves links first (canonical or weakly_canonical), so that no link and
+// no ".." leads out unnoticed.
+bool is_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // The per-user working directory: <XDG_DATA_HOME>/logic-circuit-simulator, or
 // <HOME>/.local/share/logic-circuit-simulator when XDG_DATA_HOME is unset, empty or relative
 // (a relative value is invalid and ignored). nullopt when neither gives an absolute path. The

@@ -7,6 +7,8 @@
 
 #include "app/commands.h"
 #include "app/undo.h"
+#include "platform/canvas_button.h"
+#include "platform/main_window.h"
 
 namespace lcs {
 

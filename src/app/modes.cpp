@@ -5,8 +5,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/data_folder.h"
 #include "app/data_paths.h"
 #include "app/set.h"
+#include "circuit/colours.h"
+#include "platform/button.h"
+#include "platform/dialogs.h"
 #include "text/text_file.h"
 
 namespace lcs {
@@ -35,15 +39,18 @@ std::optional<QUrl> address_to_open(const QString& a) {
     return std::nullopt;
   }
   std::error_code ec;
-  const std::filesystem::path data = std::filesystem::canonical("data", ec);
+  const std::filesystem::path data = std::filesystem::canonical(kDataFolder, ec);
   if (ec) return std::nullopt;
   const std::filesystem::path target = std::filesystem::canonical(file, ec);
   if (ec || !std::filesystem::is_regular_file(target, ec)) return std::nullopt;
-  const std::filesystem::path inside = target.lexically_relative(data);
-  if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+  if (!is_inside(target, data)) return std::nullopt;
   return QUrl::fromLocalFile(QString::fromStdString(target.string()));
 }
 }  // namespace
+
+bool is_highlighted(const Button* b) { return b && b->background() == kHighlight; }
+
+bool is_idle(const Button* b) { return b && b->background() == kIdle; }
 
 void set::but(const std::array<QString, kPaletteSlots>& colours) {
   auto p = palette();
@@ -90,6 +97,7 @@ void set::seisaku() {
 // folder, data/guide/index.html. A missing, empty or unusable setting
 // gets an error box; the mode, the tool and the run state stay as they are in every case.
 void set::web() {
+  const QString web_file = QString::fromStdString(kWebPath.generic_string());
   auto file = read_whole_file(kWebPath);
   QString address;
   if (file) {
@@ -97,17 +105,17 @@ void set::web() {
     address = QString::fromStdString(lines.empty() ? std::string() : lines.front()).trimmed();
   }
   if (address.isEmpty()) {
-    dialogs().show_error(text(Text::Error),
-                         "The address of the web page is not set. Write it as the first line of "
-                         "data/system/web.txt.");
+    dialogs().show_error(
+        text(Text::Error),
+        "The address of the web page is not set. Write it as the first line of " + web_file + ".");
     return;
   }
   const std::optional<QUrl> url = address_to_open(address);
   if (!url) {
-    dialogs().show_error(text(Text::Error),
-                         "The address in data/system/web.txt is neither a web address (http:// or "
-                         "https://) nor a file inside the data folder: " +
-                             address);
+    dialogs().show_error(text(Text::Error), "The address in " + web_file +
+                                                " is neither a web address (http:// or "
+                                                "https://) nor a file inside the data folder: " +
+                                                address);
     return;
   }
   if (!dialogs().open_url(url->toString()))

@@ -14,6 +14,7 @@
 #include "app/set.h"
 #include "app/undo.h"
 #include "files/circuit_file.h"
+#include "platform/dialogs.h"
 #include "text/text_file.h"
 
 namespace lcs {
@@ -55,8 +56,8 @@ struct Written {
 Written write_text(const std::filesystem::path& file, const CircuitModel& m) {
   Written w;
   try {
-    w.ok = write_file_atomically(file, complete(write_circuit_file(m, &set::button_name, "\n")),
-                                 &w.err);
+    w.ok =
+        write_file_atomically(file, complete(write_circuit_file(m, &button_file_id, "\n")), &w.err);
   } catch (const std::exception& e) {
     w = {false, e.what()};
   }

@@ -13,47 +13,39 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTranslator>
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "circuit/model.h"
-#include "platform/button.h"
-#include "platform/canvas_button.h"
-#include "platform/canvas_widget.h"
-#include "platform/dialogs.h"
-#include "platform/main_window.h"
 #include "text/text_entries.h"
 
-class QPlainTextEdit;
-
-class QCheckBox;
+class QTranslator;
+class QWidget;
 
 namespace lcs {
 
-// Colours that carry meaning; handlers compare button backgrounds against these exact texts.
-inline const QString kHighlight = "#AAAA00";
-inline const QString kIdle = "#000066";
-inline const QString kCanvasBackground = "#444444";
-inline const QString kLineIdle = "#00bfff";
-inline const QString kLineOne = "#dc143c";
-inline const QString kRubberBand = "#00ff00";
-inline const QString kLineButtonOff = "#d3d3d3";
-inline const QString kLampDark = "#888888";
-inline const QString kLampLit = kHighlight;
+// The widgets of platform/: set holds them by pointer, so only the files that use one include it.
+class Button;
+class CanvasButton;
+class CanvasWidget;
+class Dialogs;
+class MainWindow;
+
+// The mode is not held in a variable but in the backgrounds of the buttons (app/modes.cpp): a
+// mode or tool button is lit when it shows kHighlight and idle when it shows kIdle; a null button
+// is neither.
+bool is_highlighted(const Button* b);
+bool is_idle(const Button* b);
 
 // What set::canvas redraws: the rubber band removed, every line repainted idle, or both.
 enum class CanvasRedraw : int { None = 0, RubberBand = 1, Lines = 2, RubberBandAndLines = 3 };
 
 class UndoHistory;
 class RecoveryKeeper;
-
-class set;
 
 class set final {
  public:
@@ -141,10 +133,9 @@ class set final {
   std::vector<QPointer<QWidget>> terms_windows;
 
   // ---- Helpers shared by the subsystems.
-  // A text entry, or its built-in English fallback for entries that older language files lack.
+  // A text entry, or its built-in English fallback for entries that older language files lack
+  // (table_text of text/text_table.h over softText).
   QString text(Text entry) const;
-  bool is_highlighted(const Button* b) const { return b && b->background() == kHighlight; }
-  bool is_idle(const Button* b) const { return b && b->background() == kIdle; }
   // In slot order (PaletteSlot): buta .. butf the gate kinds, butg the line tool, buth the lamp.
   std::array<Button*, kPaletteSlots> palette() const {
     return {buta, butb, butc, butd, bute, butf, butg, buth};
@@ -152,7 +143,6 @@ class set final {
   Button* palette_button(PaletteSlot s) const { return palette()[index_of(s)]; }
   Button* palette_button(GateKind k) const { return palette_button(traits(k).palette_slot); }
   const QPixmap& placed_image(GateKind k) const;
-  static QString placed_colour(GateKind k);
 
   // The canvas buttons named by the model's handles. A handle is also the button's place in the
   // canvas's stack (handles grow, so buttons stack in creation order).
@@ -160,10 +150,6 @@ class set final {
   // A new button on the canvas under a fresh handle.
   ButtonHandle add_button();
   void destroy_button(ButtonHandle h);
-  // The identifier a circuit file stores for a live button.
-  QString button_id(ButtonHandle h) const;
-  // The same, for code away from the widgets (it depends on the handle alone).
-  static std::string button_name(ButtonHandle h);
 
   // Drawing (circuit/rendering.cpp).
   void paint_line(int k, const QString& colour);
@@ -190,19 +176,8 @@ class set final {
 
   Dialogs& dialogs() { return dialogs_; }
 
-  // Reads data/system/language.txt and the language file it names (text/text_table.cpp). On
-  // failure returns nullopt, with the file at fault in *file and the reason in *err.
-  static std::optional<QStringList> load_text_table(std::filesystem::path* file, std::string* err);
-  // Reads the language file of `name` by the same rule; nullopt when it is missing.
-  static std::optional<QStringList> read_language_file(const QString& name);
-  // Installs Qt's own translation named by Text::QtTranslation (such as "fr" or "pt_BR"), so that
-  // the standard buttons and dialogs speak the chosen language; an empty name, "en" or a name Qt
-  // has no translation for keeps Qt's English (text/text_table.cpp).
-  void install_qt_translation();
   // Opens the terms window with this title (text/first_run.cpp).
   void open_terms_window(const QString& title);
-  // data/language/<name>.txt (text/text_table.cpp).
-  static std::filesystem::path language_file_path(const QString& name);
   // Writes set1 to data/system/start.txt; an error box when that fails (text/first_run.cpp).
   void write_flags();
 
@@ -257,7 +232,7 @@ class set final {
   bool startup_ok_ = false;
   // Qt's translation of its standard dialogs; removed from the application with this object.
   std::unique_ptr<QTranslator> qt_translator_;
-  std::filesystem::path examples_folder_ = std::filesystem::absolute("data/examples");
+  std::filesystem::path examples_folder_;
   ButtonHandle next_button_ = 1;
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;

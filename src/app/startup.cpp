@@ -10,8 +10,14 @@
 #include "app/data_paths.h"
 #include "app/recovery.h"
 #include "app/set.h"
+#include "circuit/colours.h"
 #include "circuit/line_geometry.h"
+#include "platform/button.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
+#include "platform/main_window.h"
 #include "text/text_file.h"
+#include "text/text_table.h"
 
 namespace lcs {
 
@@ -23,8 +29,11 @@ constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run b
 
 struct ImageFile {
   QPixmap* pixmap;
-  std::string path;
+  std::filesystem::path path;
 };
+
+// The images' files are named A<name> in the symbol folder.
+std::filesystem::path image_path(const std::string& name) { return kSymbolFolder / ("A" + name); }
 
 // The images in the order they are read: the kinds' palette images, the line tool's, then the
 // kinds' placed-gate images.
@@ -32,17 +41,18 @@ std::vector<ImageFile> image_files(set& s) {
   std::vector<ImageFile> files;
   for (const GateTraits& t : kGateTraits)
     files.push_back(
-        {&s.palette_images[index_of(t.kind)], std::string("data/symbol/A") + t.image + ".png"});
-  files.push_back({&s.imgg, "data/symbol/Aline.png"});
+        {&s.palette_images[index_of(t.kind)], image_path(std::string(t.image) + ".png")});
+  files.push_back({&s.imgg, image_path("line.png")});
   for (const GateTraits& t : kGateTraits)
     files.push_back(
-        {&s.placed_images[index_of(t.kind)], std::string("data/symbol/A") + t.image + "_mini.png"});
+        {&s.placed_images[index_of(t.kind)], image_path(std::string(t.image) + "_mini.png")});
   return files;
 }
 
 }  // namespace
 
-set::set(Dialogs& dialogs) : dialogs_(dialogs) {
+set::set(Dialogs& dialogs)
+    : dialogs_(dialogs), examples_folder_(std::filesystem::absolute(kExamplesFolder)) {
   startup_ok_ = run_startup();
   if (!startup_ok_ && win) win->hide();
   if (startup_ok_) {
@@ -51,11 +61,12 @@ set::set(Dialogs& dialogs) : dialogs_(dialogs) {
     install_close_guard();
     // After the first-run questions and before anything else: the work a run that did not end
     // normally left behind.
-    recovery_ = std::make_unique<RecoveryKeeper>(
-        *this, std::filesystem::absolute(std::filesystem::path("data") / "recovery"));
+    recovery_ = std::make_unique<RecoveryKeeper>(*this, std::filesystem::absolute(kRecoveryFolder));
     recovery_->offer_left_over();
   }
 }
+
+QString set::text(Text entry) const { return table_text(softText, entry); }
 
 set::~set() {
   for (auto& c : choosers)
@@ -118,11 +129,11 @@ bool set::run_startup() {
     if (!table) return fail(file, QString::fromStdString(err));
     softText = *table;
   }
-  install_qt_translation();
+  install_qt_translation(text(Text::QtTranslation), qt_translator_);
 
   // 7. The images.
   for (const ImageFile& image : image_files(*this)) {
-    std::filesystem::path p = image.path;
+    const std::filesystem::path& p = image.path;
     if (!is_existing_file(p)) return fail(p, "the image is missing.");
     QPixmap pix(QString::fromStdString(p.string()));
     if (pix.isNull()) return fail(p, "the file is not a readable PNG image.");
@@ -171,13 +182,13 @@ void set::create_palette() {
     b->hide();  // created, not placed
     b->set_background(kIdle);
     if (images[i]) {
-      b->set_foreground("#AA0000");
+      b->set_foreground(kPaletteImageText);
       b->set_image(*images[i]);
     } else {
-      b->set_foreground("#FFFFFF");
+      b->set_foreground(kButtonText);
       b->set_font_size(21);
       b->set_width_chars(3);
-      b->set_label(QString::fromUtf8("💡"));
+      b->set_label(kLampGlyph);
     }
     b->set_command([this, i] {
       std::array<QString, kPaletteSlots> colours;
@@ -194,8 +205,8 @@ void set::create_toolbar() {
     if (!c.button) continue;
     const ToolbarSpot& s = *c.button;
     Button* b = new Button(win);
-    b->set_background(s.background);
-    b->set_foreground("#FFFFFF");
+    b->set_background(*s.background);
+    b->set_foreground(kButtonText);
     b->set_font_size(12);
     b->set_width_chars(s.width_chars);
     b->set_label(s.label ? text(*s.label) : QString::fromUtf8("↖"));

@@ -10,6 +10,8 @@
 
 #include "app/recovery.h"
 #include "app/set.h"
+#include "platform/button.h"
+#include "platform/canvas_widget.h"
 
 namespace lcs {
 
@@ -268,7 +270,7 @@ bool UndoHistory::redo() {
 void UndoHistory::go(bool back) {
   gesture_open_ = false;
   // Leave run mode the way Save and Open do: values reset, every mode button idle.
-  if (s_.model.zikkou1 == 1 || s_.is_highlighted(s_.but6)) s_.mode_reset(nullptr);
+  if (s_.model.zikkou1 == 1 || is_highlighted(s_.but6)) s_.mode_reset(nullptr);
   capture();
   const Step& step = back ? steps_[position_ - 1] : steps_[position_];
   State to = base_;

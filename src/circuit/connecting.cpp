@@ -2,28 +2,18 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
+#include "circuit/editing.h"
 #include "circuit/line_geometry.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
 
 namespace lcs {
 
 namespace {
 
-// The open line's integers, or nullptr when line_N names no line (a guard against odd state).
-Line* open_line(CircuitModel& m) {
-  if (m.line_N < 1 || static_cast<size_t>(m.line_N) > m.line.size()) return nullptr;
-  return &m.line[m.line_N - 1];
-}
-
 // An open line that holds no complete segment cannot take a connector.
 bool has_segment(const Line* l) { return l && l->size() >= 4; }
-
-// A branch ends with every click on a gate or lamp: line_N gets the highest line number back.
-void branch_restore(CircuitModel& m) {
-  if (m.line_N2 != 0) {
-    m.line_N = m.line_N2;
-    m.line_N2 = 0;
-  }
-}
 
 // The connector from the open end into a gate input at (tx, ty): a vertical stroke to the input's
 // height, then a horizontal one into it. A last vertical stroke of a longer line is replaced by
@@ -48,12 +38,7 @@ void append_gate_connector(set& s, Line& l, int tx, int ty) {
     vx = l[n - 2];
     vy = l[n - 1];
   }
-  l.insert(l.end(), {vx, vy, vx, ty});
-  m.line_x = vx;
-  m.line_y = ty;
-  m.nowx = tx;
-  m.nowy = ty;
-  l.insert(l.end(), {vx, ty, tx, ty});
+  append_connector(m, l, vx, vy, tx, ty);
   s.canvas(CanvasRedraw::RubberBandAndLines);
   if (rails_touched) s.draw_rails();
 }
@@ -112,11 +97,8 @@ void set::but1(GateList& list, int n, int x, int y) {
       if (g.out == 0) {
         g.out = ++model.line_N;
         model.line_z.push_back(0);
-        model.line_x = x + kTerminalDx;
-        model.line_y = y;
-        model.canN = 1;
         model.line.emplace_back();
-        model.kaku = 1;
+        open_end_at(model, x + kTerminalDx, y);
         model.line_N2 = 0;
         model.line_B.emplace_back();
       } else {
@@ -124,7 +106,7 @@ void set::but1(GateList& list, int n, int x, int y) {
       }
     }
   }
-  branch_restore(model);
+  end_branch(model);
 }
 
 void set::Rh(int m, int x, int y) {
@@ -140,17 +122,12 @@ void set::Rh(int m, int x, int y) {
     // Straight down (or up) from the end of the last segment, then across into the lamp; the last
     // stroke is kept as it is.
     const int x2 = (*l)[l->size() - 2], y2 = (*l)[l->size() - 1];
-    l->insert(l->end(), {x2, y2, x2, y});
-    model.line_x = x2;
-    model.line_y = y;
-    model.nowx = x;
-    model.nowy = y;
-    l->insert(l->end(), {x2, y, x, y});
+    append_connector(model, *l, x2, y2, x, y);
     canvas(CanvasRedraw::RubberBandAndLines);
     model.canN = 0;
     lamp.line = model.line_N;
   }
-  branch_restore(model);
+  end_branch(model);
   step.finish();
   if (is_highlighted(but4)) erase_lamp(m);
 }

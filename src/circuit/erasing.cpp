@@ -3,7 +3,10 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
+#include "circuit/editing.h"
 #include "circuit/line_geometry.h"
+#include "platform/dialogs.h"
 
 namespace lcs {
 
@@ -15,15 +18,7 @@ void set::line_syou(int n) {
   model.line[n - 1].clear();
 
   // Disconnect it everywhere, tombstones included.
-  for (GateKind k : kAllGateKinds) {
-    for (GateRecord& g : model.gates(k)) {
-      if (g.in1 == n) g.in1 = 0;
-      if (g.in2 == n) g.in2 = 0;
-      if (g.out == n) g.out = 0;
-    }
-  }
-  for (LampRecord& l : model.butH)
-    if (l.line == n) l.line = 0;
+  disconnect_line(model, n);
 
   if (static_cast<size_t>(n) <= model.line_B.size() && !model.line_B[n - 1].empty()) {
     destroy_button(model.line_B[n - 1].button);

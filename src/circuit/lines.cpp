@@ -4,20 +4,13 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
+#include "circuit/editing.h"
 #include "circuit/line_geometry.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
 
 namespace lcs {
-
-namespace {
-
-// The open line's integers, or nullptr when line_N names no line (never the case when the
-// program made the state itself; a guard against odd state).
-Line* open_line(CircuitModel& m) {
-  if (m.line_N < 1 || static_cast<size_t>(m.line_N) > m.line.size()) return nullptr;
-  return &m.line[m.line_N - 1];
-}
-
-}  // namespace
 
 void set::line_seisaku(int px, int py) {
   if (!is_highlighted(butg)) return;
@@ -51,19 +44,13 @@ void set::line_seisaku(int px, int py) {
   model.line_B.push_back(LineButtonRecord{h, k, kLineButtonX, py - 2});
   model.line_z.push_back(0);
   model.line.emplace_back();
-  model.line_x = kInputRailX;
-  model.line_y = py;
-  model.canN = 1;
-  model.kaku = 1;
+  open_end_at(model, kInputRailX, py);
 }
 
 void set::line_set1(int e, int x, int y) {
   model.line_N2 = model.line_N;
   model.line_N = e;
-  model.line_x = x;
-  model.line_y = y;
-  model.canN = 1;
-  model.kaku = 1;
+  open_end_at(model, x, y);
 }
 
 void set::can1_clicknow(int px, int py) {
@@ -111,7 +98,7 @@ ButtonHandle set::make_line_button(int label, int centre_y) {
   b->set_font_size(7);
   b->set_label(QString::number(label));
   b->set_background(kLineButtonOff);
-  b->set_foreground("#000000");
+  b->set_foreground(kLineButtonText);
   b->place_centre(kLineButtonX, centre_y);
   b->set_press_handler([this](CanvasButton* pressed) { line_zikkou(pressed); });
   b->set_name(text(Text::InputLineName).arg(label));

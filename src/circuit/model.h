@@ -95,6 +95,11 @@ struct CircuitModel {
 // Complete segments of a line, in order.
 std::vector<Segment> segments_of(const Line& l);
 
+// What a circuit file keeps of a circuit: the records and the numbering, with every live button
+// alike (Open and undo make new buttons under other handles), but no values of the lines and no
+// state of a line being drawn. Two models that a file cannot tell apart have equal structures.
+CircuitModel structure_of(const CircuitModel& m);
+
 // Checks the structural invariants (parallel lists, valid line numbers, one output per line, no
 // input line that is a gate output). Returns false and fills *err with the first violation.
 bool check_invariants(const CircuitModel& m, std::string* err);

@@ -2,6 +2,8 @@
 
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
+#include "platform/canvas_button.h"
 
 namespace lcs {
 
@@ -51,7 +53,7 @@ ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
   // The image first: it gives the size, so the number is never measured as a label.
   b->set_image(placed_image(k));
   b->set_label(QString::number(n));
-  b->set_background(placed_colour(k));
+  b->set_background(traits(k).placed_colour);
   b->place_centre(x, y);
   // Named as its palette button, with its number.
   b->set_name(QString("%1 %2").arg(text(traits(k).tip), b->label()));
@@ -62,7 +64,7 @@ ButtonHandle set::make_lamp_button(int x, int y) {
   const ButtonHandle h = add_button();
   CanvasButton* b = button(h);
   b->set_font_size(8);
-  b->set_label(QString::fromUtf8("\U0001F4A1"));
+  b->set_label(kLampGlyph);
   b->set_background(kLampDark);
   b->place_centre(x, y);
   b->set_name(text(Text::LampTip));  // as the lamp's palette button

@@ -2,7 +2,9 @@
 // is ever deleted.
 
 #include "app/set.h"
+#include "circuit/colours.h"
 #include "circuit/line_geometry.h"
+#include "platform/canvas_widget.h"
 
 namespace lcs {
 
@@ -27,8 +29,8 @@ void set::paint_all_lines(const QString& colour) {
 }
 
 void set::draw_rails() {
-  add_segment_item(kInputRailX, kRailTop, kInputRailX, kRailBottom, "#AA0000");
-  add_segment_item(kLeftRailX, kRailTop, kLeftRailX, kRailBottom, "green");
+  add_segment_item(kInputRailX, kRailTop, kInputRailX, kRailBottom, kInputRail);
+  add_segment_item(kLeftRailX, kRailTop, kLeftRailX, kRailBottom, kLeftRail);
 }
 
 void set::canvas(CanvasRedraw mode) {

@@ -47,6 +47,10 @@ std::string write_circuit_file(const CircuitModel& m,
                                const std::function<std::string(ButtonHandle)>& button_id,
                                const std::string& row_break = "\n");
 
+// The identifier the program's own files (Save, the recovery file) give a live button: it depends
+// on the handle alone.
+inline std::string button_file_id(ButtonHandle h) { return "button" + std::to_string(h); }
+
 // Row `row` (1-based) of a file's text as the reader cuts it, or "" when there is none.
 std::string row_of_text(const std::string& text, int row);
 

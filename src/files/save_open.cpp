@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/data_folder.h"
 #include "app/set.h"
 #include "app/undo.h"
+#include "circuit/colours.h"
 #include "circuit/line_geometry.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
+#include "platform/dialogs.h"
 #include "text/text_file.h"
 
 namespace lcs {
@@ -151,8 +154,7 @@ bool set::in_examples_folder(const std::filesystem::path& file) const {
   if (ec) return false;
   const auto path = std::filesystem::weakly_canonical(file, ec);
   if (ec) return false;
-  const auto rel = path.lexically_relative(folder);
-  return !rel.empty() && rel != "." && *rel.begin() != "..";
+  return is_inside(path, folder);
 }
 
 void set::hozon_t() {
@@ -176,7 +178,7 @@ void set::save_current() {
 }
 
 std::string set::circuit_file_text() const {
-  return write_circuit_file(model, &set::button_name, kRowBreak);
+  return write_circuit_file(model, &button_file_id, kRowBreak);
 }
 
 bool set::save_to(const QString& path) {

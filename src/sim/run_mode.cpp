@@ -1,6 +1,9 @@
 // Run mode, the reset of values and the input toggles; showing an evaluation.
 
 #include "app/set.h"
+#include "circuit/colours.h"
+#include "platform/button.h"
+#include "platform/canvas_widget.h"
 #include "sim/evaluation.h"
 
 namespace lcs {
@@ -8,7 +11,6 @@ namespace lcs {
 namespace {
 
 const QString kPauseLabel = QString::fromUtf8(" \u23F8 ");
-const QString kLineButtonOn = kHighlight;
 
 // Sets a background only when it differs: a change asks for a repaint, and the colour text is the
 // same either way.

@@ -8,6 +8,7 @@
 
 #include "app/data_paths.h"
 #include "app/set.h"
+#include "platform/dialogs.h"
 #include "text/text_file.h"
 
 namespace lcs {

@@ -6,7 +6,11 @@
 
 #include "app/data_paths.h"
 #include "app/set.h"
+#include "circuit/colours.h"
+#include "platform/button.h"
+#include "platform/dialogs.h"
 #include "text/text_file.h"
+#include "text/text_table.h"
 
 namespace lcs {
 
@@ -40,7 +44,7 @@ void set::language() {
   int column = 0, row = 0;
   for (const std::string& piece : split_lines(*list)) {
     Button* b = new Button(chooser);
-    b->set_foreground("#FFFFFF");
+    b->set_foreground(kButtonText);
     b->set_background(kIdle);
     b->set_font_size(kButtonPoints);
     b->set_width_chars(kButtonChars);

@@ -76,6 +76,7 @@ FileReadResult read_regular_file(const std::filesystem::path& p, std::size_t max
   FileReadResult r;
   auto fail = [&](FileReadResult::Status st, const std::string& why) {
     r.status = st;
+    r.reason = why;
     r.error = p.string() + ": " + why;
     r.content.clear();
     return r;
@@ -394,8 +395,13 @@ bool write_file_atomically(const std::filesystem::path& p, const std::string& co
   return r.ok();
 }
 
-std::string quote_for_message(std::string_view s, std::size_t max_chars) {
-  std::string out = "\"";
+namespace {
+
+// The one escaping rule of quote_for_message and escape_for_terminal. Quoted: in double quotes,
+// with quotes and backslashes escaped and a C1 control as \u00XX; bare: nothing around it and
+// every escaped byte as \xHH.
+std::string escape_text(std::string_view s, std::size_t max_chars, bool quoted) {
+  std::string out = quoted ? "\"" : "";
   size_t chars = 0, i = 0;
   auto hex = [&](unsigned v) {
     char b[5];
@@ -413,7 +419,7 @@ std::string quote_for_message(std::string_view s, std::size_t max_chars) {
       ++i;
       if (c == 0)
         out += "\\0";
-      else if (c == '"' || c == '\\')
+      else if (quoted && (c == '"' || c == '\\'))
         out += {'\\', static_cast<char>(c)};
       else if (c < 0x20 || c == 0x7f)
         hex(c);
@@ -431,16 +437,31 @@ std::string quote_for_message(std::string_view s, std::size_t max_chars) {
     }
     if (len == 2 && c == 0xC2 && static_cast<unsigned char>(seq[1]) < 0xA0) {
       // C1 controls (U+0080..U+009F): some terminals obey them as escapes.
-      char b[8];
-      std::snprintf(b, sizeof b, "\\u%04x", static_cast<unsigned char>(seq[1]) & 0xff);
-      out += b;
+      if (quoted) {
+        char b[8];
+        std::snprintf(b, sizeof b, "\\u%04x", static_cast<unsigned char>(seq[1]) & 0xff);
+        out += b;
+      } else {
+        hex(c);
+        hex(static_cast<unsigned char>(seq[1]));
+      }
     } else {
       out += seq;
     }
     i += len;
   }
-  out += '"';
+  if (quoted) out += '"';
   return out;
+}
+
+}  // namespace
+
+std::string quote_for_message(std::string_view s, std::size_t max_chars) {
+  return escape_text(s, max_chars, true);
+}
+
+std::string escape_for_terminal(std::string_view s) {
+  return escape_text(s, std::string_view::npos, false);
 }
 
 bool is_plain_language_name(std::string_view name) {

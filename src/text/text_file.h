@@ -22,6 +22,7 @@ struct FileReadResult {
   Status status = Status::Unreadable;
   std::string content;  // the whole file when ok()
   std::string error;    // why not, naming the path ("work.txt: not a regular file")
+  std::string reason;   // the same without the path ("not a regular file")
   bool ok() const { return status == Status::Ok; }
 };
 
@@ -70,6 +71,12 @@ bool write_file_atomically(const std::filesystem::path& p, const std::string& co
 // \u009b), so text echoed from a damaged file can never reach a terminal or a box as anything
 // but visible characters.
 std::string quote_for_message(std::string_view s, std::size_t max_chars = 40);
+
+// s with the same escapes but as it stands, for text that is itself a message (a reader's problem
+// that already quotes the row it names): no quotes around it and no limit on its length, quotes
+// and backslashes kept, and every escaped byte, a C1 control's two included, as \xHH (\0 for
+// NUL).
+std::string escape_for_terminal(std::string_view s);
 
 // A language name as language.txt and the language list hold it: a plain file name inside
 // data/language (not empty, not "." or "..", no "/", "\\", NUL or line break).

@@ -1,12 +1,12 @@
 // The UI text table: the current language's file, one entry per line.
 
+#include "text/text_table.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QRegularExpression>
-#include <QTranslator>
 
 #include "app/data_paths.h"
-#include "app/set.h"
 #include "text/text_file.h"
 
 namespace lcs {
@@ -26,11 +26,11 @@ QStringList to_table(const std::string& text) {
 
 }  // namespace
 
-std::filesystem::path set::language_file_path(const QString& name) {
-  return std::filesystem::path("data/language") / (name.toStdString() + ".txt");
+std::filesystem::path language_file_path(const QString& name) {
+  return kLanguageFolder / (name.toStdString() + ".txt");
 }
 
-std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std::string* err) {
+std::optional<QStringList> load_text_table(std::filesystem::path* file, std::string* err) {
   *file = kLanguagePath;
   auto name = read_whole_file(kLanguagePath);
   if (!name) {
@@ -77,19 +77,19 @@ std::optional<QStringList> set::load_text_table(std::filesystem::path* file, std
   return table;
 }
 
-std::optional<QStringList> set::read_language_file(const QString& name) {
+std::optional<QStringList> read_language_file(const QString& name) {
   if (!is_plain_language_name(name.toStdString())) return std::nullopt;
   auto text = read_whole_file(language_file_path(name));
   if (!text) return std::nullopt;
   return to_table(*text);
 }
 
-void set::install_qt_translation() {
-  if (qt_translator_) {
-    QCoreApplication::removeTranslator(qt_translator_.get());
-    qt_translator_.reset();
+void install_qt_translation(const QString& qt_name, std::unique_ptr<QTranslator>& installed) {
+  if (installed) {
+    QCoreApplication::removeTranslator(installed.get());
+    installed.reset();
   }
-  const QString name = text(Text::QtTranslation).trimmed();
+  const QString name = qt_name.trimmed();
   // The name becomes part of a file name: only a language code such as "de" or "pt_BR" is used.
   static const QRegularExpression code("^[a-z]{2,3}(_[A-Z]{2})?$");
   if (name.isEmpty() || name == "en" || !code.match(name).hasMatch()) return;
@@ -97,15 +97,15 @@ void set::install_qt_translation() {
   if (!translator->load("qtbase_" + name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     return;  // Qt's translations are not installed: its English is still understood
   QCoreApplication::installTranslator(translator.get());
-  qt_translator_ = std::move(translator);
+  installed = std::move(translator);
 }
 
-QString set::text(Text entry) const {
+QString table_text(const QStringList& table, Text entry) {
   const int n = static_cast<int>(entry);
   // An empty entry past the required ones is no translation: most often the piece after a final
   // line break of a file that stops there. Such an entry shows its English text.
-  if (n >= 0 && n < softText.size() && (n < kRequiredTextEntries || !softText[n].isEmpty()))
-    return softText[n];
+  if (n >= 0 && n < table.size() && (n < kRequiredTextEntries || !table[n].isEmpty()))
+    return table[n];
   const int fallback = n - kRequiredTextEntries;
   if (fallback >= 0 && fallback < static_cast<int>(std::size(kTextFallbacks))) {
     const std::string_view english = kTextFallbacks[fallback].english;

@@ -7,6 +7,11 @@
 #include <string>
 
 #include "app/set.h"
+#include "circuit/colours.h"
+#include "platform/button.h"
+#include "platform/canvas_button.h"
+#include "platform/canvas_widget.h"
+#include "platform/main_window.h"
 #include "scripted_dialogs.h"
 #include "work_dir.h"
 

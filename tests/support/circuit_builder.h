@@ -25,6 +25,7 @@
 #include "app/set.h"
 #include "circuit/line_geometry.h"
 #include "circuit/model.h"
+#include "platform/canvas_button.h"
 
 namespace lcs::testing {
 

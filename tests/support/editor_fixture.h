@@ -29,11 +29,11 @@ class EditorTest : public AppTest {
 
   // Create, unless build mode is on already (pressing it again would reset the values).
   void build_mode() {
-    if (!app->is_highlighted(app->but3)) app->but3->invoke();
+    if (!is_highlighted(app->but3)) app->but3->invoke();
   }
   void choose(Button* tool) {
     build_mode();
-    if (!app->is_highlighted(tool)) tool->invoke();
+    if (!is_highlighted(tool)) tool->invoke();
   }
   void erase_mode() { app->but4->invoke(); }
 

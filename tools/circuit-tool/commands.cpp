@@ -1,9 +1,5 @@
 #include "commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string_view>
@@ -238,138 +235,54 @@ Example:
 )"},
 };
 
-// Reads a regular file of at most `limit` bytes whole. Anything else (a directory, a device such
-// as /dev/zero, a FIFO that would block) is refused before a byte is read, and a file beyond the
-// limit at once, so memory stays the size of the file.
-bool read_file(const std::string& path, size_t limit, std::string* text, std::string* why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *why = std::string("cannot read the file: ") + std::strerror(errno);
-    return false;
-  }
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = "cannot read the file: not a regular file";
-    return false;
-  }
-  auto too_large = [&] {
-    *why = "the file is larger than " + std::to_string(limit) + " bytes, the most it may have";
-    return false;
-  };
-  if (static_cast<unsigned long long>(st.st_size) > limit) return too_large();
-  text->clear();
-  text->resize(static_cast<size_t>(st.st_size) + 1);
-  size_t got = 0;
-  while (true) {
-    if (got == text->size()) {  // it grew while read
-      if (got > limit) return too_large();
-      text->resize(std::min(limit + 1, text->size() * 2));
-    }
-    const ssize_t r = ::read(fd, text->data() + got, text->size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      *why = std::string("cannot read the file: ") + std::strerror(errno);
-      return false;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  if (got > limit) return too_large();
-  text->resize(got);
-  return true;
+// Reads a regular file of at most `limit` bytes whole, by the core's reader: anything else (a
+// directory, a device such as /dev/zero, a FIFO that would block) is refused before a byte is
+// read, and a file beyond the limit at once. Nothing, after reporting why as FILE: reason.
+std::optional<std::string> read_file(const std::string& path, size_t limit, std::ostream& err) {
+  FileReadResult r = read_regular_file(path, limit);
+  if (r.ok()) return std::move(r.content);
+  err << path << ": ";
+  if (r.status == FileReadResult::Status::TooLarge)
+    err << "the file is larger than " << limit << " bytes, the most it may have\n";
+  else
+    err << "cannot read the file: " << r.reason << '\n';
+  return std::nullopt;
 }
 
-// Text echoed from a file, safe for a terminal: control characters (C0, DEL and C1) and bytes
-// that are not UTF-8 are written as \0 or \xHH; valid UTF-8 text stays as it is.
-std::string printable(const std::string& s) {
-  std::string r;
-  auto hex = [&](unsigned char c) {
-    static const char digits[] = "0123456789abcdef";
-    r += "\\x";
-    r += digits[c >> 4];
-    r += digits[c & 15];
-  };
-  const size_t n = s.size();
-  for (size_t i = 0; i < n;) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == 0) {
-      r += "\\0";
-      ++i;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7f) {
-      hex(c);
-      ++i;
-      continue;
-    }
-    if (c < 0x80) {
-      r += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    // The length of a well-formed UTF-8 sequence starting here, or 0.
-    auto cont = [&](size_t k, unsigned char lo = 0x80, unsigned char hi = 0xbf) {
-      if (i + k >= n) return false;
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      return b >= lo && b <= hi;
-    };
-    size_t len = 0;
-    if (c >= 0xc2 && c <= 0xdf && cont(1))
-      len = 2;
-    else if (c == 0xe0 && cont(1, 0xa0) && cont(2))
-      len = 3;
-    else if (c == 0xed && cont(1, 0x80, 0x9f) && cont(2))
-      len = 3;
-    else if (c >= 0xe1 && c <= 0xef && cont(1) && cont(2))
-      len = 3;
-    else if (c == 0xf0 && cont(1, 0x90) && cont(2) && cont(3))
-      len = 4;
-    else if (c >= 0xf1 && c <= 0xf3 && cont(1) && cont(2) && cont(3))
-      len = 4;
-    else if (c == 0xf4 && cont(1, 0x80, 0x8f) && cont(2) && cont(3))
-      len = 4;
-    const bool c1_control = len == 2 && c == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0;
-    if (len == 0 || c1_control) {
-      for (size_t k = 0; k < (len ? len : 1); ++k) hex(static_cast<unsigned char>(s[i + k]));
-      i += len ? len : 1;
-      continue;
-    }
-    r.append(s, i, len);
-    i += len;
-  }
-  return r;
-}
-
-void report(std::ostream& err, const std::string& file, const std::vector<FileProblem>& problems) {
-  for (const FileProblem& p : problems) {
-    err << file;
-    if (p.row > 0) err << ':' << p.row;
-    err << ": " << printable(p.message) << '\n';
-  }
+// The problems as FILE:ROW: what is wrong, one per line, each message safe for a terminal.
+void report(std::ostream& err, const std::string& file, std::vector<FileProblem> problems) {
+  for (FileProblem& p : problems) p.message = escape_for_terminal(p.message);
+  err << format_file_problems(file, problems);
 }
 
 // Reads a circuit file as Open does; false after reporting why not.
 bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
-  std::string text, why;
-  if (!read_file(file, kMaxCircuitFileBytes, &text, &why)) {
-    err << file << ": " << why << '\n';
-    return false;
-  }
-  CircuitFileReadResult r = parse_circuit_file(text);
+  const std::optional<std::string> text = read_file(file, kMaxCircuitFileBytes, err);
+  if (!text) return false;
+  CircuitFileReadResult r = parse_circuit_file(*text);
   if (!r.ok) {
     if (r.problems.empty()) r.problems.push_back({0, "the program would refuse this file"});
     report(err, file, r.problems);
     return false;
   }
+  std::string why;
   if (!check_invariants(r.model, &why)) {
-    err << file << ": " << printable(why) << '\n';
+    err << file << ": " << escape_for_terminal(why) << '\n';
     return false;
   }
   *m = std::move(r.model);
+  return true;
+}
+
+// Reads an ISCAS .bench netlist; false after reporting why not.
+bool load_netlist(const std::string& file, BenchNetlist* n, std::ostream& err) {
+  const std::optional<std::string> text = read_file(file, kMaxNetlistBytes, err);
+  if (!text) return false;
+  std::vector<FileProblem> problems;
+  if (!parse_bench(*text, n, &problems)) {
+    report(err, file, problems);
+    return false;
+  }
   return true;
 }
 
@@ -690,26 +603,12 @@ std::pair<int, int> drawing_size(const CircuitModel& m) {
   return {w, h};
 }
 
-// The program's own writer: a temporary file beside the target, flushed to the disk, then renamed
-// over it, so a failed write (a full disk, say) leaves the old file whole.
-bool write_file_safely(const std::string& path, const std::string& text, std::string* why) {
-  return write_file_atomically(path, text, why);
-}
-
 int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& netlist = a.positional[0];
   const std::string& target = a.positional[1];
-  std::string text, why;
-  if (!read_file(netlist, kMaxNetlistBytes, &text, &why)) {
-    err << netlist << ": " << why << '\n';
-    return kProblem;
-  }
   BenchNetlist n;
-  std::vector<FileProblem> problems;
-  if (!parse_bench(text, &n, &problems)) {
-    report(err, netlist, problems);
-    return kProblem;
-  }
+  if (!load_netlist(netlist, &n, err)) return kProblem;
+  std::string why;
   CircuitModel m = import_bench(n);
   if (!check_invariants(m, &why)) {  // a fault of the importer, never of the netlist
     err << netlist << ": internal error, the imported circuit is not valid: " << why << '\n';
@@ -734,7 +633,7 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
     report(err, target, back.problems);
     return kProblem;
   }
-  if (!write_file_safely(target, file, &why)) {
+  if (!write_file_atomically(target, file, &why)) {
     err << target << ": " << why << '\n';
     return kProblem;
   }
@@ -783,17 +682,8 @@ bool load_function(const std::string& file, LogicFunction* f, std::ostream& err)
   std::string ext = std::filesystem::path(file).extension().string();
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (ext == ".bench") {
-    std::string text, why;
-    if (!read_file(file, kMaxNetlistBytes, &text, &why)) {
-      err << file << ": " << why << '\n';
-      return false;
-    }
     BenchNetlist n;
-    std::vector<FileProblem> problems;
-    if (!parse_bench(text, &n, &problems)) {
-      report(err, file, problems);
-      return false;
-    }
+    if (!load_netlist(file, &n, err)) return false;
     *f = function_of(n);
     return true;
   }
@@ -843,8 +733,8 @@ int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
       << "  outputs that differ (counted from 1):";
   for (size_t o = 0; o < r.a_out.size(); ++o)
     if (r.a_out[o] != r.b_out[o])
-      out << ' ' << o + 1 << " (" << printable(f.output_names[o]) << " / "
-          << printable(g.output_names[o]) << ')';
+      out << ' ' << o + 1 << " (" << escape_for_terminal(f.output_names[o]) << " / "
+          << escape_for_terminal(g.output_names[o]) << ')';
   out << '\n';
   return kProblem;
 }
@@ -854,15 +744,12 @@ int cmd_test(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& table = a.positional[1];
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kCannotAnswer;
-  std::string text, why;
-  if (!read_file(table, kMaxTableBytes, &text, &why)) {
-    err << table << ": " << why << '\n';
-    return kCannotAnswer;
-  }
+  const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
+  if (!text) return kCannotAnswer;
   const CompiledCircuit c = compile(m);
   TruthTable t;
   std::vector<FileProblem> problems;
-  if (!parse_truth_table(text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
+  if (!parse_truth_table(*text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
     report(err, table, problems);
     return kCannotAnswer;
   }

@@ -8,15 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <random>
 
+#include "app/data_paths.h"
 #include "app/set.h"
 #include "commands.h"
 #include "compiled_eval.h"
+#include "platform/canvas_widget.h"
+#include "platform/dialogs.h"
+#include "platform/main_window.h"
 #include "platform/qt_setup.h"
+#include "text/text_file.h"
 
 namespace lcs::tool {
 
@@ -154,11 +158,15 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
 
   try {
     WorkDir work;
-    fs::copy(*data, work.path() / "data", fs::copy_options::recursive);
-    {
-      std::ofstream flags(work.path() / "data" / "system" / "start.txt",
-                          std::ios::binary | std::ios::trunc);
-      flags << "1\n1";  // no first-run questions
+    fs::copy(*data, work.path() / kDataFolder, fs::copy_options::recursive);
+    // No first-run questions. The copy of an installed data folder may be read-only: the
+    // flags are a new file of this working directory's.
+    std::string why;
+    std::error_code ec;
+    fs::remove(work.path() / kStartPath, ec);
+    if (!write_file_atomically(work.path() / kStartPath, format_flags({1, 1}), &why)) {
+      err << "circuit-tool render: " << why << '\n';
+      return 1;
     }
     SilentDialogs dialogs(QString::fromStdString(circuit.string()));
     auto app = std::make_unique<set>(dialogs);

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "circuit/colours.h"
 #include "circuit/gate_kind.h"
 
 namespace {
@@ -39,8 +40,8 @@ struct Style {
   QColor pin;
 };
 
-// Light bodies with dark outlines read on every button colour: the idle "#000066", the highlight
-// "#AAAA00" and the six placed-gate colours.
+// Light bodies with dark outlines read on every button colour: the idle and highlight colours of
+// circuit/colours.h and the six placed-gate colours.
 const Style kStyle{QColor("#F4F4F4"), QColor("#111111"), QColor("#F4F4F4")};
 
 bool has_bubble(Kind k) { return traits(k).bubble; }
@@ -199,7 +200,7 @@ QImage line_tool_image() {
   QPolygonF wire({{7, 39}, {22, 39}, {22, 12}, {43, 12}});
   g.setPen(QPen(QColor("#111111"), 6, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   g.drawPolyline(wire);
-  g.setPen(QPen(QColor("#00bfff"), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  g.setPen(QPen(QColor(lcs::kLineIdle), 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   g.drawPolyline(wire);
   g.setPen(QPen(QColor("#111111"), 1.5));
   g.setBrush(QColor("#F4F4F4"));
@@ -216,15 +217,15 @@ QImage icon_image() {
   QPainter g(&img);
   g.setRenderHint(QPainter::Antialiasing);
   g.setPen(Qt::NoPen);
-  g.setBrush(QColor("#444444"));
+  g.setBrush(QColor(lcs::kCanvasBackground));
   g.drawRoundedRect(QRectF(1, 1, kSize - 2, kSize - 2), 10, 10);
   g.translate(kSize / 2.0, kSize / 2.0);
   g.scale(2.1, 2.1);
-  g.setPen(QPen(QColor("#dc143c"), 2.2, Qt::SolidLine, Qt::FlatCap));
+  g.setPen(QPen(QColor(lcs::kLineOne), 2.2, Qt::SolidLine, Qt::FlatCap));
   g.drawLine(QPointF(-14, -7), QPointF(-7.5, -7));
-  g.setPen(QPen(QColor("#00bfff"), 2.2, Qt::SolidLine, Qt::FlatCap));
+  g.setPen(QPen(QColor(lcs::kLineIdle), 2.2, Qt::SolidLine, Qt::FlatCap));
   g.drawLine(QPointF(-14, 7), QPointF(-7.5, 7));
-  g.setPen(QPen(QColor("#AAAA00"), 2.2, Qt::SolidLine, Qt::FlatCap));
+  g.setPen(QPen(QColor(lcs::kHighlight), 2.2, Qt::SolidLine, Qt::FlatCap));
   g.drawLine(QPointF(10.5, 0), QPointF(14, 0));
   draw_body(g, Kind::And, 1.0, true);
   return img;
