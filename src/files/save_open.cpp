@@ -17,6 +17,7 @@
 #include "circuit/line_geometry.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
+#include "platform/canvas_widget.h"
 #include "platform/dialogs.h"
 #include "text/text_file.h"
 
