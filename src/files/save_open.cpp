@@ -84,7 +84,7 @@ void clear_circuit(set& s, const std::vector<Line>& next) {
     if (l.button != kNoButton) s.destroy_button(l.button);
   std::vector<SegmentRect> redrawn;
   if (!m.line.empty()) redrawn = segment_rects(next);
-  const std::string background = kCanvasBackground.toStdString();
+  const ItemColour background(kCanvasBackground.toStdString());
   for (const Line& l : m.line)
     for (size_t i = 0; i + 4 <= l.size(); i += 4)
       if (!std::binary_search(redrawn.begin(), redrawn.end(),

@@ -1,6 +1,8 @@
 #include "platform/canvas_item_store.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string_view>
 
 namespace lcs {
 
@@ -12,8 +14,30 @@ size_t CanvasItemStore::RectHash::operator()(const RectKey& k) const {
   return h;
 }
 
-ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, const std::string& colour,
-                                bool deletable) {
+namespace {
+
+// The names, each once. Nodes of a set never move, so a pointer to a name stays good; the lock
+// lets any thread name a colour.
+const std::string* interned(std::string_view name) {
+  static std::mutex lock;
+  static std::unordered_set<std::string>* names = new std::unordered_set<std::string>;
+  std::string key(name);
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = names->find(key);
+  if (it == names->end()) it = names->insert(std::move(key)).first;
+  return &*it;
+}
+
+}  // namespace
+
+ItemColour::ItemColour() {
+  static const std::string* const empty = interned("");
+  name_ = empty;
+}
+ItemColour::ItemColour(const std::string& name) : name_(interned(name)) {}
+ItemColour::ItemColour(const char* name) : name_(interned(name)) {}
+
+ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colour, bool deletable) {
   ItemHandle h = next_handle_++;
   ++added_;
   // The older permanent item of the same rectangle goes; its index entry takes the new one.
@@ -56,14 +80,14 @@ void CanvasItemStore::compact(bool always) {
   dead_ = 0;
 }
 
-bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, const std::string& colour) {
+bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, ItemColour colour) {
   auto f = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
   if (f == permanent_by_rect_.end()) return false;
   recolour(*f->second, colour);
   return true;
 }
 
-void CanvasItemStore::recolour(const CanvasItem& target, const std::string& colour) {
+void CanvasItemStore::recolour(const CanvasItem& target, ItemColour colour) {
   // The items are ours; the list hands them out read-only.
   CanvasItem& item = const_cast<CanvasItem&>(target);
   if (item.colour == colour) return;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -30,10 +31,29 @@
 
 namespace lcs {
 
+// A colour name ("#rrggbb" or a colour name, as given), kept once for the whole program: an item
+// carries a pointer to its one copy, so copying and comparing items, which undo and Open do by
+// the tens of thousands, is copying and comparing a few numbers. Reads as the name it stands for.
+class ItemColour final {
+ public:
+  ItemColour();                         // the empty name
+  ItemColour(const std::string& name);  // NOLINT: a name is a colour
+  ItemColour(const char* name);         // NOLINT
+  const std::string& name() const { return *name_; }
+  operator const std::string&() const { return *name_; }  // NOLINT
+  bool operator==(const ItemColour&) const = default;
+  friend bool operator==(const ItemColour& a, const std::string& b) { return a.name() == b; }
+  friend bool operator==(const ItemColour& a, const char* b) { return a.name() == b; }
+  friend std::ostream& operator<<(std::ostream& os, const ItemColour& c) { return os << c.name(); }
+
+ private:
+  const std::string* name_;  // the one copy, which lives as long as the program
+};
+
 struct CanvasItem {
   ItemHandle handle;
   int x1, y1, x2, y2;  // corners of the outlined rectangle
-  std::string colour;  // "#rrggbb" or a colour name, as given
+  ItemColour colour;
   bool deletable;
   bool operator==(const CanvasItem&) const = default;
 };
@@ -58,16 +78,16 @@ CanvasChanges inverse(CanvasChanges c);
 class CanvasItemStore final {
  public:
   // Adds an outlined rectangle on top of everything; returns its handle.
-  ItemHandle add(int x1, int y1, int x2, int y2, const std::string& colour, bool deletable = false);
+  ItemHandle add(int x1, int y1, int x2, int y2, ItemColour colour, bool deletable = false);
   // Deletes the item with this handle; unknown or deleted handles are ignored.
   void remove(ItemHandle h);
   // Gives the permanent item of this rectangle a new colour where it lies in the stack; false
   // when there is none. Drawing the rectangle anew would put it on top instead: this is for a
   // caller that knows the item already is where a new one would go.
-  bool recolour(int x1, int y1, int x2, int y2, const std::string& colour);
+  bool recolour(int x1, int y1, int x2, int y2, ItemColour colour);
   // The same for an item of this store, as items() shows it, found without a lookup (a caller
   // that drew thousands of items keeps them to recolour them later).
-  void recolour(const CanvasItem& item, const std::string& colour);
+  void recolour(const CanvasItem& item, ItemColour colour);
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
   void clear();
 

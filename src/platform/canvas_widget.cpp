@@ -112,24 +112,25 @@ CanvasButton* CanvasWidget::pressed_button() const {
   return pressed_ ? button(*pressed_) : nullptr;
 }
 
-const QColor& CanvasWidget::colour(const std::string& name) const {
-  auto it = colours_.find(name);
-  if (it == colours_.end()) it = colours_.emplace(name, QColor(QString::fromStdString(name))).first;
+const QColor& CanvasWidget::colour(ItemColour name) const {
+  auto it = colours_.find(&name.name());
+  if (it == colours_.end())
+    it = colours_.emplace(&name.name(), QColor(QString::fromStdString(name))).first;
   return it->second;
 }
 
 void CanvasWidget::paint_canvas(QPainter& p, const QRect& clip) const {
   p.fillRect(clip, QColor(background_));
   const int cl = clip.left(), cr = clip.right(), ct = clip.top(), cb = clip.bottom();
-  const std::string* last_name = nullptr;
+  ItemColour last_name;
   const QColor* c = nullptr;
   for (const CanvasItem& it : store_.items()) {
     const int l = std::min(it.x1, it.x2), r = std::max(it.x1, it.x2);
     const int t = std::min(it.y1, it.y2), b = std::max(it.y1, it.y2);
     if (r < cl || l > cr || b < ct || t > cb) continue;
-    if (!last_name || *last_name != it.colour) {
+    if (!c || last_name != it.colour) {
       c = &colour(it.colour);
-      last_name = &it.colour;
+      last_name = it.colour;
     }
     // Outline exactly one pixel wide, covering both corners.
     p.fillRect(l, t, r - l + 1, 1, *c);

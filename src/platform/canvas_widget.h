@@ -91,7 +91,7 @@ class CanvasWidget final : public QWidget {
   // Hands what was noted to Qt as one update.
   void flush_dirty();
   void post_flush();
-  const QColor& colour(const std::string& name) const;
+  const QColor& colour(ItemColour name) const;
   CanvasButton* pressed_button() const;
   void paint_button(QPainter& p, const CanvasButton& b) const;
 
@@ -109,7 +109,8 @@ class CanvasWidget final : public QWidget {
   std::vector<QRect> dirty_;
   QRect dirty_bounds_;
   bool flush_posted_ = false;
-  mutable std::unordered_map<std::string, QColor> colours_;
+  // By the one copy of each colour name.
+  mutable std::unordered_map<const std::string*, QColor> colours_;
   static constexpr size_t kMaxFaces = 4096;
   mutable std::unordered_map<QString, QImage> faces_;
 };

@@ -26,10 +26,11 @@ bool PaintedLines::paint_in_place(CanvasItemStore& store,
       seg += groups;
       continue;
     }
+    const ItemColour colour(c);
     for (std::size_t j = 0; j < groups; ++j, ++seg) {
       if (!last_of_rect_[seg]) continue;
       // The item is there, where it was drawn: only this class changed the store since.
-      store.recolour(*items_[seg], c);
+      store.recolour(*items_[seg], colour);
       ++last_recoloured_;
     }
     colours_[k] = c;
@@ -51,7 +52,7 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
   std::size_t seg = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const Line& l = lines[k];
-    const std::string& c = colour_of(k);
+    const ItemColour c(colour_of(k));
     colours_[k] = c;
     for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
       store.add(l[i], l[i + 1], l[i + 2], l[i + 3], c);
