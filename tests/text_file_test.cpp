@@ -183,6 +183,23 @@ TEST(QuoteForMessage, ControlCharactersAndInvalidBytesAreEscaped) {
 
 // The same escapes for a message as it stands: nothing around it, nothing cut, quotes and
 // backslashes (the escapes of a quoted row inside it) kept, every escaped byte as \xHH.
+// Each sequence behind every length of ASCII, so that it falls at each place of the eight-byte
+// steps through plain text, and with ASCII after it.
+TEST(ValidUtf8, SequencesAreJudgedWhereverTheyFall) {
+  const std::pair<std::string, bool> cases[] = {
+      {"\xC3\xA9", true},      {"\xE2\x82\xAC", true},  {"\xF0\x9F\x92\xA1", true},
+      {"\xC3", false},         {"\xA9", false},         {"\xC0\xAF", false},
+      {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
+      {"\xE2\x82", false},     {"\xFF", false},
+  };
+  for (const auto& [sequence, valid] : cases)
+    for (size_t before = 0; before <= 17; ++before) {
+      SCOPED_TRACE(quote_for_message(sequence) + " after " + std::to_string(before));
+      EXPECT_EQ(is_valid_utf8(std::string(before, 'a') + sequence), valid);
+      EXPECT_EQ(is_valid_utf8(std::string(before, 'a') + sequence + std::string(9, 'b')), valid);
+    }
+}
+
 TEST(EscapeForTerminal, EscapesOnlyWhatATerminalWouldObey) {
   const struct {
     std::string in, out;

@@ -1,6 +1,7 @@
 #include "circuit/model.h"
 
-#include <set>
+#include <utility>
+#include <vector>
 
 namespace lcs {
 
@@ -71,18 +72,18 @@ bool check_invariants(const CircuitModel& m, std::string* err) {
     return fail("line_N " + std::to_string(m.line_N) + " differs from " + std::to_string(n) +
                 " lines");
   auto valid = [&](int k) { return k == 0 || (k >= 1 && static_cast<size_t>(k) <= n); };
-  std::set<int> outputs;
+  std::vector<char> is_output(n + 1, 0);
   for (GateKind k : kAllGateKinds) {
     for (size_t i = 0; i < m.gates(k).size(); ++i) {
       const GateRecord& g = m.gates(k)[i];
-      std::string where = std::string(gate_kind_name(k)) + " gate " + std::to_string(i);
+      auto where = [&] { return std::string(gate_kind_name(k)) + " gate " + std::to_string(i); };
       if (!valid(g.in1) || !valid(g.in2) || !valid(g.out))
-        return fail(where + " names a line that does not exist");
-      if (!has_second_input(k) && g.in2 != 0) return fail(where + " has a second input");
+        return fail(where() + " names a line that does not exist");
+      if (!has_second_input(k) && g.in2 != 0) return fail(where() + " has a second input");
       if (g.button == kNoButton && (g.in1 || g.in2 || g.out))
-        return fail(where + " is erased but still connected");
+        return fail(where() + " is erased but still connected");
       if (g.out != 0) {
-        if (!outputs.insert(g.out).second)
+        if (std::exchange(is_output[static_cast<size_t>(g.out)], 1))
           return fail("line " + std::to_string(g.out) + " is the output of two gates");
         if (!m.line_B[g.out - 1].empty())
           return fail("line " + std::to_string(g.out) + " is both an input line and a gate output");

@@ -52,18 +52,28 @@ std::string section_name(int state) {
 // the geometry (centres, distances, item rectangles) must never overflow.
 bool coordinate_ok(int v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; }
 
-// The fields of a row; past max_fields the rest of the row is left in the last one, so a row of
-// a million commas costs no more than its own text.
-std::vector<std::string_view> split_fields(std::string_view row, size_t max_fields = SIZE_MAX) {
-  std::vector<std::string_view> out;
+// The fields of a record row, held in place: a record has a handful, and a list of its own per
+// row was a large part of reading a big file.
+struct Fields {
+  static constexpr size_t kMax = 8;
+  std::array<std::string_view, kMax> field;
+  size_t count = 0;
+  size_t size() const { return count; }
+  std::string_view operator[](size_t i) const { return field[i]; }
+};
+
+// The fields of a row; past max_fields (at most Fields::kMax) the rest of the row is left in the
+// last one, so a row of a million commas costs no more than its own text.
+Fields split_fields(std::string_view row, size_t max_fields) {
+  Fields out;
   size_t start = 0;
   while (true) {
-    size_t comma = out.size() + 1 < max_fields ? row.find(',', start) : std::string_view::npos;
+    size_t comma = out.count + 1 < max_fields ? row.find(',', start) : std::string_view::npos;
     if (comma == std::string_view::npos) {
-      out.push_back(row.substr(start));
+      out.field[out.count++] = row.substr(start);
       return out;
     }
-    out.push_back(row.substr(start, comma - start));
+    out.field[out.count++] = row.substr(start, comma - start);
     start = comma + 1;
   }
 }
@@ -201,14 +211,14 @@ class Reader {
   }
 
   // Splits a record row and checks that it has at least `needed` fields; empty rows are refused.
-  std::optional<std::vector<std::string_view>> record_fields(std::string_view row, size_t needed,
-                                                             const char* what) {
+  std::optional<Fields> record_fields(std::string_view row, size_t needed, const char* what) {
     if (row.empty()) {
       problem(row_, std::string("empty row in ") + what + "; expected a record or \"not\"");
       return std::nullopt;
     }
     // One field more than needed holds the ignored rest.
-    std::vector<std::string_view> f = split_fields(row, needed + 1);
+    static_assert(6 + 1 <= Fields::kMax, "the longest record and its ignored rest");
+    const Fields f = split_fields(row, needed + 1);
     if (f.size() < needed) {
       problem(row_, "expected " + std::to_string(needed) + " fields, found " +
                         std::to_string(f.size()) + " in " + shown(row));
@@ -217,8 +227,7 @@ class Reader {
     return f;
   }
 
-  std::optional<int> integer_field(const std::vector<std::string_view>& f, size_t index,
-                                   const char* name) {
+  std::optional<int> integer_field(const Fields& f, size_t index, const char* name) {
     auto v = parse_int(f[index]);
     if (!v)
       problem(row_, "field " + std::to_string(index + 1) + " (" + name +
@@ -227,8 +236,7 @@ class Reader {
   }
 
   // A coordinate field: a whole number within kCoordinateLimit.
-  std::optional<int> coordinate_field(const std::vector<std::string_view>& f, size_t index,
-                                      const char* name) {
+  std::optional<int> coordinate_field(const Fields& f, size_t index, const char* name) {
     auto v = integer_field(f, index, name);
     if (v && !coordinate_ok(*v)) {
       problem(row_, "field " + std::to_string(index + 1) + " (" + name + ") is " +

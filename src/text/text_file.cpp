@@ -472,6 +472,13 @@ bool is_plain_language_name(std::string_view name) {
 bool is_valid_utf8(std::string_view s) {
   size_t i = 0, n = s.size();
   while (i < n) {
+    // Eight bytes at a time through plain ASCII, which is nearly all of a circuit file.
+    std::uint64_t eight;
+    if (i + 8 <= n &&
+        (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+      i += 8;
+      continue;
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;
