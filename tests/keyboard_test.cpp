@@ -284,5 +284,22 @@ TEST_F(ButtonNamesTest, CanvasButtonsAreNamedPressableChildrenOfTheCanvas) {
   EXPECT_EQ(canvas->childCount(), 2);
 }
 
+// A line button's name is its text entry with the number filled in, whatever form a language
+// gives the entry, and it follows a change of language.
+TEST_F(ButtonNamesTest, LineButtonNamesFillTheNumberIntoTheEntry) {
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  const int entry = static_cast<int>(Text::InputLineName);
+  ASSERT_GT(s.softText.size(), entry);
+  for (const char* pattern : {"Input line %1", "%1 番の入力線", "Line %1 (in)", "Line %12",
+                              "100% line %1", "No number"}) {
+    SCOPED_TRACE(pattern);
+    s.softText[entry] = QString::fromUtf8(pattern);
+    const ButtonHandle line = s.make_line_button(7, 298);
+    EXPECT_EQ(s.button(line)->name(), QString::fromUtf8(pattern).arg(7));
+    s.destroy_button(line);
+  }
+}
+
 }  // namespace
 }  // namespace lcs::testing

@@ -101,7 +101,23 @@ ButtonHandle set::make_line_button(int label, int centre_y) {
   b->set_foreground(kLineButtonText);
   b->place_centre(kLineButtonX, centre_y);
   b->set_press_handler([this](CanvasButton* pressed) { line_zikkou(pressed); });
-  b->set_name(text(Text::InputLineName).arg(label));
+  // The entry's text around its one number, split once per language and shared; an entry with
+  // another form is filled in as it stands.
+  static QString pattern, before, after;
+  static bool split = false;
+  const QString entry = text(Text::InputLineName);
+  if (entry != pattern || pattern.isNull()) {
+    pattern = entry;
+    const qsizetype at = entry.indexOf(QLatin1String("%1"));
+    split = at >= 0 && entry.count(QLatin1Char('%')) == 1 &&
+            (at + 2 == entry.size() || !entry.at(at + 2).isDigit());
+    before = split ? entry.left(at) : QString();
+    after = split ? entry.mid(at + 2) : QString();
+  }
+  if (split)
+    b->set_name_around_label(before, after);
+  else
+    b->set_name(entry.arg(label));
   return h;
 }
 

@@ -1,5 +1,8 @@
 // Placing gates and lamps: the placement half of the canvas's left press.
 
+#include <array>
+#include <utility>
+
 #include "app/set.h"
 #include "app/undo.h"
 #include "circuit/colours.h"
@@ -55,8 +58,16 @@ ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
   b->set_label(QString::number(n));
   b->set_background(traits(k).placed_colour);
   b->place_centre(x, y);
-  // Named as its palette button, with its number.
-  b->set_name(QString("%1 %2").arg(text(traits(k).tip), b->label()));
+  // Named as its palette button, with its number. The text before the number is made once per
+  // kind and language and shared by every gate of the kind.
+  static std::array<std::pair<QString, QString>, kGateKinds> before;  // tip, tip + " "
+  const QString tip = text(traits(k).tip);
+  auto& [known_tip, prefix] = before[index_of(k)];
+  if (prefix.isNull() || known_tip != tip) {
+    known_tip = tip;
+    prefix = tip + QLatin1Char(' ');
+  }
+  b->set_name_around_label(prefix, QString());
   return h;
 }
 

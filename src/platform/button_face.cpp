@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QRect>
+#include <algorithm>
+#include <vector>
 
 namespace lcs {
 
@@ -74,7 +76,24 @@ void ButtonFace::set_foreground(const QString& colour) {
 }
 
 void ButtonFace::set_font_size(int points) {
-  font_.setPointSize(points);
+  // Thousands of line and lamp buttons are given the same size of the same font: they share one
+  // font rather than each making its own copy, which also makes comparing them in the measure
+  // cache a pointer comparison.
+  struct Sized {
+    QFont base;
+    int points;
+    QFont font;
+  };
+  static std::vector<Sized> sized;
+  auto known = std::find_if(sized.begin(), sized.end(),
+                            [&](const Sized& s) { return s.points == points && s.base == font_; });
+  if (known != sized.end()) {
+    font_ = known->font;
+  } else {
+    QFont base = font_;
+    font_.setPointSize(points);
+    if (sized.size() < 16) sized.push_back({base, points, font_});
+  }
   font_changed();
   resize_to_content();
   face_changed();

@@ -43,8 +43,19 @@ class CanvasButton final : public ButtonFace {
   }
 
   // Shown as a tooltip and told to assistive technology.
-  void set_name(const QString& name) { name_ = name; }
-  const QString& name() const { return name_; }
+  void set_name(const QString& name) {
+    name_ = name;
+    name_after_.clear();
+    name_has_label_ = false;
+  }
+  // The name `before` + label + `after`, put together only when it is asked for: a circuit has
+  // thousands of numbered buttons, and a name of its own for each was a part of opening one.
+  void set_name_around_label(const QString& before, const QString& after) {
+    name_ = before;
+    name_after_ = after;
+    name_has_label_ = true;
+  }
+  QString name() const { return name_has_label_ ? name_ + label() + name_after_ : name_; }
 
   // False while the button is on its canvas; true once the canvas let it go.
   bool isHidden() const { return !canvas_; }
@@ -62,7 +73,8 @@ class CanvasButton final : public ButtonFace {
   CanvasWidget* canvas_;
   QRect geometry_;
   bool down_ = false;
-  QString name_;
+  QString name_, name_after_;
+  bool name_has_label_ = false;
   std::function<void()> command_;
   std::function<void(CanvasButton*)> press_;
 };
