@@ -1,9 +1,10 @@
 // The Save and Open commands: the question, the file dialogs, and applying a file that has been
 // read and checked whole to the widgets.
 
+#include <tsl/robin_set.h>
+
 #include <QDir>
-#include <algorithm>
-#include <compare>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -48,20 +49,27 @@ std::filesystem::path to_path(const QString& s) {
 // The rectangle of a segment as the item store keys it: its corners as drawn.
 struct SegmentRect {
   int x1, y1, x2, y2;
-  auto operator<=>(const SegmentRect&) const = default;
+  bool operator==(const SegmentRect&) const = default;
 };
+struct SegmentRectHash {
+  size_t operator()(const SegmentRect& r) const {
+    std::uint64_t h = static_cast<std::uint32_t>(r.x1);
+    for (int v : {r.y1, r.x2, r.y2})
+      h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+// Open addressing: a set of tens of thousands of rectangles, built and searched once per Open.
+using SegmentRects = tsl::robin_set<SegmentRect, SegmentRectHash>;
 
-// The rectangles of every complete segment of these lines, as the line painting draws them,
-// sorted (a sorted list is searched faster than a hash set is built).
-std::vector<SegmentRect> segment_rects(const std::vector<Line>& lines) {
-  std::vector<SegmentRect> out;
+// The rectangles of every complete segment of these lines, as the line painting draws them.
+SegmentRects segment_rects(const std::vector<Line>& lines) {
+  SegmentRects out;
   size_t n = 0;
   for (const Line& l : lines) n += l.size() / 4;
   out.reserve(n);
   for (const Line& l : lines)
-    for (size_t i = 0; i + 4 <= l.size(); i += 4)
-      out.push_back({l[i], l[i + 1], l[i + 2], l[i + 3]});
-  std::sort(out.begin(), out.end());
+    for (size_t i = 0; i + 4 <= l.size(); i += 4) out.insert({l[i], l[i + 1], l[i + 2], l[i + 3]});
   return out;
 }
 
@@ -82,13 +90,12 @@ void clear_circuit(set& s, const std::vector<Line>& next) {
       if (g.button != kNoButton) s.destroy_button(g.button);
   for (const LampRecord& l : m.butH)
     if (l.button != kNoButton) s.destroy_button(l.button);
-  std::vector<SegmentRect> redrawn;
+  SegmentRects redrawn;
   if (!m.line.empty()) redrawn = segment_rects(next);
   const ItemColour background(kCanvasBackground.toStdString());
   for (const Line& l : m.line)
     for (size_t i = 0; i + 4 <= l.size(); i += 4)
-      if (!std::binary_search(redrawn.begin(), redrawn.end(),
-                              SegmentRect{l[i], l[i + 1], l[i + 2], l[i + 3]}))
+      if (redrawn.count(SegmentRect{l[i], l[i + 1], l[i + 2], l[i + 3]}) == 0)
         s.can1->store().add(l[i], l[i + 1], l[i + 2], l[i + 3], background);
   for (const LineButtonRecord& b : m.line_B)
     if (!b.empty()) s.destroy_button(b.button);

@@ -78,7 +78,7 @@ class CanvasAccessible final : public QAccessibleWidget {
   QAccessibleInterface* child(int index) const override {
     const auto& buttons = canvas()->buttons();
     if (index < 0 || static_cast<size_t>(index) >= buttons.size()) return nullptr;
-    return interface_for(std::next(buttons.begin(), index)->first);
+    return interface_for(buttons[static_cast<size_t>(index)].first);
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     const auto& buttons = canvas()->buttons();

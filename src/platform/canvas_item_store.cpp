@@ -37,22 +37,23 @@ ItemColour::ItemColour() {
 ItemColour::ItemColour(const std::string& name) : name_(interned(name)) {}
 ItemColour::ItemColour(const char* name) : name_(interned(name)) {}
 
-ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colour, bool deletable) {
+ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colour, bool deletable,
+                                ItemHandle* superseded) {
   ItemHandle h = next_handle_++;
   ++added_;
-  // The older permanent item of the same rectangle goes; its index entry takes the new one.
-  auto old = permanent_by_rect_.end();
-  if (!deletable) {
-    old = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
-    if (old != permanent_by_rect_.end()) drop(find(old->second->handle));
-  }
+  if (superseded) *superseded = 0;
   items_.push_back(CanvasItem{h, x1, y1, x2, y2, colour, deletable});
   auto it = std::prev(items_.end());
+  if (!deletable) {
+    // The older permanent item of the same rectangle goes; its index entry takes the new one.
+    auto [slot, fresh] = permanent_by_rect_.try_emplace(RectKey{x1, y1, x2, y2}, it);
+    if (!fresh) {
+      if (superseded) *superseded = slot->second->handle;
+      drop(find(slot->second->handle));
+      slot.value() = it;
+    }
+  }
   by_handle_.push_back(Entry{h, it});
-  if (old != permanent_by_rect_.end())
-    old.value() = it;
-  else if (!deletable)
-    permanent_by_rect_.emplace(RectKey{x1, y1, x2, y2}, it);
   compact();
   changed(x1, y1, x2, y2);
   return h;

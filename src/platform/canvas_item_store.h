@@ -78,7 +78,9 @@ CanvasChanges inverse(CanvasChanges c);
 class CanvasItemStore final {
  public:
   // Adds an outlined rectangle on top of everything; returns its handle.
-  ItemHandle add(int x1, int y1, int x2, int y2, ItemColour colour, bool deletable = false);
+  // When `superseded` is given, it receives the handle of the item the new one superseded, or 0.
+  ItemHandle add(int x1, int y1, int x2, int y2, ItemColour colour, bool deletable = false,
+                 ItemHandle* superseded = nullptr);
   // Deletes the item with this handle; unknown or deleted handles are ignored.
   void remove(ItemHandle h);
   // Gives the permanent item of this rectangle a new colour where it lies in the stack; false

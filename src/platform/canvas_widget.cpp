@@ -68,7 +68,20 @@ CanvasButton* CanvasWidget::add_button(int key) {
   auto b = std::make_unique<CanvasButton>(font(), this);
   CanvasButton* raw = b.get();
   buttons_[key] = std::move(b);
+  stack_current_ = false;
   return raw;
+}
+
+const CanvasWidget::ButtonStack& CanvasWidget::buttons() const {
+  if (!stack_current_) {
+    stack_.clear();
+    stack_.reserve(buttons_.size());
+    for (const auto& [key, b] : buttons_) stack_.emplace_back(key, b.get());
+    std::sort(stack_.begin(), stack_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    stack_current_ = true;
+  }
+  return stack_;
 }
 
 CanvasButton* CanvasWidget::button(int key) const {
@@ -81,8 +94,9 @@ void CanvasWidget::remove_button(int key) {
   if (it == buttons_.end()) return;
   button_dirty(it->second->geometry());
   it->second->canvas_ = nullptr;
-  removed_.push_back(std::move(it->second));
+  removed_.push_back(std::move(it.value()));
   buttons_.erase(it);
+  stack_current_ = false;
   if (pressed_ == key) pressed_.reset();
   post_flush();
 }
@@ -90,15 +104,17 @@ void CanvasWidget::remove_button(int key) {
 void CanvasWidget::rekey_button(int from, int to) {
   auto it = buttons_.find(from);
   if (it == buttons_.end() || from == to || buttons_.count(to)) return;
-  std::unique_ptr<CanvasButton> b = std::move(it->second);
+  std::unique_ptr<CanvasButton> b = std::move(it.value());
   buttons_.erase(it);
   button_dirty(b->geometry());
   buttons_.emplace(to, std::move(b));
+  stack_current_ = false;
   if (pressed_ == from) pressed_ = to;
 }
 
 std::optional<int> CanvasWidget::key_at(QPoint parent_point) const {
-  for (auto it = buttons_.rbegin(); it != buttons_.rend(); ++it)
+  const ButtonStack& stack = buttons();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
     if (it->second->geometry().contains(parent_point)) return it->first;
   return std::nullopt;
 }
@@ -144,7 +160,7 @@ void CanvasWidget::paint_canvas(QPainter& p, const QRect& clip) const {
   const QRect parent_clip = clip.translated(pos());
   p.save();
   p.setClipRect(clip, Qt::IntersectClip);
-  for (const auto& [key, b] : buttons_)
+  for (const auto& [key, b] : buttons())
     if (b->geometry().intersects(parent_clip)) paint_button(p, *b);
   p.restore();
 }

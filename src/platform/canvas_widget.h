@@ -20,16 +20,18 @@
 // lie on the canvas (changes off its edges cannot be seen) and asks itself for one update when
 // the event loop next runs: a few rectangles as they are, many as their bounding box.
 
+#include <tsl/robin_map.h>
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/canvas_button.h"
@@ -66,8 +68,9 @@ class CanvasWidget final : public QWidget {
   // Gives a button another (unused) key, and so its place in the stack.
   void rekey_button(int from, int to);
   size_t button_count() const { return buttons_.size(); }
+  using ButtonStack = std::vector<std::pair<int, CanvasButton*>>;
   // The buttons bottom to top.
-  const std::map<int, std::unique_ptr<CanvasButton>>& buttons() const { return buttons_; }
+  const ButtonStack& buttons() const;
   // The topmost button covering this point of the parent's coordinates, or nullptr.
   CanvasButton* button_at(QPoint parent_point) const;
   std::optional<int> key_at(QPoint parent_point) const;
@@ -98,7 +101,12 @@ class CanvasWidget final : public QWidget {
   CanvasItemStore store_;
   PaintedLines painted_lines_;
   QString background_;
-  std::map<int, std::unique_ptr<CanvasButton>> buttons_;
+  // By key, for the lookups of every handler; the stack in key order is sorted anew when next
+  // needed after buttons came or went. A tree of them cost a node and a walk through memory per
+  // button made or found, which opening a circuit of thousands of buttons felt.
+  tsl::robin_map<int, std::unique_ptr<CanvasButton>> buttons_;
+  mutable ButtonStack stack_;
+  mutable bool stack_current_ = true;
   // Buttons taken away, kept until the event loop runs again.
   std::vector<std::unique_ptr<CanvasButton>> removed_;
   // The button under a left press still held, or none (its key: it may go meanwhile).

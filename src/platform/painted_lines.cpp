@@ -45,27 +45,22 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
   std::size_t segments = 0;
   for (const Line& l : lines) segments += l.size() / 4;
   items_.assign(segments, nullptr);
-  // Per segment its rectangle and drawing order; sorted, the last drawing of each rectangle ends
-  // its run. A sort of plain values costs less than a hash node per segment.
-  std::vector<std::array<int, 5>> order;
-  order.reserve(segments);
+  // A segment is the last drawing of its rectangle unless a later one of this drawing supersedes
+  // it. Nothing else adds items meanwhile, so the segments' handles are consecutive.
+  last_of_rect_.assign(segments, 1);
+  ItemHandle first = 0;
   std::size_t seg = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const Line& l = lines[k];
     const ItemColour c(colour_of(k));
     colours_[k] = c;
     for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
-      store.add(l[i], l[i + 1], l[i + 2], l[i + 3], c);
+      ItemHandle gone = 0;
+      const ItemHandle h = store.add(l[i], l[i + 1], l[i + 2], l[i + 3], c, false, &gone);
+      if (seg == 0) first = h;
+      if (gone != 0 && gone >= first) last_of_rect_[static_cast<std::size_t>(gone - first)] = 0;
       items_[seg] = &store.items().back();
-      order.push_back({l[i], l[i + 1], l[i + 2], l[i + 3], static_cast<int>(seg)});
     }
-  }
-  std::sort(order.begin(), order.end());
-  last_of_rect_.assign(segments, 0);
-  for (std::size_t j = 0; j < order.size(); ++j) {
-    const bool run_ends = j + 1 == order.size() ||
-                          !std::equal(order[j].begin(), order[j].begin() + 4, order[j + 1].begin());
-    if (run_ends) last_of_rect_[static_cast<std::size_t>(order[j][4])] = 1;
   }
 }
 
