@@ -80,6 +80,23 @@ Fields split_fields(std::string_view row, size_t max_fields) {
 
 std::string shown(std::string_view s) { return quote_for_message(s); }
 
+// The field at *pos in the common case, one to nine digits with or without a minus, within the
+// coordinate limit and ending at a comma or the row's end: its value, with *pos moved past the
+// comma. Anything else moves nothing and is left to parse_int and the messages of the caller.
+std::optional<int> short_number(std::string_view row, size_t* pos) {
+  size_t p = *pos;
+  const bool negative = p < row.size() && row[p] == '-';
+  if (negative) ++p;
+  const size_t digits = p;
+  int v = 0;
+  while (p < row.size() && p - digits < 9 && row[p] >= '0' && row[p] <= '9')
+    v = v * 10 + (row[p++] - '0');
+  if (p == digits || (p < row.size() && row[p] != ',')) return std::nullopt;
+  if (!coordinate_ok(negative ? -v : v)) return std::nullopt;
+  *pos = p + 1;
+  return negative ? -v : v;
+}
+
 // The rows of a text, one at a time, cut at LF, CR LF and lone CR like split_lines, without
 // holding them all: a file of nothing but line breaks costs no more than any other.
 class RowCursor {
@@ -266,6 +283,10 @@ class Reader {
       // Field by field, without a string per field: a long row costs its integers only.
       size_t start = 0;
       for (size_t k = 0; k < fields; ++k) {
+        if (std::optional<int> quick = short_number(row, &start)) {
+          l.push_back(*quick);
+          continue;
+        }
         const size_t comma = std::min(row.find(',', start), row.size());
         const std::string_view field = row.substr(start, comma - start);
         start = comma + 1;
