@@ -80,22 +80,48 @@ void apply_list(std::vector<T>& v, const ListDelta<T>& d, bool forward) {
   for (const auto& [i, x] : forward ? d.after : d.before) v[i] = x;
 }
 
+bool by_handle(const ButtonColours::value_type& a, const ButtonColours::value_type& b) {
+  return a.first < b.first;
+}
+
+// Both lists in handle order: the entries of each that the other lacks or holds in another colour.
 ColourDelta diff_colours(const ButtonColours& a, const ButtonColours& b) {
   ColourDelta d;
-  for (const auto& [h, c] : a) {
-    auto f = b.find(h);
-    if (f == b.end() || f->second != c) d.before.emplace_back(h, c);
-  }
-  for (const auto& [h, c] : b) {
-    auto f = a.find(h);
-    if (f == a.end() || f->second != c) d.after.emplace_back(h, c);
+  auto i = a.begin(), j = b.begin();
+  while (i != a.end() || j != b.end()) {
+    if (j == b.end() || (i != a.end() && i->first < j->first)) {
+      d.before.push_back(*i++);
+    } else if (i == a.end() || j->first < i->first) {
+      d.after.push_back(*j++);
+    } else {
+      if (i->second != j->second) {
+        d.before.push_back(*i);
+        d.after.push_back(*j);
+      }
+      ++i, ++j;
+    }
   }
   return d;
 }
 
+// The entries going are taken out and the ones coming put in (both in handle order), keeping
+// the list in handle order.
 void apply_colours(ButtonColours& m, const ColourDelta& d, bool forward) {
-  for (const auto& e : forward ? d.before : d.after) m.erase(e.first);
-  for (const auto& e : forward ? d.after : d.before) m[e.first] = e.second;
+  const auto& going = forward ? d.before : d.after;
+  const auto& coming = forward ? d.after : d.before;
+  ButtonColours out;
+  out.reserve(m.size() + coming.size());
+  auto g = going.begin();
+  auto c = coming.begin();
+  for (const auto& e : m) {
+    while (g != going.end() && g->first < e.first) ++g;
+    if (g != going.end() && g->first == e.first) continue;
+    while (c != coming.end() && c->first < e.first) out.push_back(*c++);
+    if (c != coming.end() && c->first == e.first) continue;  // comes again in its new colour
+    out.push_back(e);
+  }
+  while (c != coming.end()) out.push_back(*c++);
+  m = std::move(out);
 }
 
 ModelDelta diff_models(CircuitModel& a, const ButtonColours& ca, CircuitModel& b,
@@ -171,9 +197,11 @@ UndoHistory::UndoHistory(set& s) : s_(s) {
 ButtonColours UndoHistory::colours() const {
   ButtonColours c;
   for (const LampRecord& l : s_.model.butH)
-    if (const CanvasButton* b = s_.button(l.button)) c.emplace(l.button, b->background());
+    if (const CanvasButton* b = s_.button(l.button)) c.emplace_back(l.button, b->background());
   for (const LineButtonRecord& r : s_.model.line_B)
-    if (const CanvasButton* b = s_.button(r.button)) c.emplace(r.button, b->background());
+    if (const CanvasButton* b = s_.button(r.button)) c.emplace_back(r.button, b->background());
+  // Usually made in this order already; a handle names one button, so there are no repeats.
+  if (!std::is_sorted(c.begin(), c.end(), by_handle)) std::sort(c.begin(), c.end(), by_handle);
   return c;
 }
 

@@ -23,7 +23,6 @@
 #include <QString>
 #include <cstddef>
 #include <deque>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,8 +35,9 @@ namespace lcs {
 class set;
 
 // Backgrounds of the buttons whose colour changes with the circuit's values: lamps and line
-// buttons, by handle.
-using ButtonColours = std::map<ButtonHandle, QString>;
+// buttons, in handle order, a handle at most once. A list, not a map: a large circuit has tens of
+// thousands of them, taken at both ends of every step.
+using ButtonColours = std::vector<std::pair<ButtonHandle, QString>>;
 
 // The entries of a list that differ between two versions of it, with both sizes.
 template <class T>
