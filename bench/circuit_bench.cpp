@@ -65,6 +65,10 @@ std::vector<MemoryRow> g_memory;
 
 double mb(size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
+std::string label(const Workload& w) {
+  return w.size ? w.name + "-" + std::to_string(w.size) : w.name;
+}
+
 void show(const Prepared& p, bool running) {
   if (g_shown != &p) {
     // A fresh program for each circuit: the store keeps what Open painted over (the old
@@ -73,7 +77,14 @@ void show(const Prepared& p, bool running) {
     g_running = false;
     g_app = std::make_unique<RunningApp>();
     if (!g_app->start()) std::exit(1);
-    if (!g_app->open(p.file)) {
+    // The first Open in a new program, as a user who starts it and opens a file gets: measured
+    // once, the table's "open-new" (the other Opens are of the circuit over itself).
+    const auto before = std::chrono::steady_clock::now();
+    const bool opened = g_app->open(p.file);
+    g_ms["open-new/ours/" + label(p.w)] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
+            .count();
+    if (!opened) {
       std::fprintf(stderr, "%s: Open refused the file\n", p.w.name.c_str());
       std::exit(1);
     }
@@ -83,10 +94,6 @@ void show(const Prepared& p, bool running) {
     g_app->run();
     g_running = true;
   }
-}
-
-std::string label(const Workload& w) {
-  return w.size ? w.name + "-" + std::to_string(w.size) : w.name;
 }
 
 void register_workload(const Prepared& p) {
@@ -320,13 +327,15 @@ void print_table(const std::vector<Prepared>& all) {
   std::printf("|---|---:|---:|---:|---|---:|---:|---:|\n");
   for (const Prepared& p : all) {
     const std::string name = label(p.w);
-    for (const char* figure : {"toggle", "eval", "open", "save", "recovery", "recovery-disk"}) {
+    for (const char* figure :
+         {"toggle", "eval", "open", "open-new", "save", "recovery", "recovery-disk"}) {
       auto ours = g_ms.find(std::string(figure) + "/ours/" + name);
       auto lit = g_ms.find(std::string(figure) + "/literal/" + name);
       if (ours == g_ms.end()) continue;
-      // The recovery write has no literal counterpart.
-      std::string lit_s = std::string(figure).rfind("recovery", 0) == 0 ? "-" : "not run",
-                  ratio = "-";
+      // The recovery write and the first Open have no literal counterpart.
+      const bool alone =
+          std::string(figure).rfind("recovery", 0) == 0 || figure == std::string("open-new");
+      std::string lit_s = alone ? "-" : "not run", ratio = "-";
       if (lit != g_ms.end()) {
         lit_s = fmt_ms(lit->second);
         char buf[32];

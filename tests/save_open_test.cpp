@@ -316,6 +316,30 @@ TEST_F(SaveOpenTest, BrokenFilesAreRefusedAndTheCircuitStays) {
   }
 }
 
+// The size limit itself: a good circuit padded after its end to exactly the limit opens, one byte
+// more is refused and the circuit on screen stays.
+TEST_F(SaveOpenTest, AFileOfExactlyTheSizeLimitOpensAndOneByteMoreIsRefused) {
+  const std::string circuit = file_fixture("example.txt");
+  ASSERT_LT(circuit.size() + 1, kMaxCircuitFileBytes);
+  // Rows after "<end>" are never read.
+  std::string padded = circuit + "\n";
+  padded.resize(kMaxCircuitFileBytes, 'x');
+  open_text(padded);
+  for (const ShownBox& b : dialogs.take()) EXPECT_NE(b.kind, "error") << b;
+  const CircuitModel opened = m();
+  EXPECT_FALSE(opened.line.empty());
+
+  padded.push_back('x');
+  open_text(padded);
+  const std::vector<ShownBox> boxes = dialogs.take();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().kind, "error");
+  EXPECT_NE(boxes.back().text.find(app->text(Text::TooLarge).arg(64).toStdString()),
+            std::string::npos)
+      << boxes.back();
+  EXPECT_EQ(m(), opened);
+}
+
 // An example opened from the examples folder is saved as the user's own circuit: the save dialog
 // starts in the home folder, a name inside the examples folder is refused without writing, and
 // after one good save the circuit is the user's file like any other.
