@@ -137,6 +137,27 @@ TEST_F(CanvasButtonsTest, TextButtonLooksExactlyLikeARealPushButton) {
   }
 }
 
+// Numbers are sized without laying each one out; the size must be the one laying it out gives,
+// in every font size the buttons use, for every number a circuit's lines can have.
+TEST_F(CanvasButtonsTest, NumberLabelsMeasureAsLaidOutText) {
+  std::vector<QString> labels;
+  for (int n = 0; n <= 100000; n += n < 2000 ? 1 : 97) labels.push_back(QString::number(n));
+  labels.push_back(QStringLiteral("007"));
+  labels.push_back(QStringLiteral("12a"));  // not a number: laid out as any text
+  for (int points : {7, 8, 12, 21}) {
+    SCOPED_TRACE(points);
+    CanvasButton* b = canvas.add_button(1);
+    b->set_font_size(points);
+    const QFontMetrics fm(b->face_font());
+    for (const QString& label : labels) {
+      b->set_label(label);
+      ASSERT_EQ(b->width(), fm.horizontalAdvance(label) + 6) << label.toStdString();
+      ASSERT_EQ(b->height(), fm.height() + 6);
+    }
+    canvas.remove_button(1);
+  }
+}
+
 TEST_F(CanvasButtonsTest, ANamedButtonShowsItsNameAsTooltip) {
   window.show();
   add(5, 100, 100, "#ff0000")->set_name("NOT gate 5");

@@ -101,11 +101,11 @@ TEST(CanvasItemStore, ChangesOfManyItemsPlayBackAndForthExactly) {
   scramble(6000);
   // A large step, and a small one over a store that has just superseded many items.
   for (int ops : {9000, 40}) {
-    const std::list<CanvasItem> before(s.items());
+    const CanvasItemList before(s.items());
     s.set_recording(true);
     scramble(ops);
     const CanvasChanges step = s.take_changes();
-    const std::list<CanvasItem> after(s.items());
+    const CanvasItemList after(s.items());
     ASSERT_NE(before, after);
     for (int round = 0; round < 2; ++round) {
       s.apply(step, false);

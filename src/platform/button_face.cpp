@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QPainter>
 #include <QRect>
+#include <QStringList>
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace lcs {
@@ -27,7 +30,68 @@ size_t qHash(const MeasureKey& k, size_t seed = 0) {
 
 constexpr qsizetype kMeasureCacheSize = 1 << 17;
 
+// Widths of numbers without laying them out. A new circuit of thousands of input lines has as
+// many numbers to measure, and shaping each was a third of opening it. In a font whose digits
+// keep their advance next to any other digit (no kerning between them, as in the usual tabular
+// digits), a number's width is the rounded sum of its digits' advances, which are exact
+// fractions of a pixel. That is checked once per font against laid-out text (every number up to
+// two digits and a few long ones); a font that fails it has its numbers laid out as any text.
+class DigitWidths {
+ public:
+  explicit DigitWidths(const QFont& font) {
+    const QFontMetricsF fm(font);
+    for (int d = 0; d < 10; ++d) advance_[d] = fm.horizontalAdvance(QChar(u'0' + d));
+    const QFontMetrics exact(font);
+    QStringList samples = {QStringLiteral("1234567890"), QStringLiteral("99999"),
+                           QStringLiteral("100000"), QStringLiteral("11111"),
+                           QStringLiteral("47474")};
+    for (int n = 0; n < 100; ++n)
+      samples << QString::number(n) << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    usable_ = std::all_of(samples.begin(), samples.end(),
+                          [&](const QString& s) { return width(s) == exact.horizontalAdvance(s); });
+  }
+  // The width of a label of digits only, or nullopt when it is anything else or the font failed
+  // the check.
+  std::optional<int> of(const QString& label) const {
+    if (!usable_ || !is_number(label)) return std::nullopt;
+    return width(label);
+  }
+  static bool is_number(const QString& label) {
+    return !label.isEmpty() &&
+           std::all_of(label.begin(), label.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+  }
+
+ private:
+  int width(const QString& digits) const {
+    qreal w = 0;
+    for (QChar c : digits) w += advance_[c.unicode() - u'0'];
+    return qRound(w);
+  }
+  std::array<qreal, 10> advance_{};
+  bool usable_ = false;
+};
+
 QSize measure(const QFont& font, const QString& label, int width_chars) {
+  // Numbers in the font of the last one measured, without a lookup: the buttons of a size share
+  // one font, so comparing it is comparing a pointer.
+  static std::optional<QFont> last_font;
+  static std::optional<DigitWidths> last_digits;
+  static int last_height = 0;
+  if (width_chars == 0 && DigitWidths::is_number(label)) {
+    if (!last_font || !(*last_font == font)) {
+      // Each font is checked once, even when numbers of several fonts take turns.
+      static QHash<QFont, DigitWidths> checked;
+      auto known = checked.constFind(font);
+      if (known == checked.constEnd()) {
+        if (checked.size() >= 64) checked.clear();
+        known = checked.insert(font, DigitWidths(font));
+      }
+      last_digits = *known;
+      last_font = font;
+      last_height = QFontMetrics(font).height() + 6;
+    }
+    if (std::optional<int> w = last_digits->of(label)) return QSize(*w + 6, last_height);
+  }
   static QHash<MeasureKey, QSize> cache;
   MeasureKey key{font, width_chars > 0 ? QString() : label, width_chars};
   auto found = cache.constFind(key);
@@ -40,7 +104,7 @@ QSize measure(const QFont& font, const QString& label, int width_chars) {
   const int h = fm.height() + 6;
   const int w = width_chars > 0 ? width_chars * fm.horizontalAdvance(QLatin1Char('0')) + 4
                                 : fm.horizontalAdvance(label) + 6;
-  // Bounded, yet large enough for the numbers of every input line a circuit file may hold.
+  // Bounded: labels beyond the cache's size are measured each time.
   if (cache.size() < kMeasureCacheSize) cache.insert(key, QSize(w, h));
   return QSize(w, h);
 }

@@ -59,6 +59,11 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colou
   return h;
 }
 
+void CanvasItemStore::reserve(std::size_t more) {
+  by_handle_.reserve(by_handle_.size() + more);
+  permanent_by_rect_.reserve(permanent_by_rect_.size() + more);
+}
+
 void CanvasItemStore::remove(ItemHandle h) {
   auto f = find(h);
   if (f == by_handle_.end()) return;

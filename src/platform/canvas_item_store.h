@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory_resource>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -75,8 +76,15 @@ CanvasChanges then(CanvasChanges first, const CanvasChanges& second);
 // The change that takes the picture back.
 CanvasChanges inverse(CanvasChanges c);
 
+// The items bottom to top.
+using CanvasItemList = std::pmr::list<CanvasItem>;
+
 class CanvasItemStore final {
  public:
+  CanvasItemStore() = default;
+  CanvasItemStore(const CanvasItemStore&) = delete;
+  CanvasItemStore& operator=(const CanvasItemStore&) = delete;
+
   // Adds an outlined rectangle on top of everything; returns its handle.
   // When `superseded` is given, it receives the handle of the item the new one superseded, or 0.
   ItemHandle add(int x1, int y1, int x2, int y2, ItemColour colour, bool deletable = false,
@@ -90,6 +98,9 @@ class CanvasItemStore final {
   // The same for an item of this store, as items() shows it, found without a lookup (a caller
   // that drew thousands of items keeps them to recolour them later).
   void recolour(const CanvasItem& item, ItemColour colour);
+  // Makes room for this many more items at once, as a caller about to draw them knows (a map
+  // that grows as it goes moves every entry each time it doubles).
+  void reserve(std::size_t more);
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
   void clear();
 
@@ -101,7 +112,7 @@ class CanvasItemStore final {
   std::uint64_t added() const { return added_; }
 
   // Items bottom to top.
-  const std::list<CanvasItem>& items() const { return items_; }
+  const CanvasItemList& items() const { return items_; }
   // Bumped on every change, so a widget can tell whether it must repaint.
   std::uint64_t revision() const { return revision_; }
 
@@ -127,7 +138,7 @@ class CanvasItemStore final {
   struct RectHash {
     size_t operator()(const RectKey& k) const;
   };
-  using ItemIt = std::list<CanvasItem>::iterator;
+  using ItemIt = CanvasItemList::iterator;
   // One entry per item ever added and not yet compacted away; a removed item's entry is dead
   // (its iterator is items_.end()) until the next compaction.
   struct Entry {
@@ -146,7 +157,10 @@ class CanvasItemStore final {
   // Drops the dead entries once they outnumber the live ones.
   void compact(bool always = false);
 
-  std::list<CanvasItem> items_;
+  // The items' nodes come from a pool of the store's own: an Open draws tens of thousands, and
+  // taking each from the general heap was a large part of drawing them.
+  std::pmr::unsynchronized_pool_resource pool_;
+  CanvasItemList items_{&pool_};
   // In handle order, which is the order of items_: handles only grow, so an added item's entry
   // goes at the end without a node of its own, and an item put back by apply() finds its place
   // among the items after it by a binary search.
@@ -154,7 +168,7 @@ class CanvasItemStore final {
   std::size_t dead_ = 0;
   // Open addressing, the entries inline: tens of thousands of lookups per evaluation or Open
   // each chased a node of its own through memory in a node-based map.
-  tsl::robin_map<RectKey, std::list<CanvasItem>::iterator, RectHash> permanent_by_rect_;
+  tsl::robin_map<RectKey, ItemIt, RectHash> permanent_by_rect_;
   ItemHandle next_handle_ = 1;
   std::uint64_t added_ = 0;
   std::uint64_t revision_ = 0;

@@ -45,6 +45,7 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
   std::size_t segments = 0;
   for (const Line& l : lines) segments += l.size() / 4;
   items_.assign(segments, nullptr);
+  store.reserve(segments);
   // A segment is the last drawing of its rectangle unless a later one of this drawing supersedes
   // it. Nothing else adds items meanwhile, so the segments' handles are consecutive.
   last_of_rect_.assign(segments, 1);
