@@ -33,3 +33,39 @@ require_tools() {
     fi
   done
 }
+
+#   make_work_dir [EXTRA_CLEANUP]
+#
+# Makes a fresh work folder, $work, removed when the script exits, after the processes named by
+# $program_pid, $wm_pid and $xvfb_pid (each set empty here) are stopped by their own PIDs.
+# EXTRA_CLEANUP, the name of a function, runs first at exit.
+make_work_dir() {
+  work=$(mktemp -d)
+  xvfb_pid=""
+  wm_pid=""
+  program_pid=""
+  extra_cleanup=${1:-}
+  trap end_work EXIT
+}
+
+stop_pid() {
+  [ -n "$1" ] && kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
+  return 0
+}
+
+end_work() {
+  [ -n "$extra_cleanup" ] && "$extra_cleanup"
+  stop_pid "$program_pid"
+  stop_pid "$wm_pid"
+  stop_pid "$xvfb_pid"
+  rm -rf "$work"
+}
+
+#   copy_data_past_first_run DATA_DIR FOLDER
+#
+# Copies the data folder to FOLDER/data with both first-run flags set, so the program starts
+# straight into its main window.
+copy_data_past_first_run() {
+  cp -r "$1" "$2/data"
+  printf '1\n1' >"$2/data/system/start.txt"
+}

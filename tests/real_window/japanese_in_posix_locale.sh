@@ -15,24 +15,15 @@ data=$2
 
 require_tools Xvfb xdotool xwininfo import compare timeout
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
+make_work_dir
 stop_program() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  stop_pid "$program_pid"
   program_pid=""
 }
-cleanup() {
-  stop_program
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 folder="$work/作業フォルダ"
 mkdir -p "$folder"
-cp -r "$data" "$folder/data"
-printf '1\n1' >"$folder/data/system/start.txt"
+copy_data_past_first_run "$data" "$folder"
 start_xvfb "$work" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
 status=0

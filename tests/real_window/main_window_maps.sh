@@ -13,18 +13,9 @@ data=$2
 
 require_tools Xvfb xdotool timeout
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_dir
 
-cp -r "$data" "$work/data"
-printf '1\n1' >"$work/data/system/start.txt"
+copy_data_past_first_run "$data" "$work"
 
 if ! start_xvfb "$work"; then
   echo "FAIL: Xvfb did not start"

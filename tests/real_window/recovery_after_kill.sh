@@ -24,16 +24,14 @@ shots=${4:-}
 
 require_tools Xvfb xdotool import compare timeout
 
-work=$(mktemp -d)
-xvfb_pid=""
 pids=()
-cleanup() {
+# The programs are killed outright, and the pictures kept when asked for, before the rest goes.
+stop_programs() {
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   [ -n "$shots" ] && cp "$work"/*.png "$shots"/ 2>/dev/null
-  rm -rf "$work"
+  return 0
 }
-trap cleanup EXIT
+make_work_dir stop_programs
 fail() {
   echo "FAIL: $*"
   ls -la "$work/data/recovery" 2>/dev/null
@@ -42,8 +40,7 @@ fail() {
   exit 1
 }
 
-cp -r "$data" "$work/data"
-printf '1\n1' >"$work/data/system/start.txt"
+copy_data_past_first_run "$data" "$work"
 cp "$circuit_file" "$work/circuit.txt"
 recovery=$work/data/recovery
 

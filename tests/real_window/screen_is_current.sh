@@ -19,17 +19,7 @@ wm=${4:-}
 seed=${LCS_SCREEN_SEED:-20261218}
 actions=${LCS_SCREEN_ACTIONS:-200}
 
-work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_dir
 fail() {
   echo "FAIL: $*"
   [ -n "${random_step:-}" ] && echo "random run: seed $seed, action $random_step (replay with LCS_SCREEN_SEED=$seed)"
@@ -43,8 +33,7 @@ for tool in Xvfb xdotool import compare convert cmp timeout ${wm:+twm}; do
 done
 [ -f "$circuit" ] || fail "no circuit file $circuit"
 
-cp -r "$data" "$work/data"
-printf '1\n1' >"$work/data/system/start.txt"
+copy_data_past_first_run "$data" "$work"
 cp "$circuit" "$work/circuit.txt"
 
 start_xvfb "$work" || fail "Xvfb did not start"

@@ -17,15 +17,7 @@ shots=${4:-}
 
 require_tools Xvfb xdotool import compare convert timeout
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_dir
 fail() {
   echo "FAIL: $*"
   [ -n "$shots" ] && import -window root "$shots/g-failed.png"
@@ -33,8 +25,7 @@ fail() {
   exit 1
 }
 
-cp -r "$data" "$work/data"
-printf '1\n1' >"$work/data/system/start.txt"
+copy_data_past_first_run "$data" "$work"
 cp "$circuit" "$work/circuit.txt"
 
 start_xvfb "$work" || fail "Xvfb did not start"
