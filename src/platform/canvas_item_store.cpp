@@ -59,8 +59,9 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colou
   return h;
 }
 
+// Only the rectangle index: the handle list grows by doubling as it is, and reserving it exactly
+// at each drawing would copy it whole every time.
 void CanvasItemStore::reserve(std::size_t more) {
-  by_handle_.reserve(by_handle_.size() + more);
   permanent_by_rect_.reserve(permanent_by_rect_.size() + more);
 }
 

@@ -98,8 +98,8 @@ class CanvasItemStore final {
   // The same for an item of this store, as items() shows it, found without a lookup (a caller
   // that drew thousands of items keeps them to recolour them later).
   void recolour(const CanvasItem& item, ItemColour colour);
-  // Makes room for this many more items at once, as a caller about to draw them knows (a map
-  // that grows as it goes moves every entry each time it doubles).
+  // Makes room in the rectangle index for this many more items at once, as a caller about to draw
+  // them knows (a map that grows as it goes moves every entry each time it doubles).
   void reserve(std::size_t more);
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
   void clear();
