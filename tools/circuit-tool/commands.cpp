@@ -13,11 +13,13 @@
 #include <sstream>
 #include <string_view>
 
+#include "algebra_commands.h"
 #include "app/program_help.h"
 #include "bench_import.h"
 #include "bench_netlist.h"
 #include "compiled_eval.h"
 #include "equivalence.h"
+#include "function_source.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
 #include "text/text_file.h"
@@ -52,6 +54,8 @@ Commands:
   test FILE TABLE                check a circuit against an expected truth table
   import-bench NETLIST OUT       turn an ISCAS .bench netlist into a drawn circuit file
   export-verilog FILE            print the circuit as a structural Verilog module
+  expr SOURCE                    print a minimal sum of products (or product of sums) per output
+  synth TABLE -o CIRCUIT         draw a circuit file that computes a truth table or expressions
 
 Run "circuit-tool COMMAND --help" for the details of a command.
 
@@ -523,7 +527,42 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
   return kOk;
 }
 
+// The truth table of expressions, as table prints a circuit's: inputs and outputs by name.
+int table_of_expressions(const std::string& expressions, std::ostream& out, std::ostream& err) {
+  ExpressionSet e;
+  if (!load_expressions(expressions, &e, err)) return kProblem;
+  const TabulatedFunction f = tabulate(e);
+  std::string header = "# inputs:";
+  for (const std::string& s : f.inputs) header += " " + s;
+  header += " | outputs:";
+  for (const std::string& s : f.outputs) header += " " + s;
+  out << escape_for_terminal(header) << '\n';
+  const size_t n = f.inputs.size();
+  std::string row;
+  for (std::uint32_t v = 0; v < (std::uint32_t{1} << n) && out; ++v) {
+    row.clear();
+    for (size_t i = 0; i < n; ++i) row += ((v >> (n - 1 - i)) & 1) ? '1' : '0';
+    row += " | ";
+    for (const VectorSet& o : f.on) row += o.has(v) ? '1' : '0';
+    row += '\n';
+    out << row;
+  }
+  return kOk;
+}
+
 int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
+  if (a.options.count("--expr")) {
+    if (!a.positional.empty()) {
+      err << "circuit-tool table: --expr replaces FILE: give one of them\n";
+      return kUsage;
+    }
+    return table_of_expressions(a.options.at("--expr"), out, err);
+  }
+  if (a.positional.size() != 1) {
+    err << "circuit-tool table: expected 1 argument, got " << a.positional.size()
+        << "\nRun \"circuit-tool table --help\" for its usage.\n";
+    return kUsage;
+  }
   const std::string& file = a.positional[0];
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kProblem;
@@ -687,6 +726,12 @@ bool load_function(const std::string& file, LogicFunction* f, std::ostream& err)
     *f = function_of(n);
     return true;
   }
+  if (ext == ".expr") {
+    ExpressionSet e;
+    if (!load_expressions("@" + file, &e, err)) return false;
+    *f = function_of(e);
+    return true;
+  }
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return false;
   CompiledCircuit c = compile(m);
@@ -741,21 +786,51 @@ int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
 
 int cmd_test(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
-  const std::string& table = a.positional[1];
+  const bool expr = a.options.count("--expr") > 0;
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kCannotAnswer;
-  const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
-  if (!text) return kCannotAnswer;
   const CompiledCircuit c = compile(m);
   TruthTable t;
-  std::vector<FileProblem> problems;
-  if (!parse_truth_table(*text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
-    report(err, table, problems);
-    return kCannotAnswer;
+  std::string table;
+  if (expr) {
+    // The expressions' full truth table, one row per input vector.
+    const std::string& given = a.options.at("--expr");
+    table = given.size() > 1 && given[0] == '@' ? given.substr(1) : "expr";
+    ExpressionSet e;
+    if (!load_expressions(given, &e, err)) return kCannotAnswer;
+    if (e.inputs.size() != c.input_lines.size() || e.outputs.size() != c.lamps.size()) {
+      err << "circuit-tool test: " << file << " has " << count(c.input_lines.size(), "input line")
+          << " and " << count(c.lamps.size(), "lamp") << ", the expressions "
+          << count(e.inputs.size(), "input") << " and " << count(e.outputs.size(), "output")
+          << "; they are paired in order, so both need the same numbers\n";
+      return kCannotAnswer;
+    }
+    const TabulatedFunction f = tabulate(e);
+    const size_t n = f.inputs.size();
+    t.inputs = n;
+    t.lamps = f.outputs.size();
+    for (std::uint32_t v = 0; v < (std::uint32_t{1} << n); ++v) {
+      t.rows.push_back({static_cast<int>(v) + 1, t.cells.size()});
+      for (size_t i = 0; i < n; ++i) t.cells += ((v >> (n - 1 - i)) & 1) ? '1' : '0';
+      for (const VectorSet& o : f.on) t.cells += o.has(v) ? '1' : '0';
+    }
+  } else {
+    if (a.positional.size() != 2) {
+      err << "circuit-tool test: expected FILE and TABLE (or FILE --expr EXPRS)\n";
+      return kUsage;
+    }
+    table = a.positional[1];
+    const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
+    if (!text) return kCannotAnswer;
+    std::vector<FileProblem> problems;
+    if (!parse_truth_table(*text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
+      report(err, table, problems);
+      return kCannotAnswer;
+    }
   }
   const std::vector<RowFailure> failures = check_truth_table(m, t);
   for (const RowFailure& f : failures)
-    out << table << ':' << f.row->number << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
+    out << table << (expr ? std::string() : ':' + std::to_string(f.row->number)) << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
         << ", got " << f.actual << '\n';
   out << file << ": " << (failures.empty() ? "passed" : "failed") << ", "
       << t.rows.size() - failures.size() << " of " << count(t.rows.size(), "row") << " right\n";
@@ -791,6 +866,10 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   }
   const std::string& cmd = args[0];
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    if (args.size() > 1 && (args[1] == "expr" || args[1] == "synth")) {
+      out << (args[1] == "expr" ? kExprHelp : kSynthHelp);
+      return kOk;
+    }
     if (args.size() > 1 && kHelp.count(args[1])) {
       out << kHelp.at(args[1]);
       return kOk;
@@ -799,11 +878,21 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     return kOk;
   }
   auto help = kHelp.find(cmd);
-  if (help == kHelp.end()) {
+  if (help == kHelp.end() && cmd != "expr" && cmd != "synth") {
     err << "circuit-tool: unknown command '" << cmd << "'\n\n" << kOverview;
     return kUsage;
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (cmd == "expr" || cmd == "synth") {
+    for (const std::string& s : rest) {
+      if (s == "--") break;
+      if (s == "--help" || s == "-h") {
+        out << (cmd == "expr" ? kExprHelp : kSynthHelp);
+        return kOk;
+      }
+    }
+    return cmd == "expr" ? run_expr(rest, out, err) : run_synth(rest, out, err);
+  }
   for (const std::string& s : rest) {
     if (s == "--") break;
     if (s == "--help" || s == "-h") {
@@ -821,7 +910,8 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     return cmd_eval(a, in, out, err);
   }
   if (cmd == "table") {
-    if (!parse_args(cmd, rest, 1, {}, {}, &a, err)) return kUsage;
+    const bool expr = std::find(rest.begin(), rest.end(), "--expr") != rest.end();
+    if (!parse_args(cmd, rest, expr ? 0 : 1, {}, {"--expr"}, &a, err)) return kUsage;
     return cmd_table(a, out, err);
   }
   if (cmd == "render") {
@@ -833,7 +923,8 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     return cmd_equiv(a, out, err);
   }
   if (cmd == "test") {
-    if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
+    const bool expr = std::find(rest.begin(), rest.end(), "--expr") != rest.end();
+    if (!parse_args(cmd, rest, expr ? 1 : 2, {}, {"--expr"}, &a, err)) return kUsage;
     return cmd_test(a, out, err);
   }
   if (cmd == "import-bench") {

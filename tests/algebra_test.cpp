@@ -1,0 +1,420 @@
+// Minimal sums of products, expressions and the `expr` command: minimality against a brute force
+// of this file's own, and every printed form against its source on every input vector.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <unordered_map>
+
+#include "commands.h"
+#include "expression.h"
+#include "function_source.h"
+#include "minimise.h"
+#include "work_dir.h"
+
+namespace lcs::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- The reference: every product inside ON + DC, and the cheapest cover of ON by any of them,
+// by a search over the first uncovered vector with memory of what each remainder costs. It knows
+// nothing of primes. Vectors as in VectorSet: first input the most significant bit.
+struct RefCost {
+  int products = 0, literals = 0;
+  bool operator==(const RefCost&) const = default;
+  bool operator<(const RefCost& o) const {
+    return products != o.products ? products < o.products : literals < o.literals;
+  }
+};
+
+RefCost brute_force_minimum(int n, std::uint64_t on, std::uint64_t dc) {
+  const std::uint32_t size = 1u << n;
+  std::vector<std::pair<std::uint64_t, int>> products;  // vectors covered, literals
+  // Each product: per input 0 (complemented), 1 (plain) or 2 (absent).
+  std::uint32_t total = 1;
+  for (int i = 0; i < n; ++i) total *= 3;
+  for (std::uint32_t code = 0; code < total; ++code) {
+    std::uint64_t covered = 0;
+    int literals = 0;
+    std::vector<int> digit(n);
+    std::uint32_t c = code;
+    for (int i = 0; i < n; ++i) digit[i] = c % 3, c /= 3, literals += digit[i] != 2;
+    for (std::uint32_t v = 0; v < size; ++v) {
+      bool in = true;
+      for (int i = 0; i < n && in; ++i) {
+        const int bit = (v >> (n - 1 - i)) & 1;
+        in = digit[i] == 2 || digit[i] == bit;
+      }
+      if (in) covered |= std::uint64_t{1} << v;
+    }
+    if ((covered & ~(on | dc)) == 0) products.push_back({covered, literals});
+  }
+  std::unordered_map<std::uint64_t, RefCost> memo;
+  std::function<RefCost(std::uint64_t)> best = [&](std::uint64_t left) -> RefCost {
+    if (left == 0) return {};
+    if (auto it = memo.find(left); it != memo.end()) return it->second;
+    const int first = std::countr_zero(left);
+    RefCost b{1 << 20, 0};
+    for (const auto& [covered, literals] : products) {
+      if (!((covered >> first) & 1)) continue;
+      RefCost r = best(left & ~covered);
+      r.products += 1;
+      r.literals += literals;
+      if (r < b) b = r;
+    }
+    memo[left] = b;
+    return b;
+  };
+  return best(on & ~dc);
+}
+
+VectorSet set_of(int n, std::uint64_t bits) {
+  VectorSet s(n);
+  s.words[0] = bits;
+  return s;
+}
+
+// Checks that the cover is one (every ON vector in a product, no product outside ON + DC) and
+// that it costs what the brute force finds.
+void expect_minimal(int n, std::uint64_t on, std::uint64_t dc) {
+  SCOPED_TRACE("inputs " + std::to_string(n) + " on " + std::to_string(on) + " dc " +
+               std::to_string(dc));
+  const Minimised m = minimise(set_of(n, on), set_of(n, dc));
+  ASSERT_TRUE(m.exact);
+  std::uint64_t covered = 0;
+  RefCost cost;
+  for (const Cube& c : m.cubes) {
+    for (std::uint32_t v = 0; v < (1u << n); ++v)
+      if (c.contains(v)) covered |= std::uint64_t{1} << v;
+    cost.products += 1;
+    cost.literals += c.literals();
+  }
+  EXPECT_EQ(on & ~dc & ~covered, 0u) << "an ON vector is not covered";
+  EXPECT_EQ(covered & ~(on | dc), 0u) << "a product covers an OFF vector";
+  const RefCost ref = brute_force_minimum(n, on, dc);
+  EXPECT_EQ(cost.products, ref.products);
+  EXPECT_EQ(cost.literals, ref.literals);
+}
+
+TEST(Minimise, EveryFunctionOfUpToFourInputsIsMinimal) {
+  for (int n = 0; n <= 3; ++n)
+    for (std::uint64_t on = 0; on < (std::uint64_t{1} << (1u << n)); ++on) expect_minimal(n, on, 0);
+  for (std::uint64_t on = 0; on < 65536; ++on) {
+    expect_minimal(4, on, 0);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(Minimise, RandomFunctionsWithDontCaresAreMinimal) {
+  std::mt19937_64 rng(27);
+  const struct { int inputs, count; } cases[] = {{3, 300}, {4, 1000}, {5, 300}, {6, 40}};
+  for (const auto& c : cases) {
+    const std::uint64_t all =
+        c.inputs == 6 ? ~std::uint64_t{0} : (std::uint64_t{1} << (1u << c.inputs)) - 1;
+    for (int k = 0; k < c.count; ++k) {
+      const std::uint64_t on = rng() & all;
+      // Every third function without don't-cares, the others with a sparse or a dense set.
+      const std::uint64_t dc = k % 3 == 0 ? 0 : (k % 3 == 1 ? rng() & rng() : rng()) & all & ~on;
+      expect_minimal(c.inputs, on, dc);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+// Worked examples with the textbook's answers.
+TEST(Minimise, TextbookCases) {
+  struct Case {
+    const char* name;
+    int inputs;
+    std::uint64_t on, dc;
+    int products, literals;
+  } cases[] = {
+      {"majority", 3, 0b11101000, 0, 3, 6},
+      {"parity of four: no two minterms merge", 4, 0x6996, 0, 8, 32},
+      {"constant 1", 3, 0xff, 0, 1, 0},
+      {"constant 0", 3, 0, 0, 0, 0},
+      // The cyclic core of three inputs: six minterms, two covers of three products each.
+      {"cyclic", 3, 0b01111110, 0, 3, 6},
+      // BCD to a segment of a seven-segment display ("a"), codes 10 to 15 don't care.
+      {"seven-segment a with don't-cares", 4, 0b0000001111101101, 0xfc00, 4, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Vector v is bit v; the table lists minterm 0 as the lowest bit.
+    const Minimised m = minimise(set_of(c.inputs, c.on), set_of(c.inputs, c.dc));
+    int literals = 0;
+    for (const Cube& cube : m.cubes) literals += cube.literals();
+    EXPECT_EQ(static_cast<int>(m.cubes.size()), c.products);
+    EXPECT_EQ(literals, c.literals);
+  }
+}
+
+// Beyond the exact range with a deadline already passed: a cover all the same, marked.
+TEST(Minimise, PastTheDeadlineTheCoverIsRightButMarked) {
+  std::mt19937_64 rng(5);
+  const int n = 14;
+  VectorSet on(n), dc(n);
+  for (std::uint64_t& w : on.words) w = rng();
+  const Minimised m = minimise(on, dc, std::chrono::steady_clock::now());
+  EXPECT_FALSE(m.exact);
+  VectorSet covered(n);
+  for (const Cube& c : m.cubes)
+    for (std::uint32_t v = 0; v < on.size(); ++v)
+      if (c.contains(v)) {
+        ASSERT_TRUE(on.has(v)) << "a product covers an OFF vector";
+        covered.add(v);
+      }
+  EXPECT_EQ(covered.words, on.words);
+}
+
+// ---- Expressions.
+
+std::string ones_of(const ExpressionSet& e, size_t output) {
+  const std::vector<VectorSet> v = evaluate_expressions(e);
+  std::string s;
+  for (std::uint32_t x = 0; x < v[output].size(); ++x) s += v[output].has(x) ? '1' : '0';
+  return s;
+}
+
+TEST(Expressions, GrammarTable) {
+  struct Case {
+    const char* text;
+    const char* inputs;  // joined by spaces
+    const char* table;   // output 0 over the vectors in counting order
+  } cases[] = {
+      {"f = a & b;", "a b", "0001"},
+      {"f = a*b", "a b", "0001"},
+      {"f = a b", "a b", "0001"},
+      {"f = a | b;", "a b", "0111"},
+      {"f = a + b", "a b", "0111"},
+      {"f = a ^ b", "a b", "0110"},
+      {"f = !a", "a", "10"},
+      {"f = ~a", "a", "10"},
+      {"f = a'", "a", "10"},
+      {"f = (a + b)'", "a b", "1000"},
+      {"f = a''", "a", "01"},
+      {"f = 1", "", "1"},
+      {"f = 0 + a 1", "a", "01"},
+      // AND before XOR before OR.
+      {"f = a + b c", "a b c", "00011111"},
+      {"f = a ^ b c", "a b c", "00011110"},
+      {"f = a + b ^ c", "a b c", "01101111"},
+      {"f = !a b", "a b", "0100"},
+      {"f = a (b + c)", "a b c", "00000111"},
+      // Natural order of names; a declaration sets its own, unused inputs included.
+      {"f = x10 x2", "x2 x10", "0001"},
+      {"input c, b, a; f = a", "c b a", "01010101"},
+      {"# a comment\r\nf = a # and another\n", "a", "01"},
+      {"ab = ab1 _b", "_b ab1", "0001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpressionSet e;
+    std::string error;
+    ASSERT_TRUE(parse_expressions(c.text, "expr", &e, &error)) << error;
+    std::string inputs;
+    for (const std::string& s : e.inputs) inputs += (inputs.empty() ? "" : " ") + s;
+    EXPECT_EQ(inputs, c.inputs);
+    EXPECT_EQ(ones_of(e, 0), c.table);
+  }
+}
+
+TEST(Expressions, ErrorsSayWhereAndWhat) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"f = a + ;", "expr:1:9: expected a name or '('"},
+      {"f = a &", "expr:1:8: expected a name or '('"},
+      {"f = (a b", "expr:1:9: expected ')'"},
+      {"f = a b)", "expr:1:8: ')' without its '('"},
+      {"f a", "expr:1:3: expected '='"},
+      {"f = a;\ng = 2 a;", "expr:2:5: expected 0, 1, a name or '(', found '2'"},
+      {"f = a % b", "expr:1:7: unexpected '%'"},
+      {"f = a & ;", "expr:1:9: expected a name or '('"},
+      {"f = \x1b", "expr:1:5: unexpected byte 0x1B"},
+      {"f = a; f = b;", "expr:1:8: output 'f' is defined twice (first on row 1)"},
+      {"f = a;\ng = f b;", "expr:2:5: 'f' is an output; an expression may use only inputs"},
+      {"input a; f = a b", "expr:1:16: 'b' is not one of the declared inputs"},
+      {"", "expr: no output: write one statement NAME = EXPRESSION; per output"},
+      {"= a", "expr:1:1: expected the name of an output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpressionSet e;
+    std::string error;
+    EXPECT_FALSE(parse_expressions(c.text, "expr", &e, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  // Deep nesting is refused, not a crash.
+  ExpressionSet e;
+  std::string error;
+  EXPECT_FALSE(parse_expressions("f = " + std::string(100000, '(') + "a", "expr", &e, &error));
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+  EXPECT_FALSE(parse_expressions("f = " + std::string(100000, '!') + "a", "expr", &e, &error));
+}
+
+// ---- The command, through the door a user uses.
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun tool(const std::vector<std::string>& args) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int status = run_tool(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The printed text forms read back as expressions, output by output.
+ExpressionSet read_back(const std::string& printed) {
+  ExpressionSet e;
+  std::string error;
+  EXPECT_TRUE(parse_expressions(printed, "printed", &e, &error)) << error << "\n" << printed;
+  return e;
+}
+
+// The printed forms compute `f` on every vector that is not a don't-care. Inputs the forms do not
+// use are put back in by name.
+void expect_same_function(const TabulatedFunction& f, const std::string& printed) {
+  std::string declared = "input ";
+  for (size_t i = 0; i < f.inputs.size(); ++i) declared += (i ? ", " : "") + f.inputs[i];
+  const ExpressionSet e = read_back(f.inputs.empty() ? printed : declared + ";\n" + printed);
+  ASSERT_EQ(e.outputs.size(), f.outputs.size());
+  const std::vector<VectorSet> got = evaluate_expressions(e);
+  for (size_t j = 0; j < f.outputs.size(); ++j) {
+    EXPECT_EQ(e.outputs[j].name, f.outputs[j]);
+    for (std::uint32_t v = 0; v < got[j].size(); ++v) {
+      if (f.dc[j].has(v)) continue;
+      ASSERT_EQ(got[j].has(v), f.on[j].has(v)) << f.outputs[j] << " on vector " << v;
+    }
+  }
+}
+
+TEST(ExprCommand, EveryShippedExampleInBothForms) {
+  const fs::path examples = lcs::testing::source_data_dir() / "examples";
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++seen;
+    TabulatedFunction f;
+    std::ostringstream err;
+    ASSERT_TRUE(load_function_source(entry.path().string(), "", PlaceOrder::Number, &f, err));
+    for (const char* form : {"sop", "pos"}) {
+      const ToolRun r = tool({"expr", "--form", form, entry.path().string()});
+      ASSERT_EQ(r.status, 0) << r.err;
+      expect_same_function(f, r.out);
+    }
+    // The table shipped beside it gives the same forms.
+    fs::path table = entry.path();
+    table.replace_extension(".table");
+    EXPECT_EQ(tool({"expr", table.string()}).out, tool({"expr", entry.path().string()}).out);
+  }
+  EXPECT_GE(seen, 10);
+}
+
+TEST(ExprCommand, PrintedFormsOfTextbookCircuits) {
+  const fs::path examples = lcs::testing::source_data_dir() / "examples";
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{"08-majority.txt"}, "lamp0 = x1 x2 + x1 x3 + x2 x3;\n"},
+      {{"04-half-adder.txt"}, "lamp0 = x1 x2' + x1' x2;\nlamp1 = x1 x2;\n"},
+      {{"--form", "pos", "08-majority.txt"}, "lamp0 = (x1 + x2) (x1 + x3) (x2 + x3);\n"},
+      {{"--syntax", "verilog", "04-half-adder.txt"},
+       "assign lamp0 = x1 & ~x2 | ~x1 & x2;\nassign lamp1 = x1 & x2;\n"},
+      {{"--syntax", "latex", "04-half-adder.txt"},
+       "\\mathit{lamp}_{0} = x_{1} \\overline{x_{2}} + \\overline{x_{1}} x_{2}\n"
+       "\\mathit{lamp}_{1} = x_{1} x_{2}\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"expr"};
+    for (size_t i = 0; i < c.args.size(); ++i)
+      args.push_back(i + 1 == c.args.size() ? (examples / c.args[i]).string() : c.args[i]);
+    SCOPED_TRACE(args.back());
+    const ToolRun r = tool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+TEST(ExprCommand, ExpressionsAndTablesWithDontCares) {
+  const ToolRun r = tool({"expr", "--form", "pos", "--expr", "f = a b + a c"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "f = a (b + c);\n");
+  const ToolRun bad = tool({"expr", "--expr", "f = a +;"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "expr:1:8: expected a name or '('\n");
+
+  lcs::testing::TempWorkDir dir;
+  // A teacher's table: the rows not given and the lamp values "-" do not matter, so the form is
+  // the smallest that agrees on the rest.
+  const fs::path table = dir.path() / "partial.table";
+  std::ofstream(table) << "# x1 x2 x3 | lamps\n000 | 0\n001 | 1\n01- | 1\n100 | -\n111 | 0\n";
+  const ToolRun t = tool({"expr", table.string()});
+  EXPECT_EQ(t.status, 0) << t.err;
+  // ON 001 010 011, OFF 000 111: two products of two literals (x1' x3 + x2 x3' or
+  // x1' x2 + x1' x3), where without the don't-cares it takes more.
+  EXPECT_EQ(std::count(t.out.begin(), t.out.end(), '+'), 1) << t.out;
+  EXPECT_EQ(std::count(t.out.begin(), t.out.end(), 'x'), 4) << t.out;
+  TabulatedFunction partial;
+  std::ostringstream ignored;
+  ASSERT_TRUE(load_function_source(table.string(), "", PlaceOrder::Number, &partial, ignored));
+  expect_same_function(partial, t.out);
+  const fs::path contradiction = dir.path() / "contradiction.table";
+  std::ofstream(contradiction) << "0- | 1\n01 | 0\n";
+  const ToolRun c = tool({"expr", contradiction.string()});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_NE(c.err.find("contradiction.table:2: contradicts an earlier row"), std::string::npos)
+      << c.err;
+}
+
+TEST(ExprCommand, WrongCommandLines) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"expr"},
+           {"expr", "a", "b"},
+           {"expr", "--form", "xor", "a"},
+           {"expr", "--syntax", "c", "a"},
+           {"expr", "--time", "0", "a"},
+           {"expr", "--time", "2x", "a"},
+           {"expr", "--expr", "f=a", "a"},
+           {"expr", "--bogus", "a"},
+       }) {
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(tool(args).status, 2);
+  }
+}
+
+// Beyond eight inputs with no time to search: a right form all the same, said to be possibly not
+// minimal, and exit status 3.
+TEST(ExprCommand, HeuristicBeyondTheTimeIsMarked) {
+  std::string e = "input ";
+  for (int i = 1; i <= 16; ++i) e += (i > 1 ? ", x" : "x") + std::to_string(i);
+  e += ";\nf = ";
+  // A function with many primes: pairwise XORs ORed together.
+  for (int i = 1; i <= 15; i += 2)
+    e += (i > 1 ? " + " : "") + std::string("(x") + std::to_string(i) + " ^ x" +
+         std::to_string(i + 1) + ") (x" + std::to_string((i + 2) % 16 + 1) + " + x" +
+         std::to_string((i + 5) % 16 + 1) + "')";
+  e += ";";
+  const ToolRun r = tool({"expr", "--time", "0.001", "--expr", e});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.out.find("# possibly not minimal"), std::string::npos) << r.out;
+  ExpressionSet source;
+  std::string error;
+  ASSERT_TRUE(parse_expressions(e, "expr", &source, &error)) << error;
+  expect_same_function(tabulate(source), r.out.substr(0, r.out.find('#')));
+}
+
+}  // namespace
+}  // namespace lcs::tool
