@@ -15,8 +15,8 @@
 #include "app_fixture.h"
 #include "arguments.h"
 #include "commands.h"
-#include "tool_command.h"
 #include "text/text_file.h"
+#include "tool_command.h"
 
 namespace lcs::testing {
 namespace {
