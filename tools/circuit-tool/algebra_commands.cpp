@@ -1,12 +1,25 @@
 #include "algebra_commands.h"
 
+#include "arguments.h"
+#include "tool_command.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
 #include <ostream>
 
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <memory>
+
 #include "bench_import.h"
+#include "kmap.h"
+#include "platform/qt_setup.h"
 #include "expression.h"
 #include "files/circuit_file.h"
 #include "function_source.h"
@@ -16,11 +29,8 @@
 
 namespace lcs::tool {
 
-const char* const kExprHelp =
-    R"(Usage: circuit-tool expr [--form sop|pos] [--syntax text|verilog|latex]
-                        [--order number|position] [--time SECONDS] (SOURCE | --expr EXPRS)
-
-Prints, for every output of SOURCE, a minimal sum of products (--form sop, the default) or a
+extern const char kExprHelp[] =
+    R"(Give SOURCE or --expr EXPRS. Prints, for every output of SOURCE, a minimal sum of products (--form sop, the default) or a
 minimal product of sums (--form pos). SOURCE is a circuit file (outputs: its lamps, lampN by lamp
 number; inputs: x1 ... xN, its input lines in line-number order), a truth table as table prints
 and test reads (x1 ... xN by column; "-" for a lamp value and every input vector that no row
@@ -60,11 +70,8 @@ Examples:
   f = a (b + c);
 )";
 
-const char* const kSynthHelp =
-    R"(Usage: circuit-tool synth [--style sop|nand|nor|xor] [--time SECONDS] [--order number|position]
-                         (SOURCE | --expr EXPRS) -o CIRCUIT
-
-Writes a circuit file, which the program opens, that computes the function of SOURCE (a truth
+extern const char kSynthHelp[] =
+    R"(Give SOURCE or --expr EXPRS, and -o CIRCUIT. Writes a circuit file, which the program opens, that computes the function of SOURCE (a truth
 table, a circuit file or a netlist, as expr reads them) or of the expressions EXPRS: each output's
 minimal form (see expr; don't-cares are used) built from the program's own gates, one lamp per
 output. It passes "circuit-tool test CIRCUIT TABLE" for the table it came from and
@@ -95,46 +102,46 @@ Example:
   majority.txt: the drawing is ... pixels and fits the program's window
 )";
 
+extern const char kKmapHelp[] =
+    R"(Give SOURCE or --expr EXPRS. Prints the Karnaugh map of each output of SOURCE (a truth table,
+circuit file or netlist, as expr reads them) or of the expressions, for 2 to 6 inputs, with the
+products of the minimal sum of products (as expr prints it) as loops; with -o also draws them into
+the PNG picture PICTURE.png.
+
+The rows and columns count in Gray code (00 01 11 10), so cells side by side differ in one input,
+and so do the first and the last row or column. 2 inputs: x1 down, x2 across; 3: x1 down, x2 x3
+across; 4: x1 x2 down, x3 x4 across; 5: two 4 x 4 maps side by side, for x1 = 0 and x1 = 1; 6:
+four 4 x 4 maps side by side, for x1 x2 = 00, 01, 11 and 10.
+
+On the terminal each product of the form gets a letter; each cell shows its value (1, 0, or -
+for a don't-care) followed by the letters of the loops that hold it. In the picture each product
+is a loop of its own colour (a loop that wraps round the edge of a map is drawn open at that
+edge), don't-cares are on grey, and the form is written above the map. The picture is written
+whole or not at all: an older file of that name stays as it was when the writing fails.
+
+  --order ORDER     number (default) or position, as for expr
+  --expr EXPRS      expressions, the text itself or @FILE, as for expr
+  -o PICTURE.png    also draw the maps into this PNG picture
+
+Exit status: 0 printed (and drawn); 1 a source that cannot be used, with fewer than 2 or more
+than 6 inputs, or a picture that cannot be written; 2 a wrong command line.
+
+Example:
+  $ circuit-tool kmap --expr 'f = a b + c'
+  f = a b + c;
+    a = a b
+    b = c
+        c
+    a b 0   1
+     00 0   1b
+     01 0   1b
+     11 1a  1ab
+     10 0   1b
+)";
+
 namespace {
 
-constexpr int kOk = 0, kProblem = 1, kUsage = 2, kUndecided = 3;
-
-struct Options {
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> values;
-};
-
-// Options of the algebra commands: each in `valued` takes the next argument, those in `flags`
-// none; "--" ends the options.
-bool parse_options(const std::string& cmd, const std::vector<std::string>& in,
-                   const std::vector<std::string>& valued, const std::vector<std::string>& flags,
-                   Options* o, std::ostream& err) {
-  bool only_positional = false;
-  for (size_t i = 0; i < in.size(); ++i) {
-    const std::string& s = in[i];
-    if (!only_positional && s == "--") {
-      only_positional = true;
-    } else if (!only_positional && s.size() > 1 && s[0] == '-') {
-      if (std::find(flags.begin(), flags.end(), s) != flags.end()) {
-        o->values[s] = "";
-      } else if (std::find(valued.begin(), valued.end(), s) != valued.end()) {
-        if (i + 1 == in.size()) {
-          err << "circuit-tool " << cmd << ": option " << s << " needs a value\nRun \"circuit-tool "
-              << cmd << " --help\" for its usage.\n";
-          return false;
-        }
-        o->values[s] = in[++i];
-      } else {
-        err << "circuit-tool " << cmd << ": unknown option '" << escape_for_terminal(s)
-            << "'\nRun \"circuit-tool " << cmd << " --help\" for its usage.\n";
-        return false;
-      }
-    } else {
-      o->positional.push_back(s);
-    }
-  }
-  return true;
-}
+constexpr int kUndecided = 3;
 
 bool usage(const std::string& cmd, const std::string& why, std::ostream& err) {
   err << "circuit-tool " << cmd << ": " << why << "\nRun \"circuit-tool " << cmd
@@ -143,10 +150,10 @@ bool usage(const std::string& cmd, const std::string& why, std::ostream& err) {
 }
 
 // One of `allowed` for option `name`, or its default.
-bool choice(const std::string& cmd, const Options& o, const std::string& name,
+bool choice(const std::string& cmd, const Args& o, const std::string& name,
             const std::vector<std::string>& allowed, std::string* value, std::ostream& err) {
-  auto it = o.values.find(name);
-  if (it == o.values.end()) {
+  auto it = o.options.find(name);
+  if (it == o.options.end()) {
     *value = allowed[0];
     return true;
   }
@@ -161,10 +168,10 @@ bool choice(const std::string& cmd, const Options& o, const std::string& name,
 }
 
 // SOURCE or --expr, exactly one of them.
-bool source_of(const std::string& cmd, const Options& o, std::string* source,
+bool source_of(const std::string& cmd, const Args& o, std::string* source,
                std::string* expressions, std::ostream& err) {
-  auto e = o.values.find("--expr");
-  const size_t want = e == o.values.end() ? 1 : 0;
+  auto e = o.options.find("--expr");
+  const size_t want = e == o.options.end() ? 1 : 0;
   if (o.positional.size() != want)
     return usage(cmd,
                  want ? "expected one SOURCE (or --expr EXPRS), got " +
@@ -192,10 +199,10 @@ std::string count(size_t n, const std::string& what) {
   return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-bool parse_seconds(const std::string& cmd, const Options& o, double* seconds, std::ostream& err) {
+bool parse_seconds(const std::string& cmd, const Args& o, double* seconds, std::ostream& err) {
   *seconds = 2;
-  auto t = o.values.find("--time");
-  if (t == o.values.end()) return true;
+  auto t = o.options.find("--time");
+  if (t == o.options.end()) return true;
   char* end = nullptr;
   *seconds = std::strtod(t->second.c_str(), &end);
   if (t->second.empty() || *end != '\0' || !std::isfinite(*seconds) || *seconds <= 0 ||
@@ -212,11 +219,8 @@ std::chrono::steady_clock::time_point after(double seconds) {
 
 }  // namespace
 
-int run_expr(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int expr_command(const Args& o, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
   const std::string cmd = "expr";
-  Options o;
-  if (!parse_options(cmd, args, {"--form", "--syntax", "--order", "--time", "--expr"}, {}, &o, err))
-    return kUsage;
   std::string form, syntax, order, source, expressions;
   if (!choice(cmd, o, "--form", {"sop", "pos"}, &form, err) ||
       !choice(cmd, o, "--syntax", {"text", "verilog", "latex"}, &syntax, err) ||
@@ -249,19 +253,16 @@ int run_expr(const std::vector<std::string>& args, std::ostream& out, std::ostre
   return all_exact ? kOk : kUndecided;
 }
 
-int run_synth(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int synth_command(const Args& o, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
   const std::string cmd = "synth";
-  Options o;
-  if (!parse_options(cmd, args, {"--style", "--order", "--time", "--expr", "-o"}, {}, &o, err))
-    return kUsage;
   std::string style, order, source, expressions;
   double seconds = 2;
   if (!choice(cmd, o, "--style", {"sop", "nand", "nor", "xor"}, &style, err) ||
       !choice(cmd, o, "--order", {"number", "position"}, &order, err) ||
       !source_of(cmd, o, &source, &expressions, err) || !parse_seconds(cmd, o, &seconds, err))
     return kUsage;
-  auto target_it = o.values.find("-o");
-  if (target_it == o.values.end() || target_it->second.empty()) {
+  auto target_it = o.options.find("-o");
+  if (target_it == o.options.end() || target_it->second.empty()) {
     usage(cmd, "-o CIRCUIT names the circuit file to write", err);
     return kUsage;
   }
@@ -340,6 +341,81 @@ int run_synth(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (!s.exact)
     out << shown << ": some forms are possibly not minimal: the search stopped after " << seconds
         << " s\n";
+  return kOk;
+}
+
+int kmap_command(const Args& o, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
+  const std::string cmd = "kmap";
+  std::string order, source, expressions;
+  if (!choice(cmd, o, "--order", {"number", "position"}, &order, err) ||
+      !source_of(cmd, o, &source, &expressions, err))
+    return kUsage;
+  std::string picture;
+  if (auto it = o.options.find("-o"); it != o.options.end()) {
+    picture = it->second;
+    std::string ext = picture.size() >= 4 ? picture.substr(picture.size() - 4) : "";
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".png") {
+      usage(cmd, "the picture is saved as PNG; name it *.png", err);
+      return kUsage;
+    }
+  }
+  TabulatedFunction f;
+  if (!load_function_source(source, expressions,
+                            order == "position" ? PlaceOrder::Position : PlaceOrder::Number, &f,
+                            err))
+    return kProblem;
+  const std::string from = expressions.empty() ? source : std::string("expr");
+  const int n = static_cast<int>(f.inputs.size());
+  if (n < kMinKmapInputs || n > kMaxKmapInputs) {
+    err << escape_for_terminal(from) << ": " << count(n, "input")
+        << "; Karnaugh maps are drawn for 2 to 6 inputs\n";
+    return kProblem;
+  }
+  std::vector<Minimised> covers;
+  for (size_t j = 0; j < f.outputs.size(); ++j) covers.push_back(minimise(f.on[j], f.dc[j]));
+  // Line by line: the line breaks are the text's own.
+  const std::string text = kmap_text(f, covers);
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    out << escape_for_terminal(std::string_view(text).substr(at, end - at)) << '\n';
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  if (picture.empty()) return kOk;
+  // The picture needs the toolkit's fonts, offscreen.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char arg0[] = "circuit-tool";
+  static char* argv[] = {arg0, nullptr};
+  // The toolkit's own notes (a missing runtime folder and the like) would mix with our messages.
+  struct QuietQt {
+    QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+          if (type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "circuit-tool kmap: %s\n", msg.toLocal8Bit().constData());
+        });
+    ~QuietQt() { qInstallMessageHandler(previous); }
+  } quiet;
+  std::unique_ptr<QGuiApplication> own_app;
+  if (!QGuiApplication::instance()) {
+    prepare_qt_environment();
+    own_app = std::make_unique<QGuiApplication>(argc, argv);
+  }
+  const QImage image = kmap_picture(f, covers);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "PNG");
+  if (image.isNull() || !writer.write(image)) {
+    err << escape_for_terminal(picture) << ": cannot make the picture\n";
+    return kProblem;
+  }
+  // Whole or not at all: beside the target first, then renamed over it.
+  std::string why;
+  if (!write_file_atomically(picture, png.toStdString(), &why)) {
+    err << escape_for_terminal(picture) << ": " << escape_for_terminal(why) << '\n';
+    return kProblem;
+  }
   return kOk;
 }
 

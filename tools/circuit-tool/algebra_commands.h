@@ -1,21 +1,19 @@
 #pragma once
 // The commands on a circuit's algebra: `expr` (minimal sums of products or products of sums),
-// `synth` (a drawn circuit from a table or expressions) and `kmap` (Karnaugh maps). Each takes the
-// arguments after its name and returns the exit status: 0 done, 1 a source that cannot be used,
-// 2 a wrong command line, 3 (expr) a form not proved minimal in time, printed all the same.
+// `synth` (a drawn circuit from a table or expressions) and `kmap` (Karnaugh maps), rows of the
+// command table (see tool_command.h). `expr` exits with 3 when a form is printed that could not be
+// proved minimal in time.
 
 #include <iosfwd>
-#include <string>
-#include <vector>
+
+#include "arguments.h"
 
 namespace lcs::tool {
 
-extern const char* const kExprHelp;
-extern const char* const kSynthHelp;
-extern const char* const kKmapHelp;
+extern const char kExprHelp[], kSynthHelp[], kKmapHelp[];
 
-int run_expr(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int run_synth(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int run_kmap(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int expr_command(const Args& a, std::istream& in, std::ostream& out, std::ostream& err);
+int synth_command(const Args& a, std::istream& in, std::ostream& out, std::ostream& err);
+int kmap_command(const Args& a, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace lcs::tool
