@@ -11,10 +11,15 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "bench_import.h"
+#include "circuit/model.h"
 #include "commands.h"
 #include "expression.h"
+#include "files/circuit_file.h"
 #include "function_source.h"
 #include "minimise.h"
+#include "synth.h"
+#include "truth_table.h"
 #include "work_dir.h"
 
 namespace lcs::tool {
@@ -416,5 +421,221 @@ TEST(ExprCommand, HeuristicBeyondTheTimeIsMarked) {
   expect_same_function(tabulate(source), r.out.substr(0, r.out.find('#')));
 }
 
+// ---- synth: a table, a drawn circuit, and the circuit checked as a teacher checks one.
+
+namespace synth_checks {
+
+struct Box {
+  int x1, y1, x2, y2;
+  bool lamp;
+  int cx, cy;
+};
+
+// What the user sees of a drawn circuit: inside the window's canvas when it says it fits, input
+// buttons and lamps top to bottom in order, segments horizontal or vertical, none through the body
+// of a gate or lamp (a line only touches a gate at its terminals and a lamp at its centre), and
+// only the gates of the style.
+void expect_drawn_well(const CircuitModel& m, bool fits, const std::string& style) {
+  std::vector<Box> boxes;
+  for (GateKind k : kAllGateKinds) {
+    const std::string name = gate_kind_name(k);
+    const bool allowed = style == "nand"  ? name == "NAND"
+                         : style == "nor" ? name == "NOR"
+                         : style == "xor" ? name != "NAND" && name != "NOR"
+                                          : name == "NOT" || name == "AND" || name == "OR";
+    if (!allowed) {
+      EXPECT_TRUE(m.gates(k).empty()) << name << " gates in style " << style;
+    }
+    for (const GateRecord& g : m.gates(k))
+      boxes.push_back({g.x - 13, g.y - 15, g.x + 13, g.y + 15, false, g.x, g.y});
+  }
+  for (const LampRecord& l : m.butH)
+    boxes.push_back({l.x - 12, l.y - 10, l.x + 12, l.y + 10, true, l.x, l.y});
+  if (fits) {
+    for (const Box& b : boxes)
+      EXPECT_TRUE(b.x1 > 100 && b.x2 < 1298 && b.y1 > 30 && b.y2 < 658)
+          << "a gate or lamp outside the window at " << b.cx << "," << b.cy;
+  }
+  int previous = 0;
+  for (const LineButtonRecord& r : m.line_B) {
+    if (r.empty()) continue;
+    EXPECT_GT(r.y, previous) << "input " << r.label << " stands above the one before it";
+    previous = r.y;
+  }
+  previous = 0;
+  for (const LampRecord& l : m.butH) {
+    EXPECT_GT(l.y, previous) << "a lamp above the one before it";
+    previous = l.y;
+  }
+  for (size_t k = 0; k < m.line.size(); ++k) {
+    const std::vector<int>& v = m.line[k];
+    ASSERT_EQ(v.size() % 4, 0u);
+    for (size_t i = 0; i + 3 < v.size(); i += 4) {
+      const int x1 = v[i], y1 = v[i + 1], x2 = v[i + 2], y2 = v[i + 3];
+      SCOPED_TRACE("line " + std::to_string(k + 1) + " segment " + std::to_string(i / 4));
+      ASSERT_TRUE(x1 == x2 || y1 == y2);
+      if (fits) {
+        EXPECT_TRUE(std::max(x1, x2) < 1298 && std::min(y1, y2) > 30 && std::max(y1, y2) < 658);
+      }
+      for (const Box& b : boxes) {
+        if (b.lamp && x2 == b.cx && y2 == b.cy) continue;
+        const bool inside = std::max(x1, x2) > b.x1 && std::min(x1, x2) < b.x2 &&
+                            std::max(y1, y2) > b.y1 && std::min(y1, y2) < b.y2;
+        ASSERT_FALSE(inside) << "runs through the gate or lamp at " << b.cx << "," << b.cy;
+      }
+    }
+  }
+}
+
+CircuitModel read_circuit(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  CircuitFileReadResult r = parse_circuit_file(text.str());
+  EXPECT_TRUE(r.ok) << file;
+  return r.model;
+}
+
+// synth, then test against the table (and, when given, equiv against expressions): the round
+// trip a teacher makes.
+void round_trip(const fs::path& table, const std::string& style, const fs::path& dir,
+                const std::string& expressions = "") {
+  SCOPED_TRACE(table.filename().string() + " in style " + style);
+  const fs::path circuit = dir / ("synth-" + style + ".txt");
+  const ToolRun s = tool({"synth", "--style", style, table.string(), "-o", circuit.string()});
+  ASSERT_EQ(s.status, 0) << s.err;
+  const bool fits = s.out.find("fits the program's window") != std::string::npos;
+  EXPECT_TRUE(fits || s.out.find("larger than the 1298 x 658") != std::string::npos) << s.out;
+  const ToolRun t = tool({"test", circuit.string(), table.string()});
+  EXPECT_EQ(t.status, 0) << t.out << t.err;
+  expect_drawn_well(read_circuit(circuit), fits, style);
+  if (!expressions.empty()) {
+    const fs::path e = dir / "forms.expr";
+    std::ofstream(e) << expressions;
+    const ToolRun q = tool({"equiv", circuit.string(), e.string()});
+    EXPECT_EQ(q.status, 0) << q.out << q.err;
+  }
+}
+
+}  // namespace synth_checks
+
+TEST(SynthCommand, EveryExampleTableInEveryStyle) {
+  lcs::testing::TempWorkDir dir;
+  const fs::path examples = lcs::testing::source_data_dir() / "examples";
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".table") continue;
+    ++seen;
+    // The forms expr prints, with every input declared: equiv pairs inputs in order.
+    const ToolRun forms = tool({"expr", entry.path().string()});
+    ASSERT_EQ(forms.status, 0) << forms.err;
+    TabulatedFunction f;
+    std::ostringstream ignored;
+    ASSERT_TRUE(load_function_source(entry.path().string(), "", PlaceOrder::Number, &f, ignored));
+    std::string declared = "input ";
+    for (size_t i = 0; i < f.inputs.size(); ++i) declared += (i ? ", " : "") + f.inputs[i];
+    for (const char* style : {"sop", "nand", "nor", "xor"})
+      synth_checks::round_trip(entry.path(), style, dir.path(), declared + ";\n" + forms.out);
+  }
+  EXPECT_GE(seen, 10);
+}
+
+// The same round trip in-process for a thousand random tables: the circuit file's text, read back
+// as Open reads it, against the table as test reads it.
+TEST(SynthCommand, ThousandRandomTablesWithDontCares) {
+  std::mt19937 rng(1000);
+  const std::pair<const char*, SynthStyle> styles[] = {{"sop", SynthStyle::Sop},
+                                                       {"nand", SynthStyle::Nand},
+                                                       {"nor", SynthStyle::Nor},
+                                                       {"xor", SynthStyle::Xor}};
+  for (int k = 0; k < 1000; ++k) {
+    const int n = 1 + static_cast<int>(rng() % 6), outputs = 1 + static_cast<int>(rng() % 3);
+    std::string text = "# a random table\n";
+    for (std::uint32_t v = 0; v < (1u << n); ++v) {
+      if (v > 0 && k % 2 && rng() % 5 == 0) continue;  // a row not given: any value will do
+      for (int i = n - 1; i >= 0; --i) text += ((v >> i) & 1) ? '1' : '0';
+      text += " | ";
+      for (int j = 0; j < outputs; ++j) {
+        const unsigned r = rng() % 10;
+        text += k % 2 && r == 0 ? '-' : r < 5 ? '1' : '0';
+      }
+      text += '\n';
+    }
+    SCOPED_TRACE(text);
+    const auto& [style_name, style] = styles[k % 4];
+    SCOPED_TRACE(style_name);
+    TabulatedFunction f;
+    std::vector<FileProblem> problems;
+    ASSERT_TRUE(tabulate_truth_table(text, &f, &problems));
+    const CircuitModel drawn = import_bench(synthesise(f, style, std::nullopt).netlist);
+    const std::string file =
+        write_circuit_file(drawn, [](ButtonHandle h) { return "button" + std::to_string(h); });
+    CircuitFileReadResult back = parse_circuit_file(file);
+    ASSERT_TRUE(back.ok);
+    TruthTable table;
+    ASSERT_TRUE(parse_truth_table(text, static_cast<size_t>(n), static_cast<size_t>(outputs),
+                                  &table, &problems));
+    const std::vector<RowFailure> failures = check_truth_table(back.model, table);
+    ASSERT_TRUE(failures.empty()) << "row " << failures[0].row->number << " gives "
+                                  << failures[0].actual;
+    synth_checks::expect_drawn_well(back.model, n <= 4, style_name);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(SynthCommand, FromExpressionsAndPlainWordsOnSize) {
+  lcs::testing::TempWorkDir dir;
+  const std::string forms = "s = a ^ b ^ c; carry = a b + a c + b c;";
+  for (const char* style : {"sop", "nand", "nor", "xor"}) {
+    SCOPED_TRACE(style);
+    const fs::path circuit = dir.path() / "adder.txt";
+    const ToolRun s = tool({"synth", "--style", style, "--expr", forms, "-o", circuit.string()});
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.out.find("fits the program's window"), std::string::npos) << s.out;
+    const fs::path e = dir.path() / "adder.expr";
+    std::ofstream(e) << forms;
+    EXPECT_EQ(tool({"equiv", circuit.string(), e.string()}).status, 0);
+    EXPECT_EQ(tool({"test", circuit.string(), "--expr", forms}).status, 0);
+    EXPECT_EQ(tool({"test", circuit.string(), "--expr", "s = a b c; carry = a b;"}).status, 1);
+  }
+  // XOR gates factor parity: three inputs take two XOR gates, not the eight products' tree.
+  const fs::path parity = dir.path() / "parity.txt";
+  ASSERT_EQ(
+      tool({"synth", "--style", "xor", "--expr", "p = a ^ b ^ c", "-o", parity.string()}).status,
+      0);
+  const CircuitModel m = synth_checks::read_circuit(parity);
+  size_t gates = 0;
+  for (GateKind k : kAllGateKinds) gates += m.gates(k).size();
+  EXPECT_EQ(gates, 2u);
+  // Ten inputs of random values: too many products for the window, and it says so.
+  std::string big = "input a, b, c, d, e, f, g, h, i, j;\ny = 0";
+  std::mt19937 rng(10);
+  for (int t = 0; t < 200; ++t) {
+    big += " + ";
+    for (const char* v : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
+      big += std::string(v) + (rng() % 2 ? " " : "' ");
+  }
+  const ToolRun large = tool({"synth", "--expr", big, "-o", (dir.path() / "big.txt").string()});
+  ASSERT_EQ(large.status, 0) << large.err;
+  EXPECT_NE(large.out.find("larger than the 1298 x 658"), std::string::npos) << large.out;
+}
+
+TEST(SynthCommand, Refusals) {
+  lcs::testing::TempWorkDir dir;
+  const std::string out = (dir.path() / "c.txt").string();
+  EXPECT_EQ(tool({"synth", "--expr", "f = a"}).status, 2) << "no -o";
+  EXPECT_EQ(tool({"synth", "--style", "and", "--expr", "f = a", "-o", out}).status, 2);
+  EXPECT_EQ(tool({"synth", "--expr", "f = 1", "-o", out}).status, 1) << "no input";
+  EXPECT_FALSE(fs::exists(out));
+  // A file that cannot be written leaves the old one as it was.
+  std::ofstream(out) << "old";
+  fs::create_directory(dir.path() / "c.txt.d");
+  const ToolRun r = tool({"synth", "--expr", "f = a", "-o", (dir.path() / "c.txt.d").string()});
+  EXPECT_EQ(r.status, 1);
+  std::ifstream in(out);
+  std::string kept;
+  in >> kept;
+  EXPECT_EQ(kept, "old");
+}
 }  // namespace
 }  // namespace lcs::tool

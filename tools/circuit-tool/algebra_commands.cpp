@@ -1,31 +1,29 @@
 #include "algebra_commands.h"
 
-#include "arguments.h"
-#include "tool_command.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <map>
-#include <ostream>
-
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <map>
 #include <memory>
+#include <ostream>
+#include <string_view>
 
+#include "arguments.h"
 #include "bench_import.h"
-#include "kmap.h"
-#include "platform/qt_setup.h"
 #include "expression.h"
 #include "files/circuit_file.h"
 #include "function_source.h"
+#include "kmap.h"
 #include "minimise.h"
+#include "platform/qt_setup.h"
 #include "synth.h"
 #include "text/text_file.h"
+#include "tool_command.h"
 
 namespace lcs::tool {
 
@@ -168,8 +166,8 @@ bool choice(const std::string& cmd, const Args& o, const std::string& name,
 }
 
 // SOURCE or --expr, exactly one of them.
-bool source_of(const std::string& cmd, const Args& o, std::string* source,
-               std::string* expressions, std::ostream& err) {
+bool source_of(const std::string& cmd, const Args& o, std::string* source, std::string* expressions,
+               std::ostream& err) {
   auto e = o.options.find("--expr");
   const size_t want = e == o.options.end() ? 1 : 0;
   if (o.positional.size() != want)

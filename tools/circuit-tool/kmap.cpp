@@ -95,8 +95,7 @@ std::string kmap_text(const TabulatedFunction& f, const std::vector<Minimised>& 
     auto cell = [&](std::uint32_t v) {
       std::string s = f.dc[o].has(v) ? "-" : f.on[o].has(v) ? "1" : "0";
       for (size_t k = 0; k < cubes.size(); ++k)
-        if (cubes[k].contains(v))
-          s += loop_name(k);
+        if (cubes[k].contains(v)) s += loop_name(k);
       return s;
     };
     size_t width = static_cast<size_t>(l.col_vars) + 1;

@@ -1,7 +1,5 @@
 #include "loaders.h"
 
-#include "function_source.h"
-
 #include <cctype>
 #include <filesystem>
 #include <ostream>
@@ -9,6 +7,7 @@
 #include "bench_import.h"
 #include "compiled_eval.h"
 #include "files/circuit_limits.h"
+#include "function_source.h"
 #include "text/text_file.h"
 
 namespace lcs::tool {

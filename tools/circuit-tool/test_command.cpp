@@ -97,8 +97,8 @@ int test_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::os
   }
   const std::vector<RowFailure> failures = check_truth_table(m, t);
   for (const RowFailure& f : failures)
-    out << table << (expr ? std::string() : ':' + std::to_string(f.row->number)) << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
-        << ", got " << f.actual << '\n';
+    out << table << (expr ? std::string() : ':' + std::to_string(f.row->number)) << ": " << f.inputs
+        << " | expected " << t.lamps_of(*f.row) << ", got " << f.actual << '\n';
   out << file << ": " << (failures.empty() ? "passed" : "failed") << ", "
       << t.rows.size() - failures.size() << " of " << count(t.rows.size(), "row") << " right\n";
   return failures.empty() ? kOk : kProblem;
