@@ -130,7 +130,9 @@ Example (a NOT gate between line 1 and lamp 0):
 
 Draws the program's main window for the circuit, with the program's own widgets (offscreen), and
 saves it as a PNG picture: the canvas with its lines, the gates, lamps and line buttons, and the
-toolbar, as the program shows the circuit right after Open.
+toolbar, as the program shows the circuit right after Open. The picture is written whole or not
+at all: when it cannot be written (a full disk, a file size limit) the exit status is 1, the
+message says why, and a picture already at OUT.png stays as it was.
 
   --inputs BITS  show run mode: press Run, then the buttons of the input lines whose character in
                  BITS is 1 (one character 0 or 1 per input line, in line-number order); lines are
@@ -257,6 +259,9 @@ void report(std::ostream& err, const std::string& file, std::vector<FileProblem>
 
 // Reads a circuit file as Open does; false after reporting why not.
 bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
+  // A save over the file that was cut off halfway is finished (the old text put back) first.
+  std::string unfinished;
+  if (!finish_interrupted_save(file, &unfinished)) err << escape_for_terminal(unfinished) << '\n';
   const std::optional<std::string> text = read_file(file, kMaxCircuitFileBytes, err);
   if (!text) return false;
   CircuitFileReadResult r = parse_circuit_file(*text);
