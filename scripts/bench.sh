@@ -29,14 +29,14 @@ if [ -z "${LCS_BENCH_CHILD:-}" ]; then
     trap 'rm -f "$raw" "$report.tmp"' EXIT
     load_before=$(cut -d' ' -f1-3 /proc/loadavg)
     started=$(date -u '+%Y-%m-%d %H:%M UTC')
-    status=0
-    LCS_BENCH_CHILD=1 "$0" "$@" | tee "$raw" || status=$?
-    [ "${PIPESTATUS[0]}" -eq 0 ] && [ "$status" -eq 0 ] ||
-      { echo "bench.sh: a part failed; $report is left as it was" >&2; exit 1; }
-    load_after=$(cut -d' ' -f1-3 /proc/loadavg)
     commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
     [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ] &&
       commit="$commit with uncommitted changes"
+    status=0
+    LCS_BENCH_CHILD=1 "$0" "$@" | tee "$raw" || status=$?
+    [ "$status" -eq 0 ] ||
+      { echo "bench.sh: a part failed; $report is left as it was" >&2; exit 1; }
+    load_after=$(cut -d' ' -f1-3 /proc/loadavg)
     cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
     mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
     os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
@@ -68,14 +68,15 @@ Verilator on the exported module, ABC's `cec`, and a minimal Qt window.
 - **save**: the Save command (written beside the target and renamed over it).
 - **recovery**, **recovery-disk**: the recovery file's copy on the event loop, and its writing.
 TEXT
+      echo
       awk '
-        /^# / { if (intable) { print ""; intable = 0 } print ""; print "#" $0; print ""; next }
-        /^## / { if (intable) { print ""; intable = 0 } print ""; print "##" $0; print ""; next }
-        /^\|/ { if (!intable) print ""; intable = 1; print; next }
-        { if (intable) { print ""; intable = 0 } }
+        function out(s) { if (s != "" || last != "") print s; last = s }
+        /^##? / { out(""); out("#" $0); out(""); next }
+        /^\|/ { if (last != "" && last !~ /^\|/) out(""); out($0); next }
+        { if (last ~ /^\|/) out("") }
         /^[[:space:]]*$/ { next }
-        /^- / { print; next }
-        { print "- " $0 }
+        /^- / { out($0); next }
+        { out("- " $0) }
       ' "$raw"
     } >"$report.tmp"
     mv "$report.tmp" "$report"
