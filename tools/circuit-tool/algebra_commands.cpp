@@ -1,8 +1,6 @@
 #include "algebra_commands.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +18,7 @@
 #include "function_source.h"
 #include "kmap.h"
 #include "minimise.h"
+#include "picture_file.h"
 #include "platform/qt_setup.h"
 #include "synth.h"
 #include "text/text_file.h"
@@ -96,8 +95,8 @@ wrong command line.
 
 Example:
   $ circuit-tool synth data/examples/08-majority.table -o majority.txt
-  majority.txt: 9 lines, 3 input lines, 5 gates, 1 lamp
-  majority.txt: the drawing is ... pixels and fits the program's window
+  majority.txt: 8 lines, 3 input lines, 5 gates, 1 lamp
+  majority.txt: the drawing is 375 x 380 pixels and fits the program's window
 )";
 
 extern const char kKmapHelp[] =
@@ -111,7 +110,7 @@ and so do the first and the last row or column. 2 inputs: x1 down, x2 across; 3:
 across; 4: x1 x2 down, x3 x4 across; 5: two 4 x 4 maps side by side, for x1 = 0 and x1 = 1; 6:
 four 4 x 4 maps side by side, for x1 x2 = 00, 01, 11 and 10.
 
-On the terminal each product of the form gets a letter; each cell shows its value (1, 0, or -
+On the terminal each product of the form gets a capital letter; each cell shows its value (1, 0, or -
 for a don't-care) followed by the letters of the loops that hold it. In the picture each product
 is a loop of its own colour (a loop that wraps round the edge of a map is drawn open at that
 edge), don't-cares are on grey, and the form is written above the map. The picture is written
@@ -127,14 +126,12 @@ than 6 inputs, or a picture that cannot be written; 2 a wrong command line.
 Example:
   $ circuit-tool kmap --expr 'f = a b + c'
   f = a b + c;
-    a = a b
-    b = c
-        c
-    a b 0   1
-     00 0   1b
-     01 0   1b
-     11 1a  1ab
-     10 0   1b
+    A: a b
+    B: c
+        b c
+    a   00  01  11  10
+      0 0   1B  1B  0
+      1 0   1B  1AB 1A
 )";
 
 namespace {
@@ -399,19 +396,11 @@ int kmap_command(const Args& o, std::istream& /*in*/, std::ostream& out, std::os
     prepare_qt_environment();
     own_app = std::make_unique<QGuiApplication>(argc, argv);
   }
-  const QImage image = kmap_picture(f, covers);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "PNG");
-  if (image.isNull() || !writer.write(image)) {
-    err << escape_for_terminal(picture) << ": cannot make the picture\n";
-    return kProblem;
-  }
-  // Whole or not at all: beside the target first, then renamed over it.
+  // Whole or not at all, as render writes its pictures.
   std::string why;
-  if (!write_file_atomically(picture, png.toStdString(), &why)) {
-    err << escape_for_terminal(picture) << ": " << escape_for_terminal(why) << '\n';
+  if (!write_png_safely(kmap_picture(f, covers), picture, &why)) {
+    err << escape_for_terminal(picture)
+        << ": cannot write the picture: " << escape_for_terminal(why) << '\n';
     return kProblem;
   }
   return kOk;
