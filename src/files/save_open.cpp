@@ -256,6 +256,8 @@ void set::open_f() {
   try {
     // The whole file is read and checked before the circuit on screen is touched: a file that
     // cannot be read, or is not a good circuit file, leaves the circuit as it was.
+    // A save over it that was cut off halfway is finished first: the old text goes back.
+    finish_interrupted_save(to_path(*path), nullptr);
     FileReadResult content = read_regular_file(to_path(*path), kMaxCircuitFileBytes);
     if (content.status == FileReadResult::Status::TooLarge) {
       refuse(text(Text::TooLarge).arg(kMaxCircuitFileBytes >> 20));
