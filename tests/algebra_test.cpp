@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -17,6 +18,7 @@
 #include "expression.h"
 #include "files/circuit_file.h"
 #include "function_source.h"
+#include "kmap.h"
 #include "minimise.h"
 #include "synth.h"
 #include "truth_table.h"
@@ -456,6 +458,14 @@ void expect_drawn_well(const CircuitModel& m, bool fits, const std::string& styl
       EXPECT_TRUE(b.x1 > 100 && b.x2 < 1298 && b.y1 > 30 && b.y2 < 658)
           << "a gate or lamp outside the window at " << b.cx << "," << b.cy;
   }
+  // No gate stands there for nothing: each output feeds a gate or a lamp.
+  std::set<int> read;
+  for (GateKind k : kAllGateKinds)
+    for (const GateRecord& g : m.gates(k)) read.insert({g.in1, g.in2});
+  for (const LampRecord& l : m.butH) read.insert(l.line);
+  for (GateKind k : kAllGateKinds)
+    for (const GateRecord& g : m.gates(k))
+      EXPECT_TRUE(read.count(g.out)) << "the gate at " << g.x << "," << g.y << " feeds nothing";
   int previous = 0;
   for (const LineButtonRecord& r : m.line_B) {
     if (r.empty()) continue;
@@ -636,6 +646,115 @@ TEST(SynthCommand, Refusals) {
   std::string kept;
   in >> kept;
   EXPECT_EQ(kept, "old");
+}
+
+// ---- kmap: the map a student draws, as text and by its pixels.
+
+TEST(KmapCommand, TextOfAFourInputMapWithItsLoopsAndADontCare) {
+  // b d + b' d': the corners and the middle square; 0001 does not matter and stays out.
+  const ToolRun r = tool({"kmap", "--expr", "input a, b, c, d; f = b d + b' d';"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "f = b d + b' d';\n"
+            "  A: b d\n"
+            "  B: b' d'\n"
+            "        c d\n"
+            "  a b   00 01 11 10\n"
+            "     00 1B 0  0  1B\n"
+            "     01 0  1A 1A 0\n"
+            "     11 0  1A 1A 0\n"
+            "     10 1B 0  0  1B\n");
+  lcs::testing::TempWorkDir dir;
+  const fs::path table = dir.path() / "f.table";
+  // The same with a don't-care at 0001 and 0011 given as 0.
+  std::ofstream(table) << "0000 | 1\n0001 | -\n0011 | 0\n0010 | 1\n01-0 | 0\n01-1 | 1\n11-1 | 1\n"
+                          "11-0 | 0\n1000 | 1\n1010 | 1\n10-1 | 0\n";
+  const ToolRun t = tool({"kmap", table.string()});
+  ASSERT_EQ(t.status, 0) << t.err;
+  EXPECT_NE(t.out.find("     00 1B -  0  1B\n"), std::string::npos) << t.out;
+}
+
+TEST(KmapCommand, RefusesWhatItCannotDraw) {
+  lcs::testing::TempWorkDir dir;
+  EXPECT_EQ(tool({"kmap", "--expr", "f = a"}).status, 1) << "one input";
+  EXPECT_EQ(tool({"kmap", "--expr", "f = a b c d e f g"}).status, 1) << "seven inputs";
+  EXPECT_EQ(tool({"kmap", "--expr", "f = a b", "-o", (dir.path() / "k.jpg").string()}).status, 2);
+  // A picture that cannot be written: the old file is kept.
+  const fs::path folder = dir.path() / "k.png";
+  fs::create_directory(folder);
+  EXPECT_EQ(tool({"kmap", "--expr", "f = a b", "-o", folder.string()}).status, 1);
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// The picture at chosen cells: a cell inside exactly one loop is that loop's colour laid lightly
+// over white, a don't-care outside every loop grey, any other cell white. The cells are found by
+// Gray code here: row r holds the row inputs gray(r), column c the column inputs gray(c).
+TEST(KmapPicture, CellsShowTheirLoopsAndDontCares) {
+  struct Case {
+    const char* name;
+    int inputs;
+    std::vector<Cube> cover;
+    std::vector<std::uint32_t> dont_care;
+  } cases[] = {
+      // b d and b' d' over a b c d (bits a = 8, b = 4, c = 2, d = 1).
+      {"four inputs, corners", 4, {{0b0101, 0b0101}, {0b0101, 0b0000}}, {0b0001}},
+      // a c e over six inputs (a = 32, c = 8, e = 2): only in the maps a b = 10 and 11.
+      {"six inputs", 6, {{0b101010, 0b101010}}, {0b000000}},
+      // x1' over two inputs.
+      {"two inputs", 2, {{0b10, 0b00}}, {}},
+  };
+  auto gray = [](int i) { return i ^ (i >> 1); };
+  auto blend = [](unsigned colour, int shift) {
+    const int c = static_cast<int>((colour >> shift) & 0xff);
+    return 255 - (255 - c) * 56 / 255;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.inputs;
+    TabulatedFunction f;
+    for (int i = 0; i < n; ++i) f.inputs.push_back("x" + std::to_string(i + 1));
+    f.outputs = {"f"};
+    f.on.assign(1, VectorSet(n));
+    f.dc.assign(1, VectorSet(n));
+    for (std::uint32_t v : c.dont_care) f.dc[0].add(v);
+    for (std::uint32_t v = 0; v < (1u << n); ++v)
+      for (const Cube& k : c.cover)
+        if (k.contains(v) && !f.dc[0].has(v)) f.on[0].add(v);
+    Minimised m;
+    m.cubes = c.cover;
+    const QImage image = kmap_picture(f, {m});
+    ASSERT_FALSE(image.isNull());
+    // Maps take the first n - 4 inputs; rows the next two (one for n = 2, 3), columns the rest.
+    const int map_bits = std::max(0, n - 4), row_bits = n <= 3 ? 1 : 2;
+    const int col_bits = n - map_bits - row_bits;
+    const KmapLayout layout = kmap_layout(n);
+    for (int mp = 0; mp < (1 << map_bits); ++mp)
+      for (int r = 0; r < (1 << row_bits); ++r)
+        for (int col = 0; col < (1 << col_bits); ++col) {
+          const std::uint32_t v =
+              (static_cast<std::uint32_t>(map_bits == 1 ? mp : gray(mp)) << (row_bits + col_bits)) |
+              (static_cast<std::uint32_t>(row_bits == 1 ? r : gray(r)) << col_bits) |
+              static_cast<std::uint32_t>(col_bits == 1 ? col : gray(col));
+          int loops = 0, which = -1;
+          for (size_t k = 0; k < c.cover.size(); ++k)
+            if (c.cover[k].contains(v)) ++loops, which = static_cast<int>(k);
+          if (loops > 1) continue;
+          const auto [x, y] = kmap_cell_origin(layout, 0, mp, r, col);
+          SCOPED_TRACE("map " + std::to_string(mp) + " row " + std::to_string(r) + " column " +
+                       std::to_string(col));
+          const QColor got = image.pixelColor(x + kKmapCell / 2, y + kKmapCell - 10);
+          if (which >= 0) {
+            const unsigned want = kmap_loop_colour(static_cast<size_t>(which));
+            EXPECT_NEAR(got.red(), blend(want, 16), 3);
+            EXPECT_NEAR(got.green(), blend(want, 8), 3);
+            EXPECT_NEAR(got.blue(), blend(want, 0), 3);
+          } else if (f.dc[0].has(v)) {
+            EXPECT_EQ(got, QColor(0xd8, 0xd8, 0xd8));
+          } else {
+            EXPECT_EQ(got, QColor(Qt::white));
+          }
+        }
+  }
 }
 }  // namespace
 }  // namespace lcs::tool

@@ -203,7 +203,23 @@ Synthesised synthesise(const TabulatedFunction& f, SynthStyle style,
   }
   s.netlist.inputs = f.inputs;
   for (int net : outputs) s.netlist.outputs.push_back(g.name(net));
-  s.netlist.gates = g.take_gates();
+  // Only the gates that some output reads: a style's rewrites leave inverters behind that a
+  // cancelled double negation made unneeded, and they would stand in the drawing for nothing.
+  std::vector<BenchGate> gates = g.take_gates();
+  std::map<std::string, size_t> gate_of;
+  for (size_t i = 0; i < gates.size(); ++i) gate_of[gates[i].out] = i;
+  std::vector<char> used(gates.size(), 0);
+  std::vector<std::string> todo = s.netlist.outputs;
+  while (!todo.empty()) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    auto it = gate_of.find(name);
+    if (it == gate_of.end() || used[it->second]) continue;
+    used[it->second] = 1;
+    for (const std::string& in : gates[it->second].ins) todo.push_back(in);
+  }
+  for (size_t i = 0; i < gates.size(); ++i)
+    if (used[i]) s.netlist.gates.push_back(std::move(gates[i]));
   return s;
 }
 
