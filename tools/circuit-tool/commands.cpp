@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,10 +18,12 @@
 #include "app/program_help.h"
 #include "bench_import.h"
 #include "bench_netlist.h"
+#include "circuit_warnings.h"
 #include "compiled_eval.h"
 #include "equivalence.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
+#include "grade_command.h"
 #include "text/text_file.h"
 #include "truth_table.h"
 #include "verilog_export.h"
@@ -50,6 +54,7 @@ Commands:
   render FILE OUT.png            draw the program's window for the circuit into a PNG picture
   equiv A B                      prove two circuits (or .bench netlists) the same function
   test FILE TABLE                check a circuit against an expected truth table
+  grade --table T SUBMISSION...  grade a class: every circuit against a table or a reference
   import-bench NETLIST OUT       turn an ISCAS .bench netlist into a drawn circuit file
   export-verilog FILE            print the circuit as a structural Verilog module
 
@@ -62,6 +67,7 @@ Examples:
   circuit-tool render --inputs 10101 c17.txt c17.png
   circuit-tool equiv c17.txt c17.bench
   circuit-tool test c17.txt c17-table.txt
+  circuit-tool grade --table half-adder.table --format csv --output grades.csv class/
   circuit-tool import-bench c17.bench c17.txt
   circuit-tool export-verilog c17.txt > c17.v
 
@@ -194,7 +200,7 @@ Example (the c17 netlist against its import and against a copy with one gate cha
   different: on input vector 00000
     c17.bench: 00
     c17-mutant.bench: 10
-    outputs that differ (counted from 1): 1 (G22gat / G22gat)
+    outputs that differ (counted from 0, as lamps are): 0 (G22gat / G22gat)
 )"},
     {"test", R"(Usage: circuit-tool test FILE TABLE
 
@@ -221,6 +227,52 @@ Example (a teacher's table for "lamp 0 is line 1 AND line 2", and a circuit with
   and.table:4: 10 | expected 0, got 1
   or.txt: failed, 1 of 3 rows right
 )"},
+    {"grade",
+     R"(Usage: circuit-tool grade (--table TABLE | --reference KEY) [--order number|position]
+                          [--format text|csv|json|gradescope] [--output FILE] [--strict]
+                          SUBMISSION...
+
+Grades every SUBMISSION against one key and gives each one verdict. A SUBMISSION is a circuit file
+or a folder, which stands for its *.txt files sorted by name (other files in it are not read). The
+key is a truth table (--table, written as for test, "-" for what does not matter) or a reference
+(--reference): a circuit file, or an ISCAS netlist when its name ends in .bench.
+
+Verdicts:
+  passed      every row of the table is right, or the circuit is the reference's function
+  failed      with the rows right of all rows, a score (rows right / rows) and the first failing
+              rows (inputs, expected, got; at most 5, then "and N more")
+  not graded  with the reason: a damaged file (its row and the reader's reason), other numbers of
+              input lines or lamps than the key has (both counts), a circuit with feedback against
+              a reference, a file that cannot be read, a folder without .txt files
+Against a reference the equivalence engine decides; a circuit that differs is scored over its
+whole truth table when it has at most 20 inputs, and only passes or fails beyond. A circuit that
+fails when matched by number but would pass by position gets a line that says so. Warnings (as
+check prints them) are reported with each circuit.
+
+  --order number    match input lines and lamps by number, as they were created (the default)
+  --order position  match them as drawn: input lines top to bottom by their button on the rail,
+                    lamps top to bottom, then left to right; a reference circuit is matched so too
+  --format FORMAT   text (one line per submission and a summary line), csv (one row each: file,
+                    verdict, rows_right, rows, score, first_failing_row, reason), json (the schema
+                    is in the manual page) or gradescope (Gradescope's results.json: one test per
+                    submission with max_score 1, and the total score)
+  --output FILE     write the report to FILE (replaced only once it is written whole)
+  --strict          a circuit with a warning fails, with score 0
+
+All submissions are graded at once across the processor's cores; the report keeps the order of the
+command line. On a terminal a progress line on standard error shows how many are done.
+
+Exit status: 0 every submission passed, 1 any failed, 2 any could not be graded or the key cannot
+be used (then nothing is graded).
+
+Example:
+  $ circuit-tool grade --table half-adder.table class/
+  class/ada.txt: passed, 4 of 4 rows right
+  class/bob.txt: failed, 3 of 4 rows right, score 0.75; failing: 11 | expected 01, got 11
+  class/cy.txt: failed, 0 of 4 rows right, score 0
+  class/cy.txt: would pass with --order position (inputs and lamps matched top to bottom, as drawn)
+  1 passed, 2 failed, 0 not graded, of 3
+)"},
     {"export-verilog", R"(Usage: circuit-tool export-verilog [--module NAME] FILE
 
 Prints a structural Verilog module of the circuit: one input port line<k> per input line k, one
@@ -235,13 +287,16 @@ Example:
 )"},
 };
 
+// A file name as messages and reports show it: outside text, so escaped like any other.
+std::string shown(const std::string& file) { return escape_for_terminal(file); }
+
 // Reads a regular file of at most `limit` bytes whole, by the core's reader: anything else (a
 // directory, a device such as /dev/zero, a FIFO that would block) is refused before a byte is
 // read, and a file beyond the limit at once. Nothing, after reporting why as FILE: reason.
 std::optional<std::string> read_file(const std::string& path, size_t limit, std::ostream& err) {
   FileReadResult r = read_regular_file(path, limit);
   if (r.ok()) return std::move(r.content);
-  err << path << ": ";
+  err << shown(path) << ": ";
   if (r.status == FileReadResult::Status::TooLarge)
     err << "the file is larger than " << limit << " bytes, the most it may have\n";
   else
@@ -252,7 +307,7 @@ std::optional<std::string> read_file(const std::string& path, size_t limit, std:
 // The problems as FILE:ROW: what is wrong, one per line, each message safe for a terminal.
 void report(std::ostream& err, const std::string& file, std::vector<FileProblem> problems) {
   for (FileProblem& p : problems) p.message = escape_for_terminal(p.message);
-  err << format_file_problems(file, problems);
+  err << format_file_problems(shown(file), problems);
 }
 
 // Reads a circuit file as Open does; false after reporting why not.
@@ -267,7 +322,7 @@ bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
   }
   std::string why;
   if (!check_invariants(r.model, &why)) {
-    err << file << ": " << escape_for_terminal(why) << '\n';
+    err << shown(file) << ": " << escape_for_terminal(why) << '\n';
     return false;
   }
   *m = std::move(r.model);
@@ -292,6 +347,8 @@ struct Args {
 };
 
 // Parses options of a command: `flags` take no value, `valued` take the next argument.
+// npos arguments, or with kOneOrMore at least one.
+constexpr size_t kOneOrMore = static_cast<size_t>(-1);
 bool parse_args(const std::string& cmd, const std::vector<std::string>& in, size_t npos,
                 const std::vector<std::string>& flags, const std::vector<std::string>& valued,
                 Args* a, std::ostream& err) {
@@ -309,16 +366,18 @@ bool parse_args(const std::string& cmd, const std::vector<std::string>& in, size
       if (std::find(flags.begin(), flags.end(), s) != flags.end()) {
         a->options[s] = "";
       } else if (std::find(valued.begin(), valued.end(), s) != valued.end()) {
-        if (i + 1 == in.size()) return usage("option " + s + " needs a value");
+        if (i + 1 == in.size()) return usage("option " + escape_for_terminal(s) + " needs a value");
         a->options[s] = in[++i];
       } else {
-        return usage("unknown option '" + s + "'");
+        return usage("unknown option '" + escape_for_terminal(s) + "'");
       }
     } else {
       a->positional.push_back(s);
     }
   }
-  if (a->positional.size() != npos)
+  if (npos == kOneOrMore) {
+    if (a->positional.empty()) return usage("expected at least 1 argument, got 0");
+  } else if (a->positional.size() != npos)
     return usage("expected " + std::to_string(npos) + " argument" + (npos == 1 ? "" : "s") +
                  ", got " + std::to_string(a->positional.size()));
   return true;
@@ -333,6 +392,18 @@ bool parse_bits(std::string_view v, size_t n, std::vector<std::uint8_t>* bits) {
     (*bits)[i] = static_cast<std::uint8_t>(v[i] - '0');
   }
   return true;
+}
+
+bool parse_order(const std::string& cmd, const Args& a, Order* order, std::ostream& err) {
+  auto it = a.options.find("--order");
+  if (it == a.options.end() || it->second == "number") return true;
+  if (it->second == "position") {
+    *order = Order::Position;
+    return true;
+  }
+  err << "circuit-tool " << cmd << ": --order is number or position, not "
+      << quote_for_message(it->second) << '\n';
+  return false;
 }
 
 // Lines of a stream read in large blocks, each handed out where it lies. Of a line longer than
@@ -442,7 +513,7 @@ int cmd_check(const Args& a, std::ostream& out, std::ostream& err) {
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kProblem;
   CompiledCircuit c = compile(m);
-  out << file << ": good: " << count(m.line.size(), "line") << ", "
+  out << shown(file) << ": good: " << count(m.line.size(), "line") << ", "
       << count(c.input_lines.size(), "input line") << ", gates";
   for (GateKind k : kAllGateKinds) {
     int live = 0;
@@ -452,7 +523,10 @@ int cmd_check(const Args& a, std::ostream& out, std::ostream& err) {
   out << ", " << count(c.lamps.size(), "lamp");
   if (c.feedback) out << ", with feedback (through line " << c.feedback_line << ")";
   out << '\n';
-  return kOk;
+  // What the program opens but cannot work: a warning each; a failure only when asked.
+  const std::vector<std::string> warnings = circuit_warnings(m);
+  for (const std::string& w : warnings) out << shown(file) << ": warning: " << w << '\n';
+  return warnings.empty() || !a.options.count("--strict") ? kOk : kProblem;
 }
 
 int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -460,7 +534,9 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kProblem;
   const bool lines = a.options.count("--lines") > 0;
-  VectorRun run(m);
+  Order order = Order::Number;
+  if (!parse_order("eval", a, &order, err)) return kUsage;
+  VectorRun run(m, order);
   const CompiledCircuit& c = run.circuit();
   const size_t n = c.input_lines.size();
   // Without feedback every vector's values are its own, whatever came before: 64 at a time.
@@ -526,12 +602,15 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
 int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
   CircuitModel m;
+  Order order = Order::Number;
+  if (!parse_order("table", a, &order, err)) return kUsage;
   if (!load_circuit(file, &m, err)) return kProblem;
-  CompiledCircuit c = compile(m);
+  CompiledCircuit c = compile(m, order);
   const size_t n = c.input_lines.size();
   if (n > kMaxTableInputs) {
-    err << file << ": the circuit has " << n << " input lines; a truth table is made for at most "
-        << kMaxTableInputs << " (2^" << kMaxTableInputs << " rows)\n";
+    err << shown(file) << ": the circuit has " << n
+        << " input lines; a truth table is made for at most " << kMaxTableInputs << " (2^"
+        << kMaxTableInputs << " rows)\n";
     return kProblem;
   }
   out << "# inputs (line numbers): " << line_list(c.input_lines)
@@ -573,7 +652,7 @@ int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
   } else {
     std::string lamp_chars;
     std::vector<std::uint8_t> bits(n);
-    VectorRun run(m);
+    VectorRun run(m, order);
     for (size_t r = 0; r < rows && !stopped(); ++r) {
       run.restart();
       for (size_t i = 0; i < n; ++i) bits[i] = (r >> (n - 1 - i)) & 1;
@@ -611,7 +690,9 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   std::string why;
   CircuitModel m = import_bench(n);
   if (!check_invariants(m, &why)) {  // a fault of the importer, never of the netlist
-    err << netlist << ": internal error, the imported circuit is not valid: " << why << '\n';
+    err << shown(netlist)
+        << ": internal error, the imported circuit is not valid: " << escape_for_terminal(why)
+        << '\n';
     return kProblem;
   }
   int far = 0;
@@ -621,7 +702,7 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
     for (const GateRecord& g : m.gates(k)) far = std::max({far, g.x, g.y});
   for (const LampRecord& l : m.butH) far = std::max({far, l.x, l.y});
   if (far > kCoordinateLimit) {
-    err << netlist << ": the drawing would reach " << far << " pixels, beyond the "
+    err << shown(netlist) << ": the drawing would reach " << far << " pixels, beyond the "
         << kCoordinateLimit << " that the program reads; the netlist is too deep or too wide\n";
     return kProblem;
   }
@@ -629,21 +710,21 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
       write_circuit_file(m, [](ButtonHandle h) { return "button" + std::to_string(h); });
   // What the program's Open would say of it: it must take every file this writes.
   if (CircuitFileReadResult back = parse_circuit_file(file); !back.ok) {
-    err << netlist << ": internal error, the program would refuse the imported circuit:\n";
+    err << shown(netlist) << ": internal error, the program would refuse the imported circuit:\n";
     report(err, target, back.problems);
     return kProblem;
   }
   if (!write_file_atomically(target, file, &why)) {
-    err << target << ": " << why << '\n';
+    err << shown(target) << ": " << escape_for_terminal(why) << '\n';
     return kProblem;
   }
   int gates = 0;
   for (GateKind k : kAllGateKinds) gates += static_cast<int>(m.gates(k).size());
-  out << target << ": " << count(m.line.size(), "line") << ", "
+  out << shown(target) << ": " << count(m.line.size(), "line") << ", "
       << count(n.inputs.size(), "input line") << ", " << count(gates, "gate") << ", "
       << count(m.butH.size(), "lamp") << "\n";
   const auto [w, h] = drawing_size(m);
-  out << target << ": the drawing is " << w << " x " << h << " pixels";
+  out << shown(target) << ": the drawing is " << w << " x " << h << " pixels";
   if (w <= kVisibleWidth && h <= kVisibleHeight) {
     out << " and fits the program's window\n";
   } else {
@@ -662,7 +743,8 @@ int cmd_export(const Args& a, std::ostream& out, std::ostream& err) {
                            ? a.options.at("--module")
                            : verilog_module_name(std::filesystem::path(file).stem().string());
   if (module != verilog_module_name(module)) {
-    err << "circuit-tool export-verilog: '" << module << "' is not a usable Verilog module name\n";
+    err << "circuit-tool export-verilog: '" << escape_for_terminal(module)
+        << "' is not a usable Verilog module name\n";
     return kUsage;
   }
   std::string v, why;
@@ -670,7 +752,7 @@ int cmd_export(const Args& a, std::ostream& out, std::ostream& err) {
           m, module,
           "Exported by circuit-tool from " + std::filesystem::path(file).filename().string(), &v,
           &why)) {
-    err << file << ": " << why << '\n';
+    err << shown(file) << ": " << escape_for_terminal(why) << '\n';
     return kProblem;
   }
   out << v;
@@ -678,7 +760,7 @@ int cmd_export(const Args& a, std::ostream& out, std::ostream& err) {
 }
 
 // One side of `equiv`: a circuit file, or a netlist when the name ends in .bench.
-bool load_function(const std::string& file, LogicFunction* f, std::ostream& err) {
+bool load_function(const std::string& file, Order order, LogicFunction* f, std::ostream& err) {
   std::string ext = std::filesystem::path(file).extension().string();
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (ext == ".bench") {
@@ -689,9 +771,9 @@ bool load_function(const std::string& file, LogicFunction* f, std::ostream& err)
   }
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return false;
-  CompiledCircuit c = compile(m);
+  CompiledCircuit c = compile(m, order);
   if (c.feedback) {
-    err << file << ": the circuit has feedback (through line " << c.feedback_line
+    err << shown(file) << ": the circuit has feedback (through line " << c.feedback_line
         << "): its values depend on the number of evaluation passes, not only on the inputs, so "
            "it is not a function to compare\n";
     return false;
@@ -712,28 +794,32 @@ constexpr int kCannotAnswer = 2;
 int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& fa = a.positional[0];
   const std::string& fb = a.positional[1];
+  Order order = Order::Number;
+  if (!parse_order("equiv", a, &order, err)) return kUsage;
   LogicFunction f, g;
-  if (!load_function(fa, &f, err) || !load_function(fb, &g, err)) return kCannotAnswer;
+  if (!load_function(fa, order, &f, err) || !load_function(fb, order, &g, err))
+    return kCannotAnswer;
   if (f.inputs != g.inputs || f.outputs.size() != g.outputs.size()) {
-    err << "circuit-tool equiv: " << fa << " has " << count(f.inputs, "input") << " and "
-        << count(f.outputs.size(), "output") << ", " << fb << " has " << count(g.inputs, "input")
-        << " and " << count(g.outputs.size(), "output")
+    err << "circuit-tool equiv: " << shown(fa) << " has " << count(f.inputs, "input") << " and "
+        << count(f.outputs.size(), "output") << ", " << shown(fb) << " has "
+        << count(g.inputs, "input") << " and " << count(g.outputs.size(), "output")
         << "; inputs and outputs are paired in order, so both need the same numbers\n";
     return kCannotAnswer;
   }
   EquivalenceResult r = check_equivalence(f, g);
   if (r.equivalent) {
-    out << "equivalent: " << fa << " and " << fb << " give the same outputs for every input vector"
+    out << "equivalent: " << shown(fa) << " and " << shown(fb)
+        << " give the same outputs for every input vector"
         << (f.inputs > 0 ? " (2^" + std::to_string(f.inputs) + ", proved)" : "") << '\n';
     return kOk;
   }
   out << "different: on input vector " << bit_string(r.vector) << '\n'
-      << "  " << fa << ": " << bit_string(r.a_out) << '\n'
-      << "  " << fb << ": " << bit_string(r.b_out) << '\n'
-      << "  outputs that differ (counted from 1):";
+      << "  " << shown(fa) << ": " << bit_string(r.a_out) << '\n'
+      << "  " << shown(fb) << ": " << bit_string(r.b_out) << '\n'
+      << "  outputs that differ (counted from 0, as lamps are):";
   for (size_t o = 0; o < r.a_out.size(); ++o)
     if (r.a_out[o] != r.b_out[o])
-      out << ' ' << o + 1 << " (" << escape_for_terminal(f.output_names[o]) << " / "
+      out << ' ' << o << " (" << escape_for_terminal(f.output_names[o]) << " / "
           << escape_for_terminal(g.output_names[o]) << ')';
   out << '\n';
   return kProblem;
@@ -742,24 +828,68 @@ int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
 int cmd_test(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
   const std::string& table = a.positional[1];
+  Order order = Order::Number;
+  if (!parse_order("test", a, &order, err)) return kUsage;
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kCannotAnswer;
   const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
   if (!text) return kCannotAnswer;
-  const CompiledCircuit c = compile(m);
+  const CompiledCircuit c = compile(m, order);
   TruthTable t;
   std::vector<FileProblem> problems;
-  if (!parse_truth_table(*text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
+  // The table's own widths first: a circuit of another size is one message, not one per row.
+  if (!parse_truth_table(*text, kWidthOfFirstRow, kWidthOfFirstRow, &t, &problems)) {
     report(err, table, problems);
     return kCannotAnswer;
   }
-  const std::vector<RowFailure> failures = check_truth_table(m, t);
+  if (t.rows.empty()) {
+    err << shown(table)
+        << ": the table has no rows, so every circuit would pass it; write one row per "
+        << "input vector to check, as circuit-tool table prints them\n";
+    return kCannotAnswer;
+  }
+  if (t.inputs != c.input_lines.size() || t.lamps != c.lamps.size()) {
+    err << "circuit-tool test: " << shown(file) << " has "
+        << count(c.input_lines.size(), "input line") << " and " << count(c.lamps.size(), "lamp")
+        << "; " << shown(table) << " has " << count(t.inputs, "input") << " and "
+        << count(t.lamps, "lamp") << " (row " << t.rows.front().number << ")\n";
+    return kCannotAnswer;
+  }
+  const std::vector<RowFailure> failures = check_truth_table(m, t, order);
   for (const RowFailure& f : failures)
-    out << table << ':' << f.row->number << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
-        << ", got " << f.actual << '\n';
-  out << file << ": " << (failures.empty() ? "passed" : "failed") << ", "
+    out << shown(table) << ':' << f.row->number << ": " << f.inputs << " | expected "
+        << t.lamps_of(*f.row) << ", got " << f.actual << '\n';
+  out << shown(file) << ": " << (failures.empty() ? "passed" : "failed") << ", "
       << t.rows.size() - failures.size() << " of " << count(t.rows.size(), "row") << " right\n";
   return failures.empty() ? kOk : kProblem;
+}
+
+int cmd_grade(const Args& a, std::ostream& out, std::ostream& err) {
+  GradeCommand c;
+  const bool table = a.options.count("--table") > 0;
+  if (table == (a.options.count("--reference") > 0)) {
+    err << "circuit-tool grade: give the key as either --table TABLE or --reference KEY\n";
+    return kUsage;
+  }
+  if (table)
+    c.table = a.options.at("--table");
+  else
+    c.reference = a.options.at("--reference");
+  if (!parse_order("grade", a, &c.options.order, err)) return kUsage;
+  if (auto it = a.options.find("--format"); it != a.options.end()) {
+    std::optional<ReportFormat> f = parse_report_format(it->second);
+    if (!f) {
+      err << "circuit-tool grade: --format is text, csv, json or gradescope, not "
+          << quote_for_message(it->second) << '\n';
+      return kUsage;
+    }
+    c.format = *f;
+  }
+  if (auto it = a.options.find("--output"); it != a.options.end()) c.output = it->second;
+  c.options.strict = a.options.count("--strict") > 0;
+  c.submissions = a.positional;
+  c.progress = &err == &std::cerr && ::isatty(STDERR_FILENO);
+  return run_grade(c, out, err);
 }
 
 int cmd_render(const Args& a, std::ostream& err) {
@@ -800,7 +930,7 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   }
   auto help = kHelp.find(cmd);
   if (help == kHelp.end()) {
-    err << "circuit-tool: unknown command '" << cmd << "'\n\n" << kOverview;
+    err << "circuit-tool: unknown command '" << escape_for_terminal(cmd) << "'\n\n" << kOverview;
     return kUsage;
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -813,15 +943,15 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   }
   Args a;
   if (cmd == "check") {
-    if (!parse_args(cmd, rest, 1, {}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 1, {"--strict"}, {}, &a, err)) return kUsage;
     return cmd_check(a, out, err);
   }
   if (cmd == "eval") {
-    if (!parse_args(cmd, rest, 1, {"--lines"}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 1, {"--lines"}, {"--order"}, &a, err)) return kUsage;
     return cmd_eval(a, in, out, err);
   }
   if (cmd == "table") {
-    if (!parse_args(cmd, rest, 1, {}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 1, {}, {"--order"}, &a, err)) return kUsage;
     return cmd_table(a, out, err);
   }
   if (cmd == "render") {
@@ -829,16 +959,22 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     return cmd_render(a, err);
   }
   if (cmd == "equiv") {
-    if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 2, {}, {"--order"}, &a, err)) return kUsage;
     return cmd_equiv(a, out, err);
   }
   if (cmd == "test") {
-    if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 2, {}, {"--order"}, &a, err)) return kUsage;
     return cmd_test(a, out, err);
   }
   if (cmd == "import-bench") {
     if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
     return cmd_import(a, out, err);
+  }
+  if (cmd == "grade") {
+    if (!parse_args(cmd, rest, kOneOrMore, {"--strict"},
+                    {"--table", "--reference", "--order", "--format", "--output"}, &a, err))
+      return kUsage;
+    return cmd_grade(a, out, err);
   }
   if (!parse_args(cmd, rest, 1, {}, {"--module"}, &a, err)) return kUsage;
   return cmd_export(a, out, err);
@@ -858,7 +994,8 @@ int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostrea
     err << "circuit-tool: cannot write the output";
     if (e != 0) err << ": " << std::strerror(e);
     err << '\n';
-    const bool answers = !args.empty() && (args[0] == "equiv" || args[0] == "test");
+    const bool answers =
+        !args.empty() && (args[0] == "equiv" || args[0] == "test" || args[0] == "grade");
     if (status == kOk || answers) status = answers ? kCannotAnswer : kProblem;
   }
   return status;
