@@ -4,6 +4,7 @@
 // warnings, and the refusals.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QJsonArray>
@@ -37,6 +38,9 @@ ToolRun tool(std::vector<std::string> args, const std::string& input = "") {
 }
 
 std::string key(const std::string& name) { return (kGrade / name).string(); }
+std::string fixture_tool(const std::string& name) {
+  return (fs::path(LCS_FIXTURES_DIR) / "tool" / name).string();
+}
 
 // A work folder with the class copied in as class/, so reports name files as class/x.txt.
 struct ClassFolder {
@@ -401,6 +405,46 @@ TEST(GradeTest, FileNamesAreEscapedInEveryFormat) {
   }
 }
 
+// Every command: a file name with control characters and bytes that are not UTF-8 reaches the
+// terminal as visible escapes, in answers and in messages alike.
+TEST(GradeTest, EveryCommandEscapesTheFileNamesItEchoes) {
+  TempWorkDir work;
+  const std::string evil = "evil\x1b[2J\r\xff";
+  const std::string shown = "evil\\x1b[2J\\x0d\\xff";
+  fs::copy_file(kGrade / "class/c_wrong.txt", evil + ".txt");
+  fs::copy_file(kGrade / "class/d_damaged.txt", evil + "-damaged.txt");
+  work.write(evil + ".table", "00 | 00\n11 | 01\n");
+  work.write("empty.table", "");
+  const std::string table = evil + ".table", circuit = evil + ".txt";
+  struct Case {
+    std::vector<std::string> args;
+    std::string has;
+  } cases[] = {
+      {{"check", circuit}, shown + ".txt: good"},
+      {{"check", evil + "-damaged.txt"}, shown + "-damaged.txt:16: "},
+      {{"check", evil + "-missing.txt"}, shown + "-missing.txt: cannot read"},
+      {{"test", circuit, table}, shown + ".table:3: 11 | expected 01, got 11"},
+      {{"test", circuit, "empty.table"}, "empty.table: the table has no rows"},
+      {{"test", fixture_tool("loop.txt"), table}, shown + ".table has 2 inputs and 2 lamps"},
+      {{"equiv", circuit, key("half_adder.bench")}, "  " + shown + ".txt: "},
+      {{"table", "--order", "sideways\x1b", circuit}, "not \"sideways\\x1b\""},
+      {{"frobnicate\x1b"}, "unknown command 'frobnicate\\x1b'"},
+      {{"export-verilog", "--module", "m\x1b", circuit}, "'m\\x1b' is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.has);
+    ToolRun r = tool(c.args);
+    const std::string both = r.out + r.err;
+    EXPECT_NE(both.find(c.has), std::string::npos) << both;
+    for (char ch : both) {
+      if (ch != '\n') {
+        EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << both;
+      }
+    }
+    EXPECT_EQ(both.find('\xff'), std::string::npos);
+  }
+}
+
 // Many submissions across all cores: the report is the one a single thread gives, in the order
 // of the command line, on every run.
 TEST(GradeTest, ManySubmissionsComeBackInCommandLineOrder) {
@@ -515,6 +559,63 @@ TEST(GradeTest, OrderPositionMatchesWhatTheStudentSees) {
   }
   // A reference circuit is matched as drawn too: the crossed circuit against itself either way.
   EXPECT_EQ(tool({"grade", "--order", "position", "--reference", crossed, crossed}).status, 0);
+}
+
+// ---- check's warnings
+
+TEST(GradeTest, CheckWarnsOfWhatIsDrawnButCannotWork) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {key("class/a_correct.txt"), {}},  // erased gates (the sections' "not" rows) are no warning
+      {key("class/f_floating_input.txt"),
+       {"AND gate 0 at (520, 400): its upper input has no line"}},
+      {key("warnings.txt"),
+       {"NOT gate 0 at (600, 500): its input has no line",
+        "NOT gate 0 at (600, 500): its output has no line", "lamp 2 at (700, 560) has no line",
+        "input line 5 (its button at (85, 498)) reaches no gate or lamp"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (bool strict : {false, true}) {
+      ToolRun r = strict ? tool({"check", "--strict", c.file}) : tool({"check", c.file});
+      EXPECT_EQ(r.status, strict && !c.warnings.empty() ? 1 : 0) << r.out << r.err;
+      std::istringstream in(r.out);
+      std::vector<std::string> lines;
+      for (std::string l; std::getline(in, l);) lines.push_back(l);
+      ASSERT_EQ(lines.size(), 1 + c.warnings.size()) << r.out;
+      EXPECT_EQ(lines[0].rfind(c.file + ": good: ", 0), 0u);
+      for (size_t i = 0; i < c.warnings.size(); ++i)
+        EXPECT_EQ(lines[1 + i], c.file + ": warning: " + c.warnings[i]);
+    }
+  }
+}
+
+// ---- the progress line: on a terminal only, and never in the report
+
+int run_shell(const std::string& script) {
+  std::ofstream("run.sh") << "T='" << LCS_CIRCUIT_TOOL << "'\n" << script << '\n';
+  const int r = std::system("sh run.sh");
+  return WIFEXITED(r) ? WEXITSTATUS(r) : 128 + WTERMSIG(r);
+}
+
+TEST(GradeTest, ProgressLineOnlyOnATerminal) {
+  ClassFolder c;
+  const std::string table = key("half_adder.table");
+  // Standard error a file: not a byte of progress.
+  EXPECT_EQ(run_shell("\"$T\" grade --table '" + table + "' class > piped.txt 2> err.txt"), 2);
+  EXPECT_EQ(c.work.read("err.txt"), "");
+  // Standard error a terminal (script's pseudo-terminal), the report still in a file.
+  EXPECT_EQ(run_shell("script -qec \"'$T' grade --table '" + table +
+                      "' class > out.txt\" /dev/null > tty.txt"),
+            2);
+  const std::string tty = c.work.read("tty.txt");
+  EXPECT_NE(tty.find("graded 0 of 6"), std::string::npos) << tty;
+  EXPECT_NE(tty.find("\r\x1b[K"), std::string::npos) << tty;  // cleared at the end
+  EXPECT_EQ(c.work.read("out.txt"), c.work.read("piped.txt"));
+  EXPECT_NE(c.work.read("out.txt").find("1 passed, 3 failed, 2 not graded, of 6"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ Works on the circuit files of the logic circuit simulator (the files its Save wr
 reads), with the same reader and the same evaluation as the program.
 
 Commands:
-  check FILE                     report every problem of a circuit file, or a one-line summary
+  check FILE                     report every problem of a circuit file, or a summary and warnings
   eval FILE                      read input vectors on standard input, print the lamp values
   table FILE                     print the truth table over all input lines
   render FILE OUT.png            draw the program's window for the circuit into a PNG picture
@@ -81,19 +81,22 @@ tables) or 16 MiB (netlists, with at most 50,000 gates).
 )";
 
 const std::map<std::string, const char*> kHelp = {
-    {"check", R"(Usage: circuit-tool check FILE
+    {"check", R"(Usage: circuit-tool check [--strict] FILE
 
 Reads FILE with the reader that the program's Open uses. When the program would refuse the file,
 prints every problem found, one per line, as FILE:ROW: what is wrong, and exits with 1. When the
 file is good, prints one line: the number of lines (entries, erased ones included), input lines,
 gates of each kind, lamps (erased gates and lamps are not counted), and whether the circuit has
-feedback (a gate whose output comes back to one of its inputs through other gates).
+feedback (a gate whose output comes back to one of its inputs through other gates). Then one
+line per warning, FILE: warning: ..., for what is drawn but cannot work, with its place (x, y): a
+gate input or output with no line, a lamp with no line, an input line that reaches no gate or
+lamp. Warnings leave the exit status at 0; with --strict they make it 1.
 
 Example:
   $ circuit-tool check c17.txt
   c17.txt: good: 11 lines, 5 input lines, gates NOT 0 OR 0 NOR 0 XOR 0 AND 0 NAND 6, 2 lamps
 )"},
-    {"eval", R"(Usage: circuit-tool eval [--lines] FILE
+    {"eval", R"(Usage: circuit-tool eval [--lines] [--order number|position] FILE
 
 Reads input vectors from standard input, one per line: one character 0 or 1 per input line (a
 line started at the input rail, with its numbered line button), in line-number order. Empty lines
@@ -101,6 +104,8 @@ and lines starting with # are skipped (unless the circuit has no input lines: th
 an empty vector). For each vector prints one line: one character 0 or 1 per lamp that is not
 erased, in lamp-number order (a lamp without a line prints 0, as it stays dark). With --lines it
 prints instead the value of every line, one character per line number, erased lines included.
+With --order position the characters of a vector and of the lamps follow the drawing instead:
+input lines top to bottom, lamps top to bottom and then left to right (see grade --help).
 
 The vectors are applied as run mode shows them: the circuit starts as freshly opened (every value
 0) and Run is pressed (one evaluation); then for each vector the buttons of the input lines whose
@@ -115,12 +120,14 @@ Example (c17 imported; inputs are lines 1 to 5):
   00
   11
 )"},
-    {"table", R"(Usage: circuit-tool table FILE
+    {"table", R"(Usage: circuit-tool table [--order number|position] FILE
 
 Prints the truth table over all input lines: a header naming the input lines (by line number) and
 the lamps (by lamp number), then one row per combination of the inputs, in binary counting order
 with the lowest-numbered input line as the most significant bit. Each row holds the input values,
 " | " and the lamp values, in the header's order. Refuses circuits with more than 20 input lines.
+With --order position the columns follow the drawing: input lines top to bottom, lamps top to
+bottom and then left to right; the header names them in that order.
 
 Each row is what the program shows after opening the file, pressing Run and pressing the buttons
 of the input lines that are 1, in line-number order. Without feedback that is simply the
@@ -174,13 +181,15 @@ Example:
   c17.txt: 11 lines, 5 input lines, 6 gates, 2 lamps
   c17.txt: the drawing is 381 x 540 pixels and fits the program's window
 )"},
-    {"equiv", R"(Usage: circuit-tool equiv A B
+    {"equiv", R"(Usage: circuit-tool equiv [--order number|position] A B
 
 Answers whether A and B are the same function: for every combination of their inputs, the same
 outputs. Each of A and B is a circuit file, or an ISCAS netlist when its name ends in .bench.
 Inputs are paired in order (a circuit's input lines in line-number order, a netlist's INPUT rows
 in order), outputs likewise (a circuit's lamps in lamp order, a netlist's OUTPUT rows in order);
-different numbers of inputs or outputs are refused.
+different numbers of inputs or outputs are refused. With --order position a circuit's input
+lines and lamps are paired as drawn instead (top to bottom; lamps then left to right); a netlist
+keeps its order.
 
 Prints "equivalent" and exits with 0 when it is proved for every input vector; prints "different"
 with one input vector on which they differ, in the notation of eval, the outputs of both on it
@@ -202,7 +211,7 @@ Example (the c17 netlist against its import and against a copy with one gate cha
     c17-mutant.bench: 10
     outputs that differ (counted from 0, as lamps are): 0 (G22gat / G22gat)
 )"},
-    {"test", R"(Usage: circuit-tool test FILE TABLE
+    {"test", R"(Usage: circuit-tool test [--order number|position] FILE TABLE
 
 Checks the circuit FILE against the truth table TABLE, written as table prints it: one row per
 line, the input values (one per input line, in line-number order), "|", and the lamp values (one
@@ -214,7 +223,10 @@ Each row is evaluated as table does and each failing row is printed as TABLE:ROW
 input vector of the row that fails, the expected lamps and the lamps the circuit gives. A last
 line says "passed" or "failed" with the number of rows right. Exit status: 0 every row passed,
 1 a row failed, 2 a wrong command line or a circuit or table that cannot be read or does not
-fit (each table problem reported as TABLE:ROW: what is wrong).
+fit (each table problem reported as TABLE:ROW: what is wrong), a table without rows, or a circuit
+with other numbers of input lines or lamps than the table has. With --order position the table's
+columns are matched to the drawing: input lines top to bottom, lamps top to bottom and then left
+to right.
 
 Example (a teacher's table for "lamp 0 is line 1 AND line 2", and a circuit with an OR gate):
   $ cat and.table
@@ -251,7 +263,8 @@ check prints them) are reported with each circuit.
 
   --order number    match input lines and lamps by number, as they were created (the default)
   --order position  match them as drawn: input lines top to bottom by their button on the rail,
-                    lamps top to bottom, then left to right; a reference circuit is matched so too
+                    lamps top to bottom, then left to right (ties keep number order); a reference
+                    circuit is matched so too
   --format FORMAT   text (one line per submission and a summary line), csv (one row each: file,
                     verdict, rows_right, rows, score, first_failing_row, reason), json (the schema
                     is in the manual page) or gradescope (Gradescope's results.json: one test per

@@ -394,14 +394,14 @@ std::vector<Grade> grade_all(const std::vector<Submission>& subs, const GradeKey
     }
   };
   // With progress to report the calling thread only reports; else it grades as well.
+  if (progress) progress(0, subs.size());
   std::vector<std::thread> pool;
   for (unsigned t = progress ? 0 : 1; t < threads; ++t) pool.emplace_back(work);
   if (progress) {
     std::unique_lock<std::mutex> lock(mutex);
-    while (done < subs.size()) {
+    while (!all_done.wait_for(lock, std::chrono::milliseconds(100),
+                              [&] { return done == subs.size(); }))
       progress(done, subs.size());
-      all_done.wait_for(lock, std::chrono::milliseconds(100), [&] { return done == subs.size(); });
-    }
   } else {
     work();
   }
