@@ -423,7 +423,7 @@ TEST(GradeTest, EveryCommandEscapesTheFileNamesItEchoes) {
       {{"check", circuit}, shown + ".txt: good"},
       {{"check", evil + "-damaged.txt"}, shown + "-damaged.txt:16: "},
       {{"check", evil + "-missing.txt"}, shown + "-missing.txt: cannot read"},
-      {{"test", circuit, table}, shown + ".table:3: 11 | expected 01, got 11"},
+      {{"test", circuit, table}, shown + ".table:2: 11 | expected 01, got 11"},
       {{"test", circuit, "empty.table"}, "empty.table: the table has no rows"},
       {{"test", fixture_tool("loop.txt"), table}, shown + ".table has 2 inputs and 2 lamps"},
       {{"equiv", circuit, key("half_adder.bench")}, "  " + shown + ".txt: "},
