@@ -13,8 +13,10 @@
 #include "app/commands.h"
 #include "app/program_help.h"
 #include "app_fixture.h"
+#include "arguments.h"
 #include "commands.h"
 #include "text/text_file.h"
+#include "tool_command.h"
 
 namespace lcs::testing {
 namespace {
@@ -124,29 +126,38 @@ TEST_F(DocumentationTest, BothProgramsPrintTheirHelpWithTheLicenceAndNeedNoDispl
   }
 }
 
-TEST_F(DocumentationTest, CircuitToolCommandsAreInItsManualPageAndTheReadme) {
-  std::ostringstream out, err;
-  std::istringstream in;
-  ASSERT_EQ(lcs::tool::run_tool({"--help"}, in, out, err), 0);
-  const std::string commands = section(out.str(), "Commands:", "\n");
+TEST_F(DocumentationTest, CircuitToolManualPageDescribesExactlyTheCommandTable) {
+  // The COMMANDS section as entries: ".TP", then ".BI name \" synopsis\"", then the text up to the
+  // next ".TP" or ".PP".
   std::string man = section(source_file("packaging/man/circuit-tool.1"), ".SH COMMANDS", ".SH");
   for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.erase(at, 1);  // roff's \-
+  std::vector<std::pair<std::string, std::string>> entries;  // first line, text
+  for (size_t at = man.find("\n.TP\n"); at != std::string::npos;) {
+    const size_t first = at + 5, text = man.find('\n', first) + 1;
+    const size_t next = std::min(man.find("\n.TP\n", text), man.find("\n.PP\n", text));
+    entries.emplace_back(man.substr(first, text - 1 - first), man.substr(text, next - text));
+    at = man.find("\n.TP\n", text - 1);
+  }
+  const auto commands = lcs::tool::tool_commands();
+  ASSERT_EQ(entries.size(), commands.size()) << "one manual entry per command, in table order";
   const std::string readme = source_file("README.md");
-  std::istringstream lines(commands);
-  int seen = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  ", 0) != 0) continue;
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const lcs::tool::ToolCommand& c = commands[i];
+    const std::string name(c.name);
     SCOPED_TRACE(name);
-    ++seen;
-    EXPECT_TRUE(man.find("\n.BI " + name + " ") != std::string::npos ||
-                man.find("\n.B " + name + "\n") != std::string::npos)
-        << "not in the manual page's COMMANDS";
+    // The arguments as the manual writes them: in italics, in lower case.
+    std::string args = lcs::tool::positional_synopsis(c.synopsis);
+    for (char& ch : args) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(entries[i].first, ".BI " + name + " \" " + args + "\"");
+    // Every option of the synopsis is described in the command's entry.
+    std::string_view syn = c.synopsis;
+    for (size_t at; (at = syn.find("[--")) != std::string_view::npos;) {
+      syn.remove_prefix(at + 1);
+      const std::string option(syn.substr(0, syn.find_first_of(" ]")));
+      EXPECT_NE(entries[i].second.find(option), std::string::npos) << option << " not in its entry";
+    }
     EXPECT_NE(readme.find("circuit-tool " + name), std::string::npos) << "not in README.md";
   }
-  EXPECT_GT(seen, 0);
 }
 
 TEST(LicenceTest, LicenceTextAndMachineReadableCopyright) {

@@ -9,12 +9,13 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <thread>
 
-#include "bench_netlist.h"
 #include "circuit_warnings.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
+#include "loaders.h"
 #include "text/text_file.h"
 
 namespace lcs::tool {
@@ -214,12 +215,6 @@ Outcome match(const CircuitModel& m, const GradeKey& key, Order order) {
 
 }  // namespace
 
-bool is_netlist_name(const std::string& file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return ext == ".bench";
-}
-
 const char* verdict_name(Verdict v) {
   switch (v) {
     case Verdict::Passed:
@@ -258,37 +253,14 @@ bool load_table_key(const std::string& file, GradeKey* key, std::string* why) {
 bool load_reference_key(const std::string& file, GradeKey* key, std::string* why) {
   *key = GradeKey{};
   key->file = file;
-  if (is_netlist_name(file)) {
-    key->netlist = true;
-    FileReadResult r = read_regular_file(file, kMaxNetlistBytes);
-    if (!r.ok()) {
-      *why = escape_for_terminal(file) + ": " + read_failure(r, kMaxNetlistBytes) + "\n";
-      return false;
-    }
-    BenchNetlist n;
-    std::vector<FileProblem> problems;
-    if (!parse_bench(r.content, &n, &problems)) {
-      *why = problem_lines(file, problems);
-      return false;
-    }
-    key->by_number = function_of(n);
-    key->by_position = key->by_number;
-    return true;
-  }
-  std::vector<FileProblem> problems;
-  bool damaged = false;
-  std::optional<CircuitModel> m = read_circuit(file, &problems, &damaged);
-  if (!m) {
-    *why = problem_lines(file, problems);
+  key->netlist = is_netlist_file(file);
+  // Through the loader that equiv uses, so that every netlist form it reads serves as a key.
+  std::ostringstream problems;
+  if (!load_function(file, Order::Number, &key->by_number, problems) ||
+      !load_function(file, Order::Position, &key->by_position, problems)) {
+    *why = problems.str();
     return false;
   }
-  const CompiledCircuit by_number = compile(*m, Order::Number);
-  if (by_number.feedback) {
-    *why = escape_for_terminal(file) + ": " + feedback_reason(by_number) + "\n";
-    return false;
-  }
-  key->by_number = function_of(by_number);
-  key->by_position = function_of(compile(*m, Order::Position));
   return true;
 }
 

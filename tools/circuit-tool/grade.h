@@ -38,11 +38,9 @@ struct GradeKey {
 // Reads a truth table key: false with the problems, one "FILE:ROW: reason" line each (escaped for
 // a terminal), in *why. A table without rows is refused: it would pass anything.
 bool load_table_key(const std::string& file, GradeKey* key, std::string* why);
-// Reads a reference: a netlist when the name says so (see is_netlist_name), else a circuit file,
-// which must have no feedback.
+// Reads a reference as equiv reads its sides (load_function): a netlist, or a circuit file, which
+// must have no feedback.
 bool load_reference_key(const std::string& file, GradeKey* key, std::string* why);
-// A netlist rather than a circuit file: by its extension (.bench), in any letter case.
-bool is_netlist_name(const std::string& file);
 
 enum class Verdict { Passed, Failed, NotGraded };
 const char* verdict_name(Verdict v);  // "passed", "failed", "not graded"
