@@ -140,7 +140,8 @@ TEST_F(DocumentationTest, CircuitToolManualPageDescribesExactlyTheCommandTable) 
   }
   const auto commands = lcs::tool::tool_commands();
   ASSERT_EQ(entries.size(), commands.size()) << "one manual entry per command, in table order";
-  const std::string readme = source_file("README.md");
+  // The README is the front door; circuit-tool's own document in doc/ carries the details.
+  const std::string readme = source_file("README.md") + source_file("doc/circuit-tool.md");
   for (size_t i = 0; i < commands.size(); ++i) {
     const lcs::tool::ToolCommand& c = commands[i];
     const std::string name(c.name);
@@ -156,7 +157,8 @@ TEST_F(DocumentationTest, CircuitToolManualPageDescribesExactlyTheCommandTable) 
       const std::string option(syn.substr(0, syn.find_first_of(" ]")));
       EXPECT_NE(entries[i].second.find(option), std::string::npos) << option << " not in its entry";
     }
-    EXPECT_NE(readme.find("circuit-tool " + name), std::string::npos) << "not in README.md";
+    EXPECT_NE(readme.find("circuit-tool " + name), std::string::npos)
+        << "not in README.md or doc/circuit-tool.md";
   }
 }
 

@@ -49,10 +49,10 @@ be used (then nothing is graded).
 Example:
   $ circuit-tool grade --table half-adder.table class/
   class/ada.txt: passed, 4 of 4 rows right
-  class/bob.txt: failed, 3 of 4 rows right, score 0.75; failing: 11 | expected 01, got 11
-  class/cy.txt: failed, 0 of 4 rows right, score 0
-  class/cy.txt: would pass with --order position (inputs and lamps matched top to bottom, as drawn)
-  1 passed, 2 failed, 0 not graded, of 3
+  class/bo.txt: failed, 1 of 4 rows right, score 0.25; failing: 01 | expected 10, got 01; 10 | expected 10, got 01; 11 | expected 01, got 10
+  class/bo.txt: would pass with --order position (inputs and lamps matched top to bottom, as drawn)
+  class/cy.txt: not graded: the circuit has 3 input lines and 2 lamps; the table has 2 inputs and 2 lamps
+  1 passed, 1 failed, 1 not graded, of 3
 )";
 
 int run_grade(const GradeCommand& c, std::ostream& out, std::ostream& err) {
