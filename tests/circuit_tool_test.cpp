@@ -624,6 +624,75 @@ std::vector<std::vector<int>> all_vectors(size_t inputs) {
   return v;
 }
 
+// A file with a second name (a hard link) can only be written in place, and no system call
+// does that in one step: a kill in the middle may cut the file. Killed at each system call of
+// the import's write, both names read afterwards as the old circuit or the new one once the file
+// is read again (check, like Open, finishes a cut-off save first), and no backup stays.
+TEST(CircuitToolTest, ImportOverAFileWithTwoNamesKilledAtEachSystemCallLosesNothing) {
+  TempWorkDir work;
+  ASSERT_EQ(std::system("command -v strace > /dev/null"), 0) << "strace is not installed";
+  // The old circuit longer than the new one: a cut write leaves the new text and the old tail.
+  const std::string old_bench = (kIscas / "c432.bench").string(),
+                    new_bench = (kIscas / "c17.bench").string();
+  fs::create_directory("saves");
+  ASSERT_EQ(tool({"import-bench", new_bench, "saves/work.txt"}).status, 0);
+  const std::string new_text = read("saves/work.txt");
+  ASSERT_EQ(tool({"import-bench", old_bench, "saves/work.txt"}).status, 0);
+  const std::string old_text = read("saves/work.txt");
+  ASSERT_GT(old_text.size(), new_text.size());
+  fs::create_hard_link("saves/work.txt", "saves/other-name.txt");
+  const std::string import =
+      "'" + std::string(LCS_CIRCUIT_TOOL) + "' import-bench '" + new_bench + "' saves/work.txt";
+  auto put_back_old = [&] {
+    std::ofstream("saves/work.txt", std::ios::binary | std::ios::trunc) << old_text;
+  };
+
+  // Every call from the first look at the file's name on, each as its name and its occurrence
+  // among the calls of that name (as strace's when= counts).
+  ASSERT_EQ(std::system(("strace -o trace.txt " + import + " > /dev/null").c_str()), 0);
+  put_back_old();
+  std::vector<std::pair<std::string, int>> calls;
+  {
+    std::ifstream trace("trace.txt");
+    std::map<std::string, int> seen;
+    bool from = false;
+    for (std::string row; std::getline(trace, row);) {
+      const std::string name = row.substr(0, row.find('('));
+      if (name.empty() ||
+          name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+        continue;
+      const int n = ++seen[name];
+      from = from || (name != "execve" && row.find("saves/work.txt") != std::string::npos);
+      if (from && name != "exit_group") calls.push_back({name, n});
+    }
+  }
+  ASSERT_GT(calls.size(), 10u);
+  int cut = 0;
+  for (const auto& [name, n] : calls) {
+    const std::string at = name + " #" + std::to_string(n);
+    SCOPED_TRACE(at);
+    std::system(("strace -o /dev/null -e trace=" + name + " -e inject=" + name +
+                 ":signal=SIGKILL:when=" + std::to_string(n) + " " + import + " > /dev/null 2>&1")
+                    .c_str());
+    const std::string killed = read("saves/work.txt");
+    if (killed != old_text && killed != new_text) ++cut;
+    ToolRun r = tool({"check", "saves/work.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string now = read("saves/work.txt");
+    EXPECT_TRUE(now == old_text || now == new_text) << now.size() << " bytes";
+    EXPECT_EQ(read("saves/other-name.txt"), now);
+    EXPECT_TRUE(fs::equivalent("saves/work.txt", "saves/other-name.txt"));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("saves")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other-name.txt", "work.txt"}));
+    put_back_old();
+  }
+  // The kills did reach the moment the file is cut.
+  EXPECT_GT(cut, 0);
+  RecordProperty("calls killed", static_cast<int>(calls.size()));
+}
+
 TEST(CircuitToolTest, ImportRefusesBadNetlistsWithTheRow) {
   struct Case {
     std::string name, text, err;

@@ -14,7 +14,9 @@ namespace lcs::tool {
 extern const char kRenderHelp[] =
     R"(Draws the program's main window for the circuit, with the program's own widgets (offscreen), and
 saves it as a PNG picture: the canvas with its lines, the gates, lamps and line buttons, and the
-toolbar, as the program shows the circuit right after Open.
+toolbar, as the program shows the circuit right after Open. The picture is written whole or not
+at all: when it cannot be written (a full disk, a file size limit) the exit status is 1, the
+message says why, and a picture already at OUT.png stays as it was.
 
   --inputs BITS  show run mode: press Run, then the buttons of the input lines whose character in
                  BITS is 1 (one character 0 or 1 per input line, in line-number order); lines are
