@@ -315,7 +315,7 @@ TEST(ExprCommand, EveryShippedExampleInBothForms) {
     ++seen;
     TabulatedFunction f;
     std::ostringstream err;
-    ASSERT_TRUE(load_function_source(entry.path().string(), "", PlaceOrder::Number, &f, err));
+    ASSERT_TRUE(load_function_source(entry.path().string(), "", Order::Number, &f, err));
     for (const char* form : {"sop", "pos"}) {
       const ToolRun r = tool({"expr", "--form", form, entry.path().string()});
       ASSERT_EQ(r.status, 0) << r.err;
@@ -376,7 +376,7 @@ TEST(ExprCommand, ExpressionsAndTablesWithDontCares) {
   EXPECT_EQ(std::count(t.out.begin(), t.out.end(), 'x'), 4) << t.out;
   TabulatedFunction partial;
   std::ostringstream ignored;
-  ASSERT_TRUE(load_function_source(table.string(), "", PlaceOrder::Number, &partial, ignored));
+  ASSERT_TRUE(load_function_source(table.string(), "", Order::Number, &partial, ignored));
   expect_same_function(partial, t.out);
   const fs::path contradiction = dir.path() / "contradiction.table";
   std::ofstream(contradiction) << "0- | 1\n01 | 0\n";
@@ -541,7 +541,7 @@ TEST(SynthCommand, EveryExampleTableInEveryStyle) {
     ASSERT_EQ(forms.status, 0) << forms.err;
     TabulatedFunction f;
     std::ostringstream ignored;
-    ASSERT_TRUE(load_function_source(entry.path().string(), "", PlaceOrder::Number, &f, ignored));
+    ASSERT_TRUE(load_function_source(entry.path().string(), "", Order::Number, &f, ignored));
     std::string declared = "input ";
     for (size_t i = 0; i < f.inputs.size(); ++i) declared += (i ? ", " : "") + f.inputs[i];
     for (const char* style : {"sop", "nand", "nor", "xor"})

@@ -226,8 +226,7 @@ int expr_command(const Args& o, std::istream& /*in*/, std::ostream& out, std::os
   if (!parse_seconds(cmd, o, &seconds, err)) return kUsage;
   TabulatedFunction f;
   if (!load_function_source(source, expressions,
-                            order == "position" ? PlaceOrder::Position : PlaceOrder::Number, &f,
-                            err))
+                            order == "position" ? Order::Position : Order::Number, &f, err))
     return kProblem;
   const Syntax sx = syntax == "verilog" ? Syntax::Verilog
                     : syntax == "latex" ? Syntax::Latex
@@ -264,8 +263,7 @@ int synth_command(const Args& o, std::istream& /*in*/, std::ostream& out, std::o
   const std::string target = target_it->second;
   TabulatedFunction f;
   if (!load_function_source(source, expressions,
-                            order == "position" ? PlaceOrder::Position : PlaceOrder::Number, &f,
-                            err))
+                            order == "position" ? Order::Position : Order::Number, &f, err))
     return kProblem;
   const std::string from = expressions.empty() ? source : std::string("expr");
   if (f.inputs.empty()) {
@@ -357,8 +355,7 @@ int kmap_command(const Args& o, std::istream& /*in*/, std::ostream& out, std::os
   }
   TabulatedFunction f;
   if (!load_function_source(source, expressions,
-                            order == "position" ? PlaceOrder::Position : PlaceOrder::Number, &f,
-                            err))
+                            order == "position" ? Order::Position : Order::Number, &f, err))
     return kProblem;
   const std::string from = expressions.empty() ? source : std::string("expr");
   const int n = static_cast<int>(f.inputs.size());

@@ -63,28 +63,6 @@ std::string strip_blanks(std::string_view s) {
 
 }  // namespace
 
-std::vector<size_t> inputs_by_position(const CircuitModel& m, const std::vector<int>& input_lines) {
-  std::vector<size_t> order(input_lines.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const LineButtonRecord& ra = m.line_B[input_lines[a] - 1];
-    const LineButtonRecord& rb = m.line_B[input_lines[b] - 1];
-    return ra.y != rb.y ? ra.y < rb.y : ra.x < rb.x;
-  });
-  return order;
-}
-
-std::vector<size_t> lamps_by_position(const CircuitModel& m, const std::vector<int>& lamps) {
-  std::vector<size_t> order(lamps.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const LampRecord& la = m.butH[lamps[a]];
-    const LampRecord& lb = m.butH[lamps[b]];
-    return la.y != lb.y ? la.y < lb.y : la.x < lb.x;
-  });
-  return order;
-}
-
 bool tabulate_truth_table(const std::string& text, TabulatedFunction* f,
                           std::vector<FileProblem>* problems) {
   // The shape comes from the first row with values; the header comment, when it is the one
@@ -241,8 +219,8 @@ bool load_expressions(const std::string& expressions, ExpressionSet* e, std::ost
   return true;
 }
 
-bool load_function_source(const std::string& source, const std::string& expressions,
-                          PlaceOrder order, TabulatedFunction* f, std::ostream& err) {
+bool load_function_source(const std::string& source, const std::string& expressions, Order order,
+                          TabulatedFunction* f, std::ostream& err) {
   if (!expressions.empty()) {
     ExpressionSet e;
     if (!load_expressions(expressions, &e, err)) return false;
@@ -277,50 +255,33 @@ bool load_function_source(const std::string& source, const std::string& expressi
       return false;
     }
     const CircuitModel& m = r.model;
-    const CompiledCircuit c = compile(m);
+    // The inputs and lamps in the order asked for, as test and equiv match them.
+    const CompiledCircuit c = compile(m, order);
     const size_t n = c.input_lines.size();
     if (too_many_inputs(source, n, err)) return false;
-    std::vector<size_t> in_order(n), lamp_order(c.lamps.size());
-    std::iota(in_order.begin(), in_order.end(), 0);
-    std::iota(lamp_order.begin(), lamp_order.end(), 0);
-    if (order == PlaceOrder::Position) {
-      in_order = inputs_by_position(m, c.input_lines);
-      lamp_order = lamps_by_position(m, c.lamps);
-    }
     std::vector<std::string> inputs, outputs;
     for (size_t i = 0; i < n; ++i) inputs.push_back("x" + std::to_string(i + 1));
-    for (size_t j : lamp_order) outputs.push_back("lamp" + std::to_string(c.lamps[j]));
-    // Vector v of the result gives input in_order[i] the value of its input i.
-    TabulatedFunction by_number;
-    const int nn = static_cast<int>(n);
+    for (int lamp : c.lamps) outputs.push_back("lamp" + std::to_string(lamp));
     if (!c.feedback) {
-      by_number = tabulate(function_of(c), inputs, outputs);
-    } else {
-      // As `table` shows it: each vector from the freshly opened circuit, through run mode.
-      by_number.on.assign(c.lamps.size(), VectorSet(nn));
-      by_number.dc = by_number.on;
-      VectorRun run(m);
-      std::vector<std::uint8_t> bits(n);
-      std::string lamps;
-      for (std::uint32_t v = 0; v < (std::uint32_t{1} << n); ++v) {
-        run.restart();
-        for (size_t i = 0; i < n; ++i) bits[i] = (v >> (n - 1 - i)) & 1;
-        run.apply(bits);
-        run.lamp_values(&lamps);
-        for (size_t j = 0; j < lamps.size(); ++j)
-          if (lamps[j] == '1') by_number.on[j].add(v);
-      }
+      *f = tabulate(function_of(c), inputs, outputs);
+      return true;
     }
+    // As `table` shows it: each vector from the freshly opened circuit, through run mode.
+    const int nn = static_cast<int>(n);
     f->inputs = inputs;
     f->outputs = outputs;
     f->on.assign(c.lamps.size(), VectorSet(nn));
     f->dc = f->on;
+    VectorRun run(m, order);
+    std::vector<std::uint8_t> bits(n);
+    std::string lamps;
     for (std::uint32_t v = 0; v < (std::uint32_t{1} << n); ++v) {
-      std::uint32_t u = 0;  // the same vector in line-number order
-      for (size_t i = 0; i < n; ++i)
-        if ((v >> (n - 1 - i)) & 1) u |= std::uint32_t{1} << (n - 1 - in_order[i]);
-      for (size_t j = 0; j < lamp_order.size(); ++j)
-        if (by_number.on[lamp_order[j]].has(u)) f->on[j].add(v);
+      run.restart();
+      for (size_t i = 0; i < n; ++i) bits[i] = (v >> (n - 1 - i)) & 1;
+      run.apply(bits);
+      run.lamp_values(&lamps);
+      for (size_t j = 0; j < lamps.size(); ++j)
+        if (lamps[j] == '1') f->on[j].add(v);
     }
     return true;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "circuit/model.h"
+#include "compiled_eval.h"
 #include "expression.h"
 #include "minimise.h"
 #include "truth_table.h"
@@ -18,16 +19,6 @@ struct TabulatedFunction {
   std::vector<std::string> inputs, outputs;  // names, in order
   std::vector<VectorSet> on, dc;             // per output
 };
-
-// How a circuit's inputs and lamps are put in order: by number (input lines by line number, lamps
-// by lamp number) or by their place on screen (input lines top to bottom on the rail, lamps top to
-// bottom, then left to right).
-enum class PlaceOrder { Number, Position };
-
-// The order of a circuit's input lines and of its live lamps by place: indices into the
-// number-ordered lists `input_lines` and `lamps` (as compile() gives them).
-std::vector<size_t> inputs_by_position(const CircuitModel& m, const std::vector<int>& input_lines);
-std::vector<size_t> lamps_by_position(const CircuitModel& m, const std::vector<int>& lamps);
 
 // A truth table read on its own: its inputs and lamps counted from its first row. Vectors that no
 // row gives are don't-cares, as are lamp values '-'. False with the problems found.
@@ -42,10 +33,11 @@ TabulatedFunction tabulate(const ExpressionSet& e);
 
 // Reads SOURCE, whichever it is: a name ending in .bench is a netlist, a file starting with the
 // circuit file's "<begin>" a circuit, anything else a truth table. `expressions`, when not empty,
-// is used instead (as given to --expr: the text itself, or "@FILE" for a file of them).
+// is used instead (as given to --expr: the text itself, or "@FILE" for a file of them). A
+// circuit's input lines and lamps come in `order` (by number, or as drawn: see compile()).
 // False after reporting why not on `err` as FILE:ROW: reason.
-bool load_function_source(const std::string& source, const std::string& expressions,
-                          PlaceOrder order, TabulatedFunction* f, std::ostream& err);
+bool load_function_source(const std::string& source, const std::string& expressions, Order order,
+                          TabulatedFunction* f, std::ostream& err);
 
 // Reads the expressions of --expr (the text itself, or @FILE); false after reporting.
 bool load_expressions(const std::string& expressions, ExpressionSet* e, std::ostream& err);
