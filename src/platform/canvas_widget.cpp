@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/canvas_accessible.h"
+#include "platform/plain_text.h"
 
 namespace lcs {
 
@@ -222,7 +223,8 @@ bool CanvasWidget::event(QEvent* e) {
     const CanvasButton* b = button_at(mapToParent(help->pos()));
     const QString name = b ? button_name(*b) : QString();
     if (!name.isEmpty()) {
-      QToolTip::showText(help->globalPos(), name, this, b->geometry().translated(-pos()));
+      QToolTip::showText(help->globalPos(), plain_tooltip(name), this,
+                         b->geometry().translated(-pos()));
     } else {
       QToolTip::hideText();
       e->ignore();
