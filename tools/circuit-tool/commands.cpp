@@ -1,7 +1,10 @@
 #include "commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,8 @@
 #include "equivalence.h"
 #include "files/circuit_file.h"
 #include "files/circuit_limits.h"
+#include "function_eval.h"
+#include "netlist_formats.h"
 #include "text/text_file.h"
 #include "truth_table.h"
 #include "verilog_export.h"
@@ -48,9 +53,9 @@ Commands:
   eval FILE                      read input vectors on standard input, print the lamp values
   table FILE                     print the truth table over all input lines
   render FILE OUT.png            draw the program's window for the circuit into a PNG picture
-  equiv A B                      prove two circuits (or .bench netlists) the same function
+  equiv A B                      prove two circuits (or netlists) the same function
   test FILE TABLE                check a circuit against an expected truth table
-  import-bench NETLIST OUT       turn an ISCAS .bench netlist into a drawn circuit file
+  import-bench NETLIST OUT       turn a netlist (.bench, AIGER, BLIF) into a drawn circuit file
   export-verilog FILE            print the circuit as a structural Verilog module
 
 Run "circuit-tool COMMAND --help" for the details of a command.
@@ -67,11 +72,21 @@ Examples:
 
 Exit status: 0 success; 1 the circuit, netlist or input has a problem (each reported on standard
 error as FILE:ROW: what is wrong), or for equiv and test the answer "different" or "failed";
-2 the command line is wrong, and for equiv and test also a file that cannot be read or used.
-Every command exits non-zero with a message when its output cannot be written.
+2 the command line is wrong, and for equiv and test also a file that cannot be read or used;
+3 for equiv: undecided, no answer within its --timeout. Every command exits non-zero with a message when its output cannot be written.
 
 Files are read only when they are regular files of at most 64 MiB (circuit files and truth
-tables) or 16 MiB (netlists, with at most 50,000 gates).
+tables) or 256 MiB (netlists, with at most 2,000,000 gates).
+
+Netlists: eval, table, test, equiv and import-bench also read combinational netlists, by the
+file name's extension: ISCAS .bench (with ABC's constants "x = vdd" and "x = gnd"), AIGER 1.9
+.aag (ASCII) and .aig (binary), and BLIF .blif (.model, .inputs, .outputs, .names covers, .end).
+  --netlist-format FORMAT  read every file of the command as bench, aiger or blif
+  --cut-latches            read a sequential netlist's combinational core: each latch's present
+                           state one more input, its next state one more output (latches are
+                           refused without it)
+A netlist is never drawn by eval, table, test and equiv: only memory and the limits above bound
+it. Its inputs and outputs are taken in the file's order.
 )";
 
 const std::map<std::string, const char*> kHelp = {
@@ -87,7 +102,7 @@ Example:
   $ circuit-tool check c17.txt
   c17.txt: good: 11 lines, 5 input lines, gates NOT 0 OR 0 NOR 0 XOR 0 AND 0 NAND 6, 2 lamps
 )"},
-    {"eval", R"(Usage: circuit-tool eval [--lines] FILE
+    {"eval", R"(Usage: circuit-tool eval [--lines] [--netlist-format FORMAT] [--cut-latches] FILE
 
 Reads input vectors from standard input, one per line: one character 0 or 1 per input line (a
 line started at the input rail, with its numbered line button), in line-number order. Empty lines
@@ -104,12 +119,15 @@ previous one presses nothing. For a circuit without feedback this gives the same
 evaluation of the vector; with feedback the answer can depend on the earlier vectors and on the
 order of the presses, as in the program.
 
+FILE may be a netlist (see circuit-tool --help): one character per input in the netlist's
+order, one per output; --lines is for circuit files only.
+
 Example (c17 imported; inputs are lines 1 to 5):
   $ printf '00000\n10101\n' | circuit-tool eval c17.txt
   00
   11
 )"},
-    {"table", R"(Usage: circuit-tool table FILE
+    {"table", R"(Usage: circuit-tool table [--netlist-format FORMAT] [--cut-latches] FILE
 
 Prints the truth table over all input lines: a header naming the input lines (by line number) and
 the lamps (by lamp number), then one row per combination of the inputs, in binary counting order
@@ -118,7 +136,8 @@ with the lowest-numbered input line as the most significant bit. Each row holds 
 
 Each row is what the program shows after opening the file, pressing Run and pressing the buttons
 of the input lines that are 1, in line-number order. Without feedback that is simply the
-circuit's function of its inputs.
+circuit's function of its inputs. FILE may be a netlist (see circuit-tool --help): the header
+then names its inputs and outputs.
 
 Example (a NOT gate between line 1 and lamp 0):
   $ circuit-tool table not.txt
@@ -142,16 +161,19 @@ toolbar, as the program shows the circuit right after Open.
 Example:
   $ circuit-tool render --inputs 10101 c17.txt c17.png
 )"},
-    {"import-bench", R"(Usage: circuit-tool import-bench NETLIST OUT
+    {"import-bench",
+     R"(Usage: circuit-tool import-bench [--netlist-format FORMAT] [--cut-latches] NETLIST OUT
 
 Reads a netlist in the ISCAS .bench form (INPUT(x), OUTPUT(x), x = GATE(a, b, ...) with AND,
-NAND, OR, NOR, XOR, XNOR, NOT, BUF or BUFF in any letter case; # starts a comment) and writes a
+NAND, OR, NOR, XOR, XNOR, NOT, BUF or BUFF in any letter case, x = vdd and x = gnd for the
+constants; # starts a comment), or in AIGER or BLIF (see circuit-tool --help), and writes a
 circuit file that the program opens as a drawn circuit you can go on editing:
   - each INPUT is an input line from the input rail with its line button; input lines are lines
     1, 2, ... in the order of the INPUT rows, so eval vectors line up with the netlist;
   - each OUTPUT ends on a lamp of its own; lamps are numbered in the order of the OUTPUT rows;
   - gates with more than two inputs become balanced trees of two-input gates (NAND and NOR: an
-    AND or OR tree and a final NAND or NOR), XNOR becomes XOR and NOT, BUF is the same line;
+    AND or OR tree and a final NAND or NOR), XNOR becomes XOR and NOT, BUF is the same line,
+    a constant is the first input line XORed with itself (and inverted for 1);
   - gates stand in columns by depth; every line runs as one horizontal trunk on a row of its own
     at the height of its source, with a vertical channel of its own in each column gap where it
     has terminals, and ends on each terminal as connecting by hand does (vertical to the terminal
@@ -161,20 +183,24 @@ Prints what the circuit holds and the size of the drawing, and says plainly when
 larger than the 1298 x 658 pixels of canvas that the program's window shows (the canvas does not
 scroll, so only its top left part can be seen there; render --whole draws it whole).
 Problems are reported as NETLIST:ROW: what is wrong, at most 100 of them. Rows may end in LF,
-CR LF or CR. The netlist must be a regular file of at most 16 MiB with at most 50,000 gates.
+CR LF or CR. The netlist must be a regular file of at most 256 MiB with at most 2,000,000 gates,
+and its drawing must keep to the limits of circuit files (50,000 gates and lamps, 100,000 lines,
+1,000,000 segments); a larger netlist is refused with the limit that its drawing would pass (the
+other commands read it without drawing it).
 
 Example:
   $ circuit-tool import-bench c17.bench c17.txt
   c17.txt: 11 lines, 5 input lines, 6 gates, 2 lamps
   c17.txt: the drawing is 381 x 540 pixels and fits the program's window
 )"},
-    {"equiv", R"(Usage: circuit-tool equiv A B
+    {"equiv",
+     R"(Usage: circuit-tool equiv [--timeout SECONDS] [--netlist-format FORMAT] [--cut-latches] A B
 
 Answers whether A and B are the same function: for every combination of their inputs, the same
-outputs. Each of A and B is a circuit file, or an ISCAS netlist when its name ends in .bench.
-Inputs are paired in order (a circuit's input lines in line-number order, a netlist's INPUT rows
-in order), outputs likewise (a circuit's lamps in lamp order, a netlist's OUTPUT rows in order);
-different numbers of inputs or outputs are refused.
+outputs. Each of A and B is a circuit file, or a netlist by its extension (.bench, .aag, .aig,
+.blif; see circuit-tool --help). Inputs are paired in order (a circuit's input lines in
+line-number order, a netlist's inputs in the file's order), outputs likewise (a circuit's lamps
+in lamp order, a netlist's outputs in order); different numbers of inputs or outputs are refused.
 
 Prints "equivalent" and exits with 0 when it is proved for every input vector; prints "different"
 with one input vector on which they differ, in the notation of eval, the outputs of both on it
@@ -182,6 +208,12 @@ and which outputs differ, and exits with 1. Exits with 2 for a wrong command lin
 cannot be read or is damaged, different numbers of inputs or outputs, or a circuit with feedback
 (a gate whose output comes back to its inputs): its values depend on the number of evaluation
 passes, not only on its inputs, so it is not a function to compare.
+
+  --timeout SECONDS  stop after SECONDS (decimals allowed) without an answer: print "undecided"
+                     with the outputs proved equal so far and those still open, and exit with 3
+
+On a terminal, a long run shows on standard error what it is doing (the phase, and how many
+signals or outputs of all are done); into a pipe or a file nothing but the answer is written.
 
 How: random simulation of 4,096 vectors, 64 at once, finds most differences; then a proof with
 the SAT solver CaDiCaL on a miter of both circuits, after merging gates that are structurally the
@@ -196,9 +228,10 @@ Example (the c17 netlist against its import and against a copy with one gate cha
     c17-mutant.bench: 10
     outputs that differ (counted from 1): 1 (G22gat / G22gat)
 )"},
-    {"test", R"(Usage: circuit-tool test FILE TABLE
+    {"test", R"(Usage: circuit-tool test [--netlist-format FORMAT] [--cut-latches] FILE TABLE
 
-Checks the circuit FILE against the truth table TABLE, written as table prints it: one row per
+Checks the circuit FILE (or a netlist, see circuit-tool --help, its inputs and outputs in the
+file's order) against the truth table TABLE, written as table prints it: one row per
 line, the input values (one per input line, in line-number order), "|", and the lamp values (one
 per lamp, in lamp order). Rows may come in any order and need not cover every combination; "-"
 for an input means the row holds for both of its values (at most 24 per row), "-" for a lamp
@@ -274,22 +307,81 @@ bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
   return true;
 }
 
-// Reads an ISCAS .bench netlist; false after reporting why not.
-bool load_netlist(const std::string& file, BenchNetlist* n, std::ostream& err) {
+struct Args {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;  // "--lines" -> "" for flags
+};
+
+// The netlist options every command that reads netlists takes.
+const std::vector<std::string> kNetlistFlags = {"--cut-latches"};
+const std::vector<std::string> kNetlistValued = {"--netlist-format"};
+
+template <typename... Lists>
+std::vector<std::string> joined(const std::vector<std::string>& first, const Lists&... rest) {
+  std::vector<std::string> all = first;
+  (all.insert(all.end(), rest.begin(), rest.end()), ...);
+  return all;
+}
+
+// The format a file is read in: --netlist-format when given, else its extension's; none for a
+// circuit file.
+std::optional<NetlistFormat> format_of(const Args& a, const std::string& file) {
+  if (auto it = a.options.find("--netlist-format"); it != a.options.end())
+    return netlist_format_named(it->second);
+  return netlist_format_of_file(file);
+}
+
+// Reads a netlist in the given format; false after reporting why not.
+bool load_netlist(const Args& a, const std::string& file, NetlistFormat format, BenchNetlist* n,
+                  std::ostream& err) {
   const std::optional<std::string> text = read_file(file, kMaxNetlistBytes, err);
   if (!text) return false;
   std::vector<FileProblem> problems;
-  if (!parse_bench(*text, n, &problems)) {
+  NetlistReadOptions options;
+  options.cut_latches = a.options.count("--cut-latches") > 0;
+  if (!parse_netlist(*text, format, options, n, &problems)) {
     report(err, file, problems);
     return false;
   }
   return true;
 }
 
-struct Args {
-  std::vector<std::string> positional;
-  std::map<std::string, std::string> options;  // "--lines" -> "" for flags
+// What eval, table and test work on: a circuit file, or a netlist's function, which is never
+// drawn and so is bounded by the netlist limits alone.
+struct Subject {
+  bool netlist = false;
+  CircuitModel model;  // a circuit file's
+  CompiledCircuit circuit;
+  size_t lines = 0;
+  std::vector<std::string> input_names, output_names;  // a netlist's
 };
+
+bool load_subject(const Args& a, const std::string& file, Subject* s, std::ostream& err) {
+  if (const std::optional<NetlistFormat> format = format_of(a, file)) {
+    BenchNetlist n;
+    if (!load_netlist(a, file, *format, &n, err)) return false;
+    LogicFunction f = function_of(n);
+    n = BenchNetlist{};
+    CompiledFunction c = compile_function(f);
+    s->netlist = true;
+    s->circuit = std::move(c.circuit);
+    s->lines = c.lines;
+    s->input_names = std::move(f.input_names);
+    s->output_names = std::move(f.output_names);
+    return true;
+  }
+  if (!load_circuit(file, &s->model, err)) return false;
+  s->circuit = compile(s->model);
+  s->lines = s->model.line.size();
+  return true;
+}
+
+// A list of names for a header, each escaped, blanks and all: "none" for none.
+std::string name_list(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& x : v) s += (s.empty() ? "" : " ") + escape_for_terminal(x);
+  return s.empty() ? "none" : s;
+}
 
 // Parses options of a command: `flags` take no value, `valued` take the next argument.
 bool parse_args(const std::string& cmd, const std::vector<std::string>& in, size_t npos,
@@ -457,14 +549,20 @@ int cmd_check(const Args& a, std::ostream& out, std::ostream& err) {
 
 int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
-  CircuitModel m;
-  if (!load_circuit(file, &m, err)) return kProblem;
+  Subject s;
+  if (!load_subject(a, file, &s, err)) return kProblem;
   const bool lines = a.options.count("--lines") > 0;
-  VectorRun run(m);
-  const CompiledCircuit& c = run.circuit();
+  if (lines && s.netlist) {
+    err << "circuit-tool eval: --lines shows the lines of a circuit file; a netlist has none\n";
+    return kUsage;
+  }
+  const CompiledCircuit& c = s.circuit;
+  // With feedback the vectors are pressed in, one after another, as run mode does.
+  std::optional<VectorRun> run;
+  if (c.feedback) run.emplace(s.model);
   const size_t n = c.input_lines.size();
   // Without feedback every vector's values are its own, whatever came before: 64 at a time.
-  VectorBatch batch(c, m.line.size());
+  VectorBatch batch(c, s.lines);
   std::string result;
   std::string_view row;
   // No vector is longer than its characters and a CR: of longer lines (comments, or wrong) the
@@ -501,16 +599,18 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
     if (!parse_bits(row, n, &bits)) {
       flush_batch();
       out.flush();
-      err << "<stdin>:" << rowno << ": expected " << count(n, "character")
-          << " 0 or 1 (input lines " << line_list(c.input_lines) << ")\n";
+      err << "<stdin>:" << rowno << ": expected " << count(n, "character") << " 0 or 1 ("
+          << (s.netlist ? "inputs " + name_list(s.input_names)
+                        : "input lines " + line_list(c.input_lines))
+          << ")\n";
       return kProblem;
     }
-    run.apply(bits);
+    run->apply(bits);
     if (lines) {
       result.clear();
-      for (int v : run.values()) result.push_back(v ? '1' : '0');
+      for (int v : run->values()) result.push_back(v ? '1' : '0');
     } else {
-      run.lamp_values(&result);
+      run->lamp_values(&result);
     }
     result.push_back('\n');
     out.write(result.data(), static_cast<std::streamsize>(result.size()));
@@ -525,17 +625,22 @@ int cmd_eval(const Args& a, std::istream& in, std::ostream& out, std::ostream& e
 
 int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
-  CircuitModel m;
-  if (!load_circuit(file, &m, err)) return kProblem;
-  CompiledCircuit c = compile(m);
+  Subject s;
+  if (!load_subject(a, file, &s, err)) return kProblem;
+  const CompiledCircuit& c = s.circuit;
   const size_t n = c.input_lines.size();
   if (n > kMaxTableInputs) {
-    err << file << ": the circuit has " << n << " input lines; a truth table is made for at most "
+    err << file << ": the " << (s.netlist ? "netlist" : "circuit") << " has "
+        << count(n, s.netlist ? "input" : "input line") << "; a truth table is made for at most "
         << kMaxTableInputs << " (2^" << kMaxTableInputs << " rows)\n";
     return kProblem;
   }
-  out << "# inputs (line numbers): " << line_list(c.input_lines)
-      << " | lamps: " << line_list(c.lamps) << '\n';
+  if (s.netlist)
+    out << "# inputs: " << name_list(s.input_names) << " | outputs: " << name_list(s.output_names)
+        << '\n';
+  else
+    out << "# inputs (line numbers): " << line_list(c.input_lines)
+        << " | lamps: " << line_list(c.lamps) << '\n';
   const size_t lamps = c.lamps.size();
   const size_t rows = size_t{1} << n;
   const size_t width = n + 3 + lamps + 1;
@@ -566,14 +671,14 @@ int cmd_table(const Args& a, std::ostream& out, std::ostream& err) {
           if (((base + b) >> (n - 1 - i)) & 1) w |= std::uint64_t{1} << b;
         inputs[i] = w;
       }
-      evaluate_words(c, m.line.size(), inputs, &scratch, &lamp_words);
+      evaluate_words(c, s.lines, inputs, &scratch, &lamp_words);
       for (size_t b = 0; b < 64 && base + b < rows; ++b)
         emit(base + b, [&](size_t j) { return (lamp_words[j] >> b) & 1; });
     }
   } else {
     std::string lamp_chars;
     std::vector<std::uint8_t> bits(n);
-    VectorRun run(m);
+    VectorRun run(s.model);
     for (size_t r = 0; r < rows && !stopped(); ++r) {
       run.restart();
       for (size_t i = 0; i < n; ++i) bits[i] = (r >> (n - 1 - i)) & 1;
@@ -607,9 +712,36 @@ int cmd_import(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& netlist = a.positional[0];
   const std::string& target = a.positional[1];
   BenchNetlist n;
-  if (!load_netlist(netlist, &n, err)) return kProblem;
+  if (!load_netlist(a, netlist, format_of(a, netlist).value_or(NetlistFormat::Bench), &n, err))
+    return kProblem;
+  // A drawing is a circuit file, held to the program's limits; the netlist itself is not.
+  auto beyond_drawing = [&](size_t have, const char* what, size_t limit) {
+    err << netlist << ": the drawing would have " << have << ' ' << what << ", more than the "
+        << limit << " a circuit file may hold; equiv, eval, table and test read the netlist "
+        << "itself, without drawing it\n";
+    return kProblem;
+  };
+  size_t drawn_gates = 0;  // at least one per gate, a buffer excepted
+  for (const BenchGate& g : n.gates) drawn_gates += g.type != "BUF";
+  if (drawn_gates > kMaxGates) return beyond_drawing(drawn_gates, "gates", kMaxGates);
+  if (n.outputs.size() > kMaxLamps) return beyond_drawing(n.outputs.size(), "lamps", kMaxLamps);
+  if (n.inputs.empty())
+    for (const BenchGate& g : n.gates)
+      if (g.type == "VDD" || g.type == "GND") {
+        err << netlist << ":" << g.row << ": a constant is drawn from an input line, and the "
+            << "netlist has none\n";
+        return kProblem;
+      }
   std::string why;
   CircuitModel m = import_bench(n);
+  {
+    size_t gates = 0, segments = 0;
+    for (GateKind k : kAllGateKinds) gates += m.gates(k).size();
+    for (const Line& l : m.line) segments += l.size() / 4;
+    if (gates > kMaxGates) return beyond_drawing(gates, "gates", kMaxGates);
+    if (m.line.size() > kMaxLines) return beyond_drawing(m.line.size(), "lines", kMaxLines);
+    if (segments > kMaxSegments) return beyond_drawing(segments, "segments", kMaxSegments);
+  }
   if (!check_invariants(m, &why)) {  // a fault of the importer, never of the netlist
     err << netlist << ": internal error, the imported circuit is not valid: " << why << '\n';
     return kProblem;
@@ -677,13 +809,11 @@ int cmd_export(const Args& a, std::ostream& out, std::ostream& err) {
   return kOk;
 }
 
-// One side of `equiv`: a circuit file, or a netlist when the name ends in .bench.
-bool load_function(const std::string& file, LogicFunction* f, std::ostream& err) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (ext == ".bench") {
+// One side of `equiv`: a circuit file, or a netlist in the format of its name or the option.
+bool load_function(const Args& a, const std::string& file, LogicFunction* f, std::ostream& err) {
+  if (const std::optional<NetlistFormat> format = format_of(a, file)) {
     BenchNetlist n;
-    if (!load_netlist(file, &n, err)) return false;
+    if (!load_netlist(a, file, *format, &n, err)) return false;
     *f = function_of(n);
     return true;
   }
@@ -708,12 +838,52 @@ std::string bit_string(const std::vector<std::uint8_t>& v) {
 
 // Exit status of equiv and test: 1 is their answer, so what stops them from answering is 2.
 constexpr int kCannotAnswer = 2;
+// No answer in the time given.
+constexpr int kUndecided = 3;
+
+// A number of seconds greater than 0 (decimals allowed), at most a year.
+std::optional<double> parse_seconds(const std::string& s) {
+  if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789.") != std::string::npos ||
+      std::count(s.begin(), s.end(), '.') > 1 || s == ".")
+    return std::nullopt;
+  const double v = std::strtod(s.c_str(), nullptr);
+  if (!(v > 0) || v > 366.0 * 24 * 3600) return std::nullopt;
+  return v;
+}
+
+// Progress of a long run on standard error, when that is a terminal (never into a pipe or a
+// file): one line, rewritten at most ten times a second, wiped before the answer.
+class TerminalProgress {
+ public:
+  TerminalProgress(std::ostream& err, const char* command)
+      : err_(err), command_(command), on_(&err == &std::cerr && isatty(STDERR_FILENO)) {}
+  bool on() const { return on_; }
+  void show(const EquivalenceProgress& p) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    err_ << "\r\033[K" << command_ << ": " << p.phase << ' ' << p.done << " of " << p.total
+         << std::flush;
+    shown_ = true;
+  }
+  void clear() {
+    if (shown_) err_ << "\r\033[K" << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  std::ostream& err_;
+  const char* command_;
+  bool on_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
 
 int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& fa = a.positional[0];
   const std::string& fb = a.positional[1];
   LogicFunction f, g;
-  if (!load_function(fa, &f, err) || !load_function(fb, &g, err)) return kCannotAnswer;
+  if (!load_function(a, fa, &f, err) || !load_function(a, fb, &g, err)) return kCannotAnswer;
   if (f.inputs != g.inputs || f.outputs.size() != g.outputs.size()) {
     err << "circuit-tool equiv: " << fa << " has " << count(f.inputs, "input") << " and "
         << count(f.outputs.size(), "output") << ", " << fb << " has " << count(g.inputs, "input")
@@ -721,7 +891,39 @@ int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
         << "; inputs and outputs are paired in order, so both need the same numbers\n";
     return kCannotAnswer;
   }
-  EquivalenceResult r = check_equivalence(f, g);
+  EquivalenceOptions options;
+  if (auto it = a.options.find("--timeout"); it != a.options.end()) {
+    const std::optional<double> seconds = parse_seconds(it->second);
+    if (!seconds) {
+      err << "circuit-tool equiv: --timeout needs a number of seconds greater than 0, got '"
+          << escape_for_terminal(it->second) << "'\n";
+      return kUsage;
+    }
+    options.deadline = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(*seconds));
+  }
+  TerminalProgress shown(err, "equiv");
+  if (shown.on()) options.progress = [&](const EquivalenceProgress& p) { shown.show(p); };
+  EquivalenceResult r = check_equivalence(f, g, options);
+  shown.clear();
+  if (r.undecided) {
+    std::vector<size_t> proved, open;
+    for (size_t o = 0; o < r.output_proved.size(); ++o)
+      (r.output_proved[o] ? proved : open).push_back(o);
+    auto list = [&](const std::vector<size_t>& v) {
+      std::string t;
+      for (size_t o : v)
+        t += ' ' + std::to_string(o + 1) + " (" + escape_for_terminal(f.output_names[o]) + " / " +
+             escape_for_terminal(g.output_names[o]) + ')';
+      return t.empty() ? std::string(" none") : t;
+    };
+    out << "undecided: no answer within " << a.options.at("--timeout") << " seconds\n"
+        << "  outputs proved equal (counted from 1, " << proved.size() << " of "
+        << r.output_proved.size() << "):" << list(proved) << '\n'
+        << "  outputs still open (" << open.size() << "):" << list(open) << '\n';
+    return kUndecided;
+  }
   if (r.equivalent) {
     out << "equivalent: " << fa << " and " << fb << " give the same outputs for every input vector"
         << (f.inputs > 0 ? " (2^" + std::to_string(f.inputs) + ", proved)" : "") << '\n';
@@ -742,18 +944,18 @@ int cmd_equiv(const Args& a, std::ostream& out, std::ostream& err) {
 int cmd_test(const Args& a, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
   const std::string& table = a.positional[1];
-  CircuitModel m;
-  if (!load_circuit(file, &m, err)) return kCannotAnswer;
+  Subject s;
+  if (!load_subject(a, file, &s, err)) return kCannotAnswer;
   const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
   if (!text) return kCannotAnswer;
-  const CompiledCircuit c = compile(m);
+  const CompiledCircuit& c = s.circuit;
   TruthTable t;
   std::vector<FileProblem> problems;
   if (!parse_truth_table(*text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
     report(err, table, problems);
     return kCannotAnswer;
   }
-  const std::vector<RowFailure> failures = check_truth_table(m, t);
+  const std::vector<RowFailure> failures = check_truth_table(c, s.lines, &s.model, t);
   for (const RowFailure& f : failures)
     out << table << ':' << f.row->number << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
         << ", got " << f.actual << '\n';
@@ -812,16 +1014,26 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     }
   }
   Args a;
+  auto netlist_format_ok = [&] {
+    auto it = a.options.find("--netlist-format");
+    if (it == a.options.end() || netlist_format_named(it->second)) return true;
+    err << "circuit-tool " << cmd << ": unknown netlist format '" << escape_for_terminal(it->second)
+        << "' (known: bench, aiger, blif)\n";
+    return false;
+  };
   if (cmd == "check") {
     if (!parse_args(cmd, rest, 1, {}, {}, &a, err)) return kUsage;
     return cmd_check(a, out, err);
   }
   if (cmd == "eval") {
-    if (!parse_args(cmd, rest, 1, {"--lines"}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 1, joined({"--lines"}, kNetlistFlags), kNetlistValued, &a, err) ||
+        !netlist_format_ok())
+      return kUsage;
     return cmd_eval(a, in, out, err);
   }
   if (cmd == "table") {
-    if (!parse_args(cmd, rest, 1, {}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 1, kNetlistFlags, kNetlistValued, &a, err) || !netlist_format_ok())
+      return kUsage;
     return cmd_table(a, out, err);
   }
   if (cmd == "render") {
@@ -829,15 +1041,20 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     return cmd_render(a, err);
   }
   if (cmd == "equiv") {
-    if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 2, kNetlistFlags,
+                    joined(kNetlistValued, std::vector<std::string>{"--timeout"}), &a, err) ||
+        !netlist_format_ok())
+      return kUsage;
     return cmd_equiv(a, out, err);
   }
   if (cmd == "test") {
-    if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 2, kNetlistFlags, kNetlistValued, &a, err) || !netlist_format_ok())
+      return kUsage;
     return cmd_test(a, out, err);
   }
   if (cmd == "import-bench") {
-    if (!parse_args(cmd, rest, 2, {}, {}, &a, err)) return kUsage;
+    if (!parse_args(cmd, rest, 2, kNetlistFlags, kNetlistValued, &a, err) || !netlist_format_ok())
+      return kUsage;
     return cmd_import(a, out, err);
   }
   if (!parse_args(cmd, rest, 1, {}, {"--module"}, &a, err)) return kUsage;

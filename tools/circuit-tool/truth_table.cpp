@@ -1,6 +1,7 @@
 #include "truth_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "compiled_eval.h"
 
@@ -67,6 +68,11 @@ bool parse_truth_table(const std::string& text, size_t inputs, size_t lamps, Tru
 
 std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table) {
   const CompiledCircuit c = compile(m);
+  return check_truth_table(c, m.line.size(), &m, table);
+}
+
+std::vector<RowFailure> check_truth_table(const CompiledCircuit& c, size_t lines,
+                                          const CircuitModel* m, const TruthTable& table) {
   const size_t n = c.input_lines.size();
   std::vector<std::uint8_t> bits(n);
   std::string lamps;
@@ -94,8 +100,10 @@ std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTabl
     failures.push_back({&table.rows[row], std::move(in), lamps});
   };
 
-  VectorRun run(m);
-  VectorBatch batch(c, m.line.size());
+  // With feedback each vector is a run of its own, on the model.
+  std::optional<VectorRun> run;
+  if (c.feedback) run.emplace(*m);
+  VectorBatch batch(c, lines);
   // Without feedback, vectors of consecutive rows share batches: which row and vector each is.
   std::vector<std::pair<size_t, std::uint64_t>> pending;
   auto flush = [&] {
@@ -120,9 +128,9 @@ std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTabl
     for (std::uint64_t combo = 0; combo < combos && !failed[row]; ++combo) {
       vector_of(r, combo);
       if (c.feedback) {
-        run.restart();
-        run.apply(bits);
-        run.lamp_values(&lamps);
+        run->restart();
+        run->apply(bits);
+        run->lamp_values(&lamps);
         if (!matches(r)) fail(row);
         continue;
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "circuit/model.h"
+#include "compiled_eval.h"
 #include "files/circuit_file.h"
 
 namespace lcs::tool {
@@ -45,5 +46,9 @@ struct RowFailure {
 // Checks every row against the circuit as `table` evaluates it: each vector from the freshly
 // opened circuit with Run pressed and the buttons of the inputs at 1 pressed in line-number order.
 std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table);
+// The same for a compiled circuit of `lines` lines (a netlist's function); m is needed only with
+// feedback.
+std::vector<RowFailure> check_truth_table(const CompiledCircuit& c, size_t lines,
+                                          const CircuitModel* m, const TruthTable& table);
 
 }  // namespace lcs::tool
