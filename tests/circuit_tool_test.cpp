@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "arguments.h"
 #include "bench_import.h"
 #include "bench_netlist.h"
 #include "circuit/line_geometry.h"
@@ -83,6 +84,50 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+  }
+}
+
+// A new command states its arguments in its synopsis only: optional and repeated arguments
+// too, which no command had when the parser was written.
+TEST(CircuitToolTest, CommandLinesAreReadByTheSynopsis) {
+  struct Case {
+    const char* synopsis;
+    std::vector<std::string> args;
+    std::vector<std::string> positional;  // when read
+    std::string options;                  // when read: "name=value;" each
+    std::string err;                      // when refused
+  } cases[] = {
+      {"[--lines] FILE", {"--lines", "f"}, {"f"}, "--lines=;", ""},
+      {"[--lines] FILE", {"f", "--lines"}, {"f"}, "--lines=;", ""},
+      {"FILE", {"-"}, {"-"}, "", ""},  // standard input's usual name is an argument
+      {"[--whole] A B", {"--", "--whole", "-x"}, {"--whole", "-x"}, "", ""},
+      {"[--module NAME] FILE", {"--module", "--x", "f"}, {"f"}, "--module=--x;", ""},
+      {"[--module NAME] FILE", {"f", "--module"}, {}, "", "option --module needs a value"},
+      {"[--module NAME] FILE", {"--lines", "f"}, {}, "", "unknown option '--lines'"},
+      {"FILE [OUT]", {"f"}, {"f"}, "", ""},
+      {"FILE [OUT]", {"f", "o"}, {"f", "o"}, "", ""},
+      {"FILE [OUT]", {"f", "o", "x"}, {}, "", "expected 1 to 2 arguments, got 3"},
+      {"FILE...", {"a", "b", "c"}, {"a", "b", "c"}, "", ""},
+      {"FILE...", {}, {}, "", "expected at least 1 argument, got 0"},
+      {"A B", {"a"}, {}, "", "expected 2 arguments, got 1"},
+  };
+  for (const Case& c : cases) {
+    std::string joined = std::string(c.synopsis) + " <-";
+    for (const auto& a : c.args) joined += " " + a;
+    SCOPED_TRACE(joined);
+    tool::Args a;
+    std::ostringstream err;
+    const bool ok = tool::parse_args("cmd", c.synopsis, c.args, &a, err);
+    EXPECT_EQ(ok, c.err.empty()) << err.str();
+    if (!ok) {
+      EXPECT_EQ(err.str(), "circuit-tool cmd: " + c.err +
+                               "\nRun \"circuit-tool cmd --help\" for its usage.\n");
+      continue;
+    }
+    EXPECT_EQ(a.positional, c.positional);
+    std::string options;
+    for (const auto& [k, v] : a.options) options += k + "=" + v + ";";
+    EXPECT_EQ(options, c.options);
   }
 }
 
@@ -584,6 +629,75 @@ std::vector<std::vector<int>> all_vectors(size_t inputs) {
     for (size_t i = 0; i < inputs; ++i) v.back()[i] = (r >> (inputs - 1 - i)) & 1;
   }
   return v;
+}
+
+// A file with a second name (a hard link) can only be written in place, and no system call
+// does that in one step: a kill in the middle may cut the file. Killed at each system call of
+// the import's write, both names read afterwards as the old circuit or the new one once the file
+// is read again (check, like Open, finishes a cut-off save first), and no backup stays.
+TEST(CircuitToolTest, ImportOverAFileWithTwoNamesKilledAtEachSystemCallLosesNothing) {
+  TempWorkDir work;
+  ASSERT_EQ(std::system("command -v strace > /dev/null"), 0) << "strace is not installed";
+  // The old circuit longer than the new one: a cut write leaves the new text and the old tail.
+  const std::string old_bench = (kIscas / "c432.bench").string(),
+                    new_bench = (kIscas / "c17.bench").string();
+  fs::create_directory("saves");
+  ASSERT_EQ(tool({"import-bench", new_bench, "saves/work.txt"}).status, 0);
+  const std::string new_text = read("saves/work.txt");
+  ASSERT_EQ(tool({"import-bench", old_bench, "saves/work.txt"}).status, 0);
+  const std::string old_text = read("saves/work.txt");
+  ASSERT_GT(old_text.size(), new_text.size());
+  fs::create_hard_link("saves/work.txt", "saves/other-name.txt");
+  const std::string import =
+      "'" + std::string(LCS_CIRCUIT_TOOL) + "' import-bench '" + new_bench + "' saves/work.txt";
+  auto put_back_old = [&] {
+    std::ofstream("saves/work.txt", std::ios::binary | std::ios::trunc) << old_text;
+  };
+
+  // Every call from the first look at the file's name on, each as its name and its occurrence
+  // among the calls of that name (as strace's when= counts).
+  ASSERT_EQ(std::system(("strace -o trace.txt " + import + " > /dev/null").c_str()), 0);
+  put_back_old();
+  std::vector<std::pair<std::string, int>> calls;
+  {
+    std::ifstream trace("trace.txt");
+    std::map<std::string, int> seen;
+    bool from = false;
+    for (std::string row; std::getline(trace, row);) {
+      const std::string name = row.substr(0, row.find('('));
+      if (name.empty() ||
+          name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+        continue;
+      const int n = ++seen[name];
+      from = from || (name != "execve" && row.find("saves/work.txt") != std::string::npos);
+      if (from && name != "exit_group") calls.push_back({name, n});
+    }
+  }
+  ASSERT_GT(calls.size(), 10u);
+  int cut = 0;
+  for (const auto& [name, n] : calls) {
+    const std::string at = name + " #" + std::to_string(n);
+    SCOPED_TRACE(at);
+    std::system(("strace -o /dev/null -e trace=" + name + " -e inject=" + name +
+                 ":signal=SIGKILL:when=" + std::to_string(n) + " " + import + " > /dev/null 2>&1")
+                    .c_str());
+    const std::string killed = read("saves/work.txt");
+    if (killed != old_text && killed != new_text) ++cut;
+    ToolRun r = tool({"check", "saves/work.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string now = read("saves/work.txt");
+    EXPECT_TRUE(now == old_text || now == new_text) << now.size() << " bytes";
+    EXPECT_EQ(read("saves/other-name.txt"), now);
+    EXPECT_TRUE(fs::equivalent("saves/work.txt", "saves/other-name.txt"));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("saves")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other-name.txt", "work.txt"}));
+    put_back_old();
+  }
+  // The kills did reach the moment the file is cut.
+  EXPECT_GT(cut, 0);
+  RecordProperty("calls killed", static_cast<int>(calls.size()));
 }
 
 TEST(CircuitToolTest, ImportRefusesBadNetlistsWithTheRow) {

@@ -53,6 +53,9 @@ std::vector<ImageFile> image_files(set& s) {
 
 set::set(Dialogs& dialogs)
     : dialogs_(dialogs), examples_folder_(std::filesystem::absolute(kExamplesFolder)) {
+  // Temporaries that killed writes of a former run left in the folders the program writes.
+  for (const std::filesystem::path& folder : {kStartPath.parent_path(), kRecoveryFolder})
+    remove_stale_temporaries(folder);
   startup_ok_ = run_startup();
   if (!startup_ok_ && win) win->hide();
   if (startup_ok_) {

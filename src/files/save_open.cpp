@@ -144,6 +144,10 @@ void install_circuit(set& s, CircuitModel&& read) {
 
 void set::fairu() {
   mode_reset(nullptr);
+  ask_and_save();
+}
+
+void set::ask_and_save() {
   if (dialogs().ask_yes_no(text(Text::Confirm), text(Text::SaveQuestion))) hozon_t();
 }
 
@@ -175,14 +179,14 @@ void set::hozon_t() {
   if (path) save_to(*path);
 }
 
+// A student saves often while building: the mode, the palette choice, run mode and an open line
+// all stay as they were, so the next click goes on where the last one left off. The file holds
+// none of them, so what is written does not depend on them.
 void set::save_current() {
-  if (!current_file_) {
-    fairu();
-    return;
-  }
-  // Leaves run mode as the Save button does, then writes without a question.
-  mode_reset(nullptr);
-  save_to(*current_file_);
+  if (current_file_)
+    save_to(*current_file_);
+  else
+    ask_and_save();
 }
 
 std::string set::circuit_file_text() const {
@@ -252,6 +256,8 @@ void set::open_f() {
   try {
     // The whole file is read and checked before the circuit on screen is touched: a file that
     // cannot be read, or is not a good circuit file, leaves the circuit as it was.
+    // A save over it that was cut off halfway is finished first: the old text goes back.
+    finish_interrupted_save(to_path(*path), nullptr);
     FileReadResult content = read_regular_file(to_path(*path), kMaxCircuitFileBytes);
     if (content.status == FileReadResult::Status::TooLarge) {
       refuse(text(Text::TooLarge).arg(kMaxCircuitFileBytes >> 20));

@@ -1,21 +1,26 @@
 // render: the program's own main window, built offscreen in a private working directory with a
 // copy of the data folder, loaded the way Open loads a file, optionally run, then grabbed.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <random>
+#include <stdexcept>
 
 #include "app/data_paths.h"
 #include "app/set.h"
 #include "commands.h"
 #include "compiled_eval.h"
+#include "picture_file.h"
 #include "platform/canvas_widget.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
@@ -73,29 +78,103 @@ std::optional<fs::path> find_data_dir(const std::string& given) {
   return std::nullopt;
 }
 
-// A fresh directory that is the working directory while it lives.
+// A fresh directory in the temporary folder that is the working directory while it lives, and
+// that goes away however the process ends. A small watchdog (the shell, mktemp and rm, all of
+// Debian's essential set) makes it and waits on a pipe from us; when the pipe closes, at our
+// normal end or at our death by any signal, SIGKILL included, it removes the directory. The
+// watchdog sits in a process group of its own and ignores the terminal's signals, so Ctrl+C
+// stops the render but not the cleaning up.
 class WorkDir {
  public:
   WorkDir() {
     previous_ = fs::current_path();
-    std::random_device rd;
-    do {
-      dir_ = fs::temp_directory_path() / ("circuit-tool-render-" + std::to_string(rd()));
-    } while (fs::exists(dir_));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  ~WorkDir() {
+    const std::string pattern =
+        (fs::temp_directory_path() / "circuit-tool-render-XXXXXXXX").string();
+    int to_watchdog[2], from_watchdog[2];
+    if (::pipe2(to_watchdog, O_CLOEXEC) != 0) throw_errno("cannot make a pipe");
+    if (::pipe2(from_watchdog, O_CLOEXEC) != 0) {
+      ::close(to_watchdog[0]);
+      ::close(to_watchdog[1]);
+      throw_errno("cannot make a pipe");
+    }
+    to_watchdog_ = to_watchdog[1];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_watchdog[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from_watchdog[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    static const char kScript[] =
+        "trap '' INT TERM HUP QUIT PIPE\n"
+        "d=$(mktemp -d \"$1\") || exit 1\n"
+        "printf '%s\\n' \"$d\"\n"
+        "cat >/dev/null\n"
+        "rm -rf -- \"$d\"\n";
+    const char* argv[] = {"sh", "-c", kScript, "circuit-tool-render", pattern.c_str(), nullptr};
+    const int spawned = ::posix_spawn(&watchdog_, "/bin/sh", &actions, &attr,
+                                      const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(to_watchdog[0]);
+    ::close(from_watchdog[1]);
+    if (spawned != 0) {
+      ::close(from_watchdog[0]);
+      watchdog_ = -1;
+      cleanup();
+      errno = spawned;
+      throw_errno("cannot start the helper that cleans up the working folder");
+    }
+    std::string line;
+    char c;
+    ssize_t n;
+    while ((n = ::read(from_watchdog[0], &c, 1)) == 1 || (n < 0 && errno == EINTR))
+      if (n == 1) {
+        if (c == '\n') break;
+        line += c;
+      }
+    ::close(from_watchdog[0]);
+    if (line.empty() || c != '\n') {
+      cleanup();
+      throw std::runtime_error("cannot make a working folder in " +
+                               fs::temp_directory_path().string());
+    }
+    dir_ = line;
     std::error_code ec;
-    fs::current_path(previous_, ec);
-    fs::remove_all(dir_, ec);
+    fs::current_path(dir_, ec);
+    if (ec) {
+      cleanup();
+      throw std::runtime_error("cannot work in " + dir_.string() + ": " + ec.message());
+    }
   }
+  ~WorkDir() { cleanup(); }
   WorkDir(const WorkDir&) = delete;
   WorkDir& operator=(const WorkDir&) = delete;
   const fs::path& path() const { return dir_; }
 
  private:
+  [[noreturn]] static void throw_errno(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+  }
+  void cleanup() {
+    std::error_code ec;
+    fs::current_path(previous_, ec);
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    if (to_watchdog_ >= 0) ::close(to_watchdog_);
+    to_watchdog_ = -1;
+    if (watchdog_ > 0) {
+      int status;
+      while (::waitpid(watchdog_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    watchdog_ = -1;
+  }
+
   fs::path dir_, previous_;
+  int to_watchdog_ = -1;
+  pid_t watchdog_ = -1;
 };
 
 // The bounding box of everything the circuit draws, in canvas pixels.
@@ -205,9 +284,9 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
       app->win->resize(w, h);
     }
     QApplication::processEvents();
-    QPixmap picture = app->win->grab();
-    if (picture.isNull() || !picture.save(QString::fromStdString(png.string()), "PNG")) {
-      err << o.png << ": cannot write the picture\n";
+    const QPixmap picture = app->win->grab();
+    if (!write_png_safely(picture.toImage(), png, &why)) {
+      err << o.png << ": cannot write the picture: " << why << '\n';
       return 1;
     }
     app.reset();

@@ -1,0 +1,124 @@
+#include "loaders.h"
+
+#include <ostream>
+
+#include "bench_import.h"
+#include "compiled_eval.h"
+#include "files/circuit_limits.h"
+#include "function_eval.h"
+#include "text/text_file.h"
+
+namespace lcs::tool {
+
+std::optional<std::string> read_file(const std::string& path, size_t limit, std::ostream& err) {
+  FileReadResult r = read_regular_file(path, limit);
+  if (r.ok()) return std::move(r.content);
+  err << path << ": ";
+  if (r.status == FileReadResult::Status::TooLarge)
+    err << "the file is larger than " << limit << " bytes, the most it may have\n";
+  else
+    err << "cannot read the file: " << r.reason << '\n';
+  return std::nullopt;
+}
+
+void report(std::ostream& err, const std::string& file, std::vector<FileProblem> problems) {
+  for (FileProblem& p : problems) p.message = escape_for_terminal(p.message);
+  err << format_file_problems(file, problems);
+}
+
+bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
+  // A save over the file that was cut off halfway is finished (the old text put back) first.
+  std::string unfinished;
+  if (!finish_interrupted_save(file, &unfinished)) err << escape_for_terminal(unfinished) << '\n';
+  const std::optional<std::string> text = read_file(file, kMaxCircuitFileBytes, err);
+  if (!text) return false;
+  CircuitFileReadResult r = parse_circuit_file(*text);
+  if (!r.ok) {
+    if (r.problems.empty()) r.problems.push_back({0, "the program would refuse this file"});
+    report(err, file, r.problems);
+    return false;
+  }
+  std::string why;
+  if (!check_invariants(r.model, &why)) {
+    err << file << ": " << escape_for_terminal(why) << '\n';
+    return false;
+  }
+  *m = std::move(r.model);
+  return true;
+}
+
+std::optional<NetlistFormat> format_of(const Args& a, const std::string& file) {
+  if (auto it = a.options.find("--netlist-format"); it != a.options.end())
+    return netlist_format_named(it->second);
+  return netlist_format_of_file(file);
+}
+
+bool netlist_format_ok(const Args& a, std::string_view cmd, std::ostream& err) {
+  auto it = a.options.find("--netlist-format");
+  if (it == a.options.end() || netlist_format_named(it->second)) return true;
+  err << "circuit-tool " << cmd << ": unknown netlist format '" << escape_for_terminal(it->second)
+      << "' (known: bench, aiger, blif)\n";
+  return false;
+}
+
+bool load_netlist(const Args& a, const std::string& file, NetlistFormat format, BenchNetlist* n,
+                  std::ostream& err) {
+  const std::optional<std::string> text = read_file(file, kMaxNetlistBytes, err);
+  if (!text) return false;
+  std::vector<FileProblem> problems;
+  NetlistReadOptions options;
+  options.cut_latches = a.options.count("--cut-latches") > 0;
+  if (!parse_netlist(*text, format, options, n, &problems)) {
+    report(err, file, problems);
+    return false;
+  }
+  return true;
+}
+
+bool load_function(const Args& a, const std::string& file, LogicFunction* f, std::ostream& err) {
+  if (const std::optional<NetlistFormat> format = format_of(a, file)) {
+    BenchNetlist n;
+    if (!load_netlist(a, file, *format, &n, err)) return false;
+    *f = function_of(n);
+    return true;
+  }
+  CircuitModel m;
+  if (!load_circuit(file, &m, err)) return false;
+  CompiledCircuit c = compile(m);
+  if (c.feedback) {
+    err << file << ": the circuit has feedback (through line " << c.feedback_line
+        << "): its values depend on the number of evaluation passes, not only on the inputs, so "
+           "it is not a function to compare\n";
+    return false;
+  }
+  *f = function_of(c);
+  return true;
+}
+
+bool load_subject(const Args& a, const std::string& file, Subject* s, std::ostream& err) {
+  if (const std::optional<NetlistFormat> format = format_of(a, file)) {
+    BenchNetlist n;
+    if (!load_netlist(a, file, *format, &n, err)) return false;
+    LogicFunction f = function_of(n);
+    n = BenchNetlist{};
+    CompiledFunction c = compile_function(f);
+    s->netlist = true;
+    s->circuit = std::move(c.circuit);
+    s->lines = c.lines;
+    s->input_names = std::move(f.input_names);
+    s->output_names = std::move(f.output_names);
+    return true;
+  }
+  if (!load_circuit(file, &s->model, err)) return false;
+  s->circuit = compile(s->model);
+  s->lines = s->model.line.size();
+  return true;
+}
+
+std::string name_list(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& x : v) s += (s.empty() ? "" : " ") + escape_for_terminal(x);
+  return s.empty() ? "none" : s;
+}
+
+}  // namespace lcs::tool
