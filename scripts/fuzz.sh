@@ -60,8 +60,10 @@ if [ -x build-fuzz/fuzz/netlist_formats_fuzzer ]; then
   seed_prefixed netlist_formats_fuzzer 001 tests/fixtures/netlists/*.aa[gi] circuits/epfl/ctrl.aig \
     circuits/epfl/int2float.aig >/dev/null
   seed_prefixed netlist_formats_fuzzer 003 tests/fixtures/netlists/*.aa[gi] >/dev/null
-  seed_prefixed netlist_formats_fuzzer 000 tests/fixtures/netlists/*.blif >/dev/null
-  run netlist_formats_fuzzer "$(seed_prefixed netlist_formats_fuzzer 002 tests/fixtures/netlists/*.blif)"
+  # The small BLIF files only: a large seed slows every run.
+  blif=(tests/fixtures/netlists/{c17,cover,toggle}.blif)
+  seed_prefixed netlist_formats_fuzzer 000 "${blif[@]}" >/dev/null
+  run netlist_formats_fuzzer "$(seed_prefixed netlist_formats_fuzzer 002 "${blif[@]}")"
 fi
 echo "== fuzz summary (${seconds}s each): executions per target"
 for log in build-fuzz/*_fuzzer.log; do

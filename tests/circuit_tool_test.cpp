@@ -1535,6 +1535,7 @@ TEST_P(EpflEquivalenceTest, VerdictsAgreeWithAbc) {
     SCOPED_TRACE(edit_name(e));
     work.write("mutant.bench", bench_text(edited(n, e)));
     const std::string abc = abc_cec(work, "orig.aig", "mutant.bench");
+    ASSERT_TRUE(abc == "equivalent" || abc == "different") << abc;
     r = tool({"equiv", "orig.aig", "mutant.bench"});
     ASSERT_EQ(r.status, abc == "equivalent" ? 0 : 1) << abc << "\n" << r.out << r.err;
     if (r.status == 0) continue;
