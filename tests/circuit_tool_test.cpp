@@ -984,6 +984,10 @@ std::string bench_text(const tool::BenchNetlist& n) {
   for (const auto& i : n.inputs) t += "INPUT(" + i + ")\n";
   for (const auto& o : n.outputs) t += "OUTPUT(" + o + ")\n";
   for (const auto& g : n.gates) {
+    if (g.type == "VDD" || g.type == "GND") {  // as ABC writes (and reads) them
+      t += g.out + " = " + (g.type == "VDD" ? "vdd" : "gnd") + "\n";
+      continue;
+    }
     t += g.out + " = " + g.type + "(";
     for (size_t k = 0; k < g.ins.size(); ++k) t += (k ? ", " : "") + g.ins[k];
     t += ")\n";

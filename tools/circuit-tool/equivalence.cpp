@@ -388,6 +388,42 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
         return false;
     return true;
   };
+  // Counterexample-guided refinement: every input vector on which the solver finds two candidates
+  // different is simulated on the whole graph, 64 to a word, and candidates whose values on these
+  // vectors differ are never asked about. Word b of node m is refine[b * g.size() + m]; the last
+  // word fills as vectors come (its unused bits are the vector of zeros, on which normalised
+  // signatures agree anyway).
+  const size_t nodes = g.size();
+  std::vector<std::uint64_t> refine(nodes, 0), refine_inputs(static_cast<size_t>(inputs), 0);
+  size_t refine_bits = 0;
+  auto same_refined = [&](size_t n, bool fn, size_t m, bool fm) {
+    const std::uint64_t x = (fn != fm) ? ~std::uint64_t{0} : 0;
+    for (size_t at = 0; at < refine.size(); at += nodes)
+      if ((refine[at + n] ^ refine[at + m]) != x) return false;
+    return true;
+  };
+  auto add_counterexample = [&] {
+    const std::uint64_t bit = std::uint64_t{1} << refine_bits;
+    for (int i = 0; i < inputs; ++i)
+      if (enc.solver().val(enc.lit(Aig::lit(static_cast<std::uint32_t>(i) + 1))) > 0)
+        refine_inputs[i] |= bit;
+    std::uint64_t* v = &refine[refine.size() - nodes];
+    size_t next_input = 0;
+    for (size_t m = 1; m < nodes; ++m) {
+      if (g.is_input(m)) {
+        v[m] = refine_inputs[next_input++];
+        continue;
+      }
+      const auto& f = g.fanin(m);
+      v[m] = (v[f[0] >> 1] ^ ((f[0] & 1) ? ~std::uint64_t{0} : 0)) &
+             (v[f[1] >> 1] ^ ((f[1] & 1) ? ~std::uint64_t{0} : 0));
+    }
+    if (++refine_bits == 64) {
+      refine_bits = 0;
+      std::fill(refine_inputs.begin(), refine_inputs.end(), 0);
+      refine.resize(refine.size() + nodes, 0);
+    }
+  };
   // Constant 0 is the first member of its class.
   classes[signature_hash(0, false)].push_back({0, 0, false});
   for (size_t n = 1; n < g.size(); ++n) {
@@ -410,7 +446,9 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
     bool merged = false;
     int tries = 0;
     for (const Member& rep : members) {
-      if (!same_signature(n, flip, rep.node, rep.flip)) continue;
+      if (!same_signature(n, flip, rep.node, rep.flip) ||
+          !same_refined(n, flip, rep.node, rep.flip))
+        continue;
       if (++tries > 3) break;
       // Is l ever different from rep_lit adjusted to l's phase?
       const std::uint32_t target = rep.lit ^ (flip ? 1u : 0u);
@@ -420,6 +458,7 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
       enc.solver().assume(d);
       enc.solver().limit("conflicts", 2000);
       const int r = enc.solver().solve();
+      if (r == 10) add_counterexample();
       enc.clause({-d});
       if (r == 20) {
         map[n] = target;
