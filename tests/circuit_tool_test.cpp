@@ -73,6 +73,22 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
       {{"eval", "--bogus", fixture("not.txt")}, 2, "", "unknown option '--bogus'"},
       {{"render", fixture("not.txt"), "x.png", "--inputs"}, 2, "", "needs a value"},
       {{"render", "--inputs", "11", fixture("not.txt"), "x.png"}, 2, "", "needs 1 character 0"},
+      {{"render", "--crop", "-1", fixture("not.txt"), "x.png"}, 2, "", "--crop needs a margin"},
+      {{"render", "--crop", "201", fixture("not.txt"), "x.png"}, 2, "", "--crop needs a margin"},
+      {{"render", "--crop", "1x", fixture("not.txt"), "x.png"}, 2, "", "--crop needs a margin"},
+      {{"render", "--area", "1,2,3", fixture("not.txt"), "x.png"}, 2, "", "--area needs X,Y"},
+      {{"render", "--area", "1,2,3,4,5", fixture("not.txt"), "x.png"}, 2, "", "--area needs"},
+      {{"render", "--area", "0,0,0,5", fixture("not.txt"), "x.png"}, 2, "", "--area needs X,Y"},
+      {{"render", "--area", "0,0,5,5", "--crop", "3", fixture("not.txt"), "x.png"},
+       2,
+       "",
+       "cannot be given together"},
+      {{"render", "--tool", "pen", fixture("not.txt"), "x.png"}, 2, "", "--tool needs one of"},
+      {{"render", "--language", "../English", fixture("not.txt"), "x.png"},
+       2,
+       "",
+       "--language needs the name"},
+      {{"render", "--language", "Klingon", fixture("not.txt"), "x.png"}, 2, "", "no language"},
       {{"check", "/nonexistent/c.txt"}, 1, "", "/nonexistent/c.txt: cannot read the file"},
       {{"export-verilog", "--module", "9x", fixture("not.txt")}, 2, "", "not a usable"},
   };
@@ -1555,6 +1571,75 @@ INSTANTIATE_TEST_SUITE_P(Epfl, EpflEquivalenceTest,
                          ::testing::Values("ctrl", "int2float", "router", "dec", "cavlc",
                                            "priority", "i2c", "adder"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The guide's pictures: a part of the window, the program in another language, a tool chosen.
+TEST(CircuitToolTest, RenderKeepsThePartAskedForInTheLanguageAskedFor) {
+  TempWorkDir work;
+  // One AND gate centred at (300, 200): its button reaches 20 pixels each way, and canvas point
+  // (x, y) shows at window point (x - 2, y - 2).
+  const std::string gate =
+      "<begin>\n<*Line_code*>\nnot\n<*butA_code*>\nnot\n<*butB_code*>\nnot\n<*butC_code*>\nnot\n"
+      "<*butD_code*>\nnot\n<*butE_code*>\nid1,0,0,0,300,200\n<*butF_code*>\nnot\n<*butH_code*>\n"
+      "not\n<*lineB_code*>\nnot\n<*line_N*>\n0\n<end>";
+  const std::string file = work.write("gate.txt", gate).string();
+  auto render = [&](std::vector<std::string> options) {
+    const std::string png = (work.path() / "shot.png").string();
+    std::filesystem::remove(png);
+    options.insert(options.begin(), "render");
+    options.push_back(file);
+    options.push_back(png);
+    ToolRun r = tool(options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage whole = render({});
+  ASSERT_EQ(whole.size(), QSize(1300, 660));
+  struct Case {
+    std::vector<std::string> options;
+    QRect part;
+  } cases[] = {
+      {{"--crop", "10"}, QRect(QPoint(268, 168), QPoint(328, 228))},
+      {{"--crop", "0"}, QRect(QPoint(278, 178), QPoint(318, 218))},
+      {{"--area", "0,0,556,27"}, QRect(0, 0, 556, 27)},
+      // Cut at the window's edge.
+      {{"--area", "1200,600,500,500"}, QRect(1200, 600, 100, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+    const QImage part = render(c.options);
+    EXPECT_EQ(part.size(), c.part.size());
+    EXPECT_TRUE(part == whole.copy(c.part)) << "not that part of the window";
+  }
+  // The toolbar in German differs from the English one: its labels are German.
+  const QImage english = render({"--area", "0,0,556,27"});
+  const QImage german = render({"--area", "0,0,556,27", "--language", "Deutsch"});
+  EXPECT_EQ(german.size(), english.size());
+  EXPECT_FALSE(german == english);
+  EXPECT_TRUE(render({"--area", "0,0,556,27", "--language", "English"}) == english);
+  // The line tool chosen: the palette is shown, its seventh button lit (#AAAA00), the others not.
+  const QImage palette = render({"--tool", "line"});
+  auto lit = [&](int y) {
+    int n = 0;
+    for (int py = y; py < y + 50; ++py)
+      for (int px = 0; px < 40; ++px) n += palette.pixelColor(px, py) == QColor("#aaaa00");
+    return n;
+  };
+  EXPECT_GT(lit(372), 500);
+  EXPECT_EQ(lit(42), 0);
+  EXPECT_EQ(lit(427), 0);
+  EXPECT_EQ(tool({"render", "--crop", "5",
+                  work.write("empty.txt",
+                             "<begin>\n<*Line_code*>\nnot\n"
+                             "<*butA_code*>\nnot\n<*butB_code*>\nnot\n<*butC_code*>\nnot\n<*butD_"
+                             "code*>\nnot\n"
+                             "<*butE_code*>\nnot\n<*butF_code*>\nnot\n<*butH_code*>\nnot\n<*lineB_"
+                             "code*>\nnot\n"
+                             "<*line_N*>\nnot\n")
+                      .string(),
+                  (work.path() / "e.png").string()})
+                .status,
+            1);
+}
 
 }  // namespace
 }  // namespace lcs::testing

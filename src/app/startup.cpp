@@ -131,6 +131,8 @@ bool set::run_startup() {
     auto table = load_text_table(&file, &err);
     if (!table) return fail(file, QString::fromStdString(err));
     softText = *table;
+    // The language shown from now on; the Web button opens the guide in it.
+    shown_language_ = file.stem().string();
   }
   install_qt_translation(text(Text::QtTranslation), qt_translator_);
 

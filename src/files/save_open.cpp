@@ -1,6 +1,7 @@
 // The Save and Open commands: the question, the file dialogs, and applying a file that has been
 // read and checked whole to the widgets.
 
+#include <sys/stat.h>
 #include <tsl/robin_set.h>
 
 #include <QDir>
@@ -166,7 +167,19 @@ bool set::in_examples_folder(const std::filesystem::path& file) const {
   if (ec) return false;
   const auto path = std::filesystem::weakly_canonical(file, ec);
   if (ec) return false;
-  return is_inside(path, folder);
+  if (is_inside(path, folder)) return true;
+  // Another name of an example's file (a hard link) is the example too: the file's identity,
+  // its device and inode, against every file of the folder.
+  struct stat target;
+  if (::stat(path.c_str(), &target) != 0) return false;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st;
+    if (::stat(it->path().c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
 }
 
 void set::hozon_t() {

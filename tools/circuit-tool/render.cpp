@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "commands.h"
 #include "compiled_eval.h"
 #include "picture_file.h"
+#include "platform/button.h"
 #include "platform/canvas_widget.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
@@ -177,23 +180,38 @@ class WorkDir {
   pid_t watchdog_ = -1;
 };
 
-// The bounding box of everything the circuit draws, in canvas pixels.
-std::pair<int, int> extent(const CircuitModel& m) {
-  int w = 0, h = 0;
-  auto see = [&](int x, int y) {
-    w = std::max(w, x);
-    h = std::max(h, y);
+// The rectangle everything the circuit draws covers, in canvas pixels: lines, and the buttons of
+// gates, lamps and lines, each taken as reaching 20 pixels from its centre.
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  bool empty() const { return left > right; }
+};
+Box covered(const CircuitModel& m) {
+  Box b;
+  auto see = [&](int x1, int y1, int x2, int y2) {
+    b.left = std::min(b.left, x1);
+    b.top = std::min(b.top, y1);
+    b.right = std::max(b.right, x2);
+    b.bottom = std::max(b.bottom, y2);
   };
   for (const Line& l : m.line)
-    for (const Segment& s : segments_of(l)) see(std::max(s.x1, s.x2), std::max(s.y1, s.y2));
+    for (const Segment& s : segments_of(l))
+      see(std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2), std::max(s.y1, s.y2));
   for (GateKind k : kAllGateKinds)
     for (const GateRecord& g : m.gates(k))
-      if (g.button != kNoButton) see(g.x + 20, g.y + 20);
+      if (g.button != kNoButton) see(g.x - 20, g.y - 20, g.x + 20, g.y + 20);
   for (const LampRecord& l : m.butH)
-    if (l.button != kNoButton) see(l.x + 20, l.y + 20);
-  for (const LineButtonRecord& b : m.line_B)
-    if (!b.empty()) see(b.x + 20, b.y + 20);
-  return {w + 20, h + 20};
+    if (l.button != kNoButton) see(l.x - 20, l.y - 20, l.x + 20, l.y + 20);
+  for (const LineButtonRecord& r : m.line_B)
+    if (!r.empty()) see(r.x - 20, r.y - 20, r.x + 20, r.y + 20);
+  return b;
+}
+
+// The window size that shows the whole circuit.
+std::pair<int, int> extent(const CircuitModel& m) {
+  const Box b = covered(m);
+  if (b.empty()) return {20, 20};
+  return {std::max(b.right, 0) + 20, std::max(b.bottom, 0) + 20};
 }
 
 }  // namespace
@@ -247,6 +265,18 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
       err << "circuit-tool render: " << why << '\n';
       return 1;
     }
+    if (!o.language.empty()) {
+      if (!fs::is_regular_file(work.path() / kDataFolder / "language" / (o.language + ".txt"),
+                               ec)) {
+        err << "circuit-tool render: " << *data << " has no language " << o.language << '\n';
+        return 2;
+      }
+      fs::remove(work.path() / kLanguagePath, ec);
+      if (!write_file_atomically(work.path() / kLanguagePath, o.language, &why)) {
+        err << "circuit-tool render: " << why << '\n';
+        return 1;
+      }
+    }
     SilentDialogs dialogs(QString::fromStdString(circuit.string()));
     auto app = std::make_unique<set>(dialogs);
     if (!app->startup_ok()) {
@@ -271,6 +301,10 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
         if (b) app->line_zikkou(b);
       }
     }
+    if (o.tool) {
+      app->seisaku();
+      app->palette()[*o.tool]->invoke();
+    }
     if (o.whole) {
       auto [w, h] = extent(app->model);
       w = std::max(w, app->win->width());
@@ -284,7 +318,30 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
       app->win->resize(w, h);
     }
     QApplication::processEvents();
-    const QPixmap picture = app->win->grab();
+    QPixmap picture = app->win->grab();
+    if (o.crop_margin || o.area) {
+      QRect keep;
+      if (o.area) {
+        keep = QRect((*o.area)[0], (*o.area)[1], (*o.area)[2], (*o.area)[3]);
+      } else {
+        const Box b = covered(app->model);
+        if (b.empty()) {
+          err << o.circuit << ": --crop: the circuit draws nothing\n";
+          return 1;
+        }
+        // Canvas point (x, y) shows at window point (x - 2, y - 2).
+        const int m = *o.crop_margin;
+        keep =
+            QRect(QPoint(b.left - 2 - m, b.top - 2 - m), QPoint(b.right - 2 + m, b.bottom - 2 + m));
+      }
+      keep = keep.intersected(picture.rect());
+      if (keep.isEmpty()) {
+        err << o.circuit << ": the area lies outside the " << picture.width() << " x "
+            << picture.height() << " window\n";
+        return 1;
+      }
+      picture = picture.copy(keep);
+    }
     if (!write_png_safely(picture.toImage(), png, &why)) {
       err << o.png << ": cannot write the picture: " << why << '\n';
       return 1;
