@@ -22,6 +22,8 @@ and lines starting with # are skipped (unless the circuit has no input lines: th
 an empty vector). For each vector prints one line: one character 0 or 1 per lamp that is not
 erased, in lamp-number order (a lamp without a line prints 0, as it stays dark). With --lines it
 prints instead the value of every line, one character per line number, erased lines included.
+With --order position the characters of a vector and of the lamps follow the drawing instead:
+input lines top to bottom, lamps top to bottom and then left to right (see grade --help).
 
 The vectors are applied as run mode shows them: the circuit starts as freshly opened (every value
 0) and Run is pressed (one evaluation); then for each vector the buttons of the input lines whose
@@ -43,8 +45,10 @@ Example (c17 imported; inputs are lines 1 to 5):
 int eval_command(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
   if (!netlist_format_ok(a, "eval", err)) return kUsage;
+  Order order = Order::Number;
+  if (!order_option("eval", a, &order, err)) return kUsage;
   Subject s;
-  if (!load_subject(a, file, &s, err)) return kProblem;
+  if (!load_subject(a, file, order, &s, err)) return kProblem;
   const bool lines = a.options.count("--lines") > 0;
   if (lines && s.netlist) {
     err << "circuit-tool eval: --lines shows the lines of a circuit file; a netlist has none\n";
@@ -53,7 +57,7 @@ int eval_command(const Args& a, std::istream& in, std::ostream& out, std::ostrea
   const CompiledCircuit& c = s.circuit;
   // With feedback the vectors are pressed in, one after another, as run mode does.
   std::optional<VectorRun> run;
-  if (c.feedback) run.emplace(s.model);
+  if (c.feedback) run.emplace(s.model, order);
   const size_t n = c.input_lines.size();
   // Without feedback every vector's values are its own, whatever came before: 64 at a time.
   VectorBatch batch(c, s.lines);

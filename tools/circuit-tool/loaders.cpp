@@ -7,23 +7,24 @@
 #include "files/circuit_limits.h"
 #include "function_eval.h"
 #include "text/text_file.h"
+#include "tool_text.h"
 
 namespace lcs::tool {
 
 std::optional<std::string> read_file(const std::string& path, size_t limit, std::ostream& err) {
   FileReadResult r = read_regular_file(path, limit);
   if (r.ok()) return std::move(r.content);
-  err << path << ": ";
+  err << shown(path) << ": ";
   if (r.status == FileReadResult::Status::TooLarge)
     err << "the file is larger than " << limit << " bytes, the most it may have\n";
   else
-    err << "cannot read the file: " << r.reason << '\n';
+    err << "cannot read the file: " << escape_for_terminal(r.reason) << '\n';
   return std::nullopt;
 }
 
 void report(std::ostream& err, const std::string& file, std::vector<FileProblem> problems) {
   for (FileProblem& p : problems) p.message = escape_for_terminal(p.message);
-  err << format_file_problems(file, problems);
+  err << format_file_problems(shown(file), problems);
 }
 
 bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
@@ -40,7 +41,7 @@ bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
   }
   std::string why;
   if (!check_invariants(r.model, &why)) {
-    err << file << ": " << escape_for_terminal(why) << '\n';
+    err << shown(file) << ": " << escape_for_terminal(why) << '\n';
     return false;
   }
   *m = std::move(r.model);
@@ -75,7 +76,14 @@ bool load_netlist(const Args& a, const std::string& file, NetlistFormat format, 
   return true;
 }
 
-bool load_function(const Args& a, const std::string& file, LogicFunction* f, std::ostream& err) {
+bool is_netlist_file(const std::string& file) { return netlist_format_of_file(file).has_value(); }
+
+bool load_function(const std::string& file, Order order, LogicFunction* f, std::ostream& err) {
+  return load_function(Args{}, file, order, f, err);
+}
+
+bool load_function(const Args& a, const std::string& file, Order order, LogicFunction* f,
+                   std::ostream& err) {
   if (const std::optional<NetlistFormat> format = format_of(a, file)) {
     BenchNetlist n;
     if (!load_netlist(a, file, *format, &n, err)) return false;
@@ -84,9 +92,9 @@ bool load_function(const Args& a, const std::string& file, LogicFunction* f, std
   }
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return false;
-  CompiledCircuit c = compile(m);
+  CompiledCircuit c = compile(m, order);
   if (c.feedback) {
-    err << file << ": the circuit has feedback (through line " << c.feedback_line
+    err << shown(file) << ": the circuit has feedback (through line " << c.feedback_line
         << "): its values depend on the number of evaluation passes, not only on the inputs, so "
            "it is not a function to compare\n";
     return false;
@@ -95,7 +103,8 @@ bool load_function(const Args& a, const std::string& file, LogicFunction* f, std
   return true;
 }
 
-bool load_subject(const Args& a, const std::string& file, Subject* s, std::ostream& err) {
+bool load_subject(const Args& a, const std::string& file, Order order, Subject* s,
+                  std::ostream& err) {
   if (const std::optional<NetlistFormat> format = format_of(a, file)) {
     BenchNetlist n;
     if (!load_netlist(a, file, *format, &n, err)) return false;
@@ -110,7 +119,7 @@ bool load_subject(const Args& a, const std::string& file, Subject* s, std::ostre
     return true;
   }
   if (!load_circuit(file, &s->model, err)) return false;
-  s->circuit = compile(s->model);
+  s->circuit = compile(s->model, order);
   s->lines = s->model.line.size();
   return true;
 }

@@ -39,9 +39,17 @@ bool netlist_format_ok(const Args& a, std::string_view cmd, std::ostream& err);
 bool load_netlist(const Args& a, const std::string& file, NetlistFormat format, BenchNetlist* n,
                   std::ostream& err);
 
-// One side of `equiv`: a circuit file, or a netlist in the format of its name or the option. A
-// circuit with feedback is refused. False after reporting why not.
-bool load_function(const Args& a, const std::string& file, LogicFunction* f, std::ostream& err);
+// Whether a file is read as a netlist by its name alone (.bench, .aag, .aig, .blif, in any letter
+// case).
+bool is_netlist_file(const std::string& file);
+
+// One side of `equiv`: a circuit file, or a netlist in the format of its name or of
+// --netlist-format in `a`. A circuit with feedback is refused. A circuit's inputs and lamps come
+// in `order`; a netlist's in its own. False after reporting why not.
+bool load_function(const Args& a, const std::string& file, Order order, LogicFunction* f,
+                   std::ostream& err);
+// The same with no options: the format by the file's name.
+bool load_function(const std::string& file, Order order, LogicFunction* f, std::ostream& err);
 
 // What eval, table and test work on: a circuit file, or a netlist's function, which is never
 // drawn and so is bounded by the netlist limits alone.
@@ -52,7 +60,9 @@ struct Subject {
   size_t lines = 0;
   std::vector<std::string> input_names, output_names;  // a netlist's
 };
-bool load_subject(const Args& a, const std::string& file, Subject* s, std::ostream& err);
+// A circuit's inputs and lamps in `order`; a netlist's in its own.
+bool load_subject(const Args& a, const std::string& file, Order order, Subject* s,
+                  std::ostream& err);
 
 // Names for a header or a message, each escaped, between blanks; "none" for none.
 std::string name_list(const std::vector<std::string>& v);
