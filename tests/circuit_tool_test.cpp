@@ -1505,6 +1505,12 @@ TEST(CircuitToolTest, EquivTimeoutIsUndecidedWithWhatWasProved) {
   EXPECT_EQ(proved + still, 32) << r.out;
   EXPECT_GT(still, 0) << r.out;
   EXPECT_EQ(r.out.find("1 (G545gat / p[0])") < open, proved > 0) << r.out;
+  // grade against the same multiplier as reference: the submission is undecided, exit status 3.
+  ASSERT_EQ(tool({"import-bench", "c6288.bench", "c6288.txt"}).status, 0);
+  r = tool(
+      {"grade", "--reference", netlist("mul16_yosys.blif"), "--timeout", "0.001", "c6288.txt"});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("undecided: no answer within 0.001 seconds ("), std::string::npos) << r.out;
   // An answer found in time is the answer.
   r = tool({"equiv", "--timeout", "100", netlist("c17.blif"), (kIscas / "c17.bench").string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;

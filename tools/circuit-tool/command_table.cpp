@@ -66,7 +66,7 @@ constexpr ToolCommand kToolCommands[] = {
      .run = test_command,
      .answers = true},
     {.name = "grade",
-     .synopsis = "[--table TABLE] [--reference KEY] [--order number|position] "
+     .synopsis = "[--table TABLE] [--reference KEY] [--order number|position] [--timeout SECONDS] "
                  "[--format text|csv|json|gradescope] [--output FILE] [--strict] SUBMISSION...",
      .summary = "grade a class against a table or a reference",
      .example =

@@ -58,16 +58,6 @@ namespace {
 // No answer in the time given.
 constexpr int kUndecided = 3;
 
-// A number of seconds greater than 0 (decimals allowed), at most a year.
-std::optional<double> parse_seconds(const std::string& s) {
-  if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789.") != std::string::npos ||
-      std::count(s.begin(), s.end(), '.') > 1 || s == ".")
-    return std::nullopt;
-  const double v = std::strtod(s.c_str(), nullptr);
-  if (!(v > 0) || v > 366.0 * 24 * 3600) return std::nullopt;
-  return v;
-}
-
 // Progress of a long run on standard error, when that is a terminal (never into a pipe or a
 // file): one line, rewritten at most ten times a second, wiped before the answer.
 class TerminalProgress {
