@@ -19,8 +19,9 @@ namespace lcs::tool {
 
 extern const char kEquivHelp[] =
     R"(Answers whether A and B are the same function: for every combination of their inputs, the same
-outputs. Each of A and B is a circuit file, or a netlist by its extension (.bench, .aag, .aig,
-.blif; see circuit-tool --help). Inputs are paired in order (a circuit's input lines in
+outputs. Each of A and B is a circuit file, a netlist by its extension (.bench, .aag, .aig,
+.blif; see circuit-tool --help), or expressions (see circuit-tool expr --help; one output per
+statement) when it ends in .expr. Inputs are paired in order (a circuit's input lines in
 line-number order, a netlist's inputs in the file's order), outputs likewise (a circuit's lamps
 in lamp order, a netlist's outputs in order); different numbers of inputs or outputs are refused.
 With --order position a circuit's input lines and lamps are paired as drawn instead (top to

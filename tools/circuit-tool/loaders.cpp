@@ -6,6 +6,7 @@
 #include "compiled_eval.h"
 #include "files/circuit_limits.h"
 #include "function_eval.h"
+#include "function_source.h"
 #include "text/text_file.h"
 #include "tool_text.h"
 
@@ -88,6 +89,14 @@ bool load_function(const Args& a, const std::string& file, Order order, LogicFun
     BenchNetlist n;
     if (!load_netlist(a, file, *format, &n, err)) return false;
     *f = function_of(n);
+    return true;
+  }
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == ".expr") {
+    ExpressionSet e;
+    if (!load_expressions("@" + file, &e, err)) return false;
+    *f = function_of(e);
     return true;
   }
   CircuitModel m;

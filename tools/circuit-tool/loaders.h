@@ -43,9 +43,10 @@ bool load_netlist(const Args& a, const std::string& file, NetlistFormat format, 
 // case).
 bool is_netlist_file(const std::string& file);
 
-// One side of `equiv`: a circuit file, or a netlist in the format of its name or of
-// --netlist-format in `a`. A circuit with feedback is refused. A circuit's inputs and lamps come
-// in `order`; a netlist's in its own. False after reporting why not.
+// One side of `equiv`: a circuit file, a netlist in the format of its name or of
+// --netlist-format in `a`, or expressions (see expression.h) when the name ends in .expr. A
+// circuit with feedback is refused. A circuit's inputs and lamps come in `order`; a netlist's in
+// its own. False after reporting why not.
 bool load_function(const Args& a, const std::string& file, Order order, LogicFunction* f,
                    std::ostream& err);
 // The same with no options: the format by the file's name.
