@@ -5,7 +5,7 @@
 # The run folder (build/run) holds the program's working directory with its own copy of data/,
 # made the first time; it survives rebuilds, so first-run flags and the language choice stay.
 # Files missing from an existing run folder are added; existing ones are never overwritten, apart
-# from the user guide's pictures, which the build makes.
+# from the user guide's pages and pictures, which the build makes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +17,6 @@ fi
 cmake --build --preset default --target logic-circuit-simulator circuit-tool lcs_guide
 mkdir -p build/run/data/guide
 cp -rn data build/run/
-cp -f build/guide/*.png build/run/data/guide/
+cp -rf build/guide/. build/run/data/guide/
 cd build/run
 exec ../logic-circuit-simulator "$@"

@@ -42,7 +42,8 @@ constexpr ToolCommand kToolCommands[] = {
      .help = kTableHelp,
      .run = table_command},
     {.name = "render",
-     .synopsis = "[--inputs BITS] [--whole] [--data DIR] FILE OUT.png",
+     .synopsis = "[--inputs BITS] [--whole] [--crop MARGIN] [--area X,Y,W,H] [--language NAME] "
+                 "[--tool NAME] [--data DIR] FILE OUT.png",
      .summary = "draw the program's window for the circuit into a PNG picture",
      .example = "circuit-tool render --inputs 10101 c17.txt c17.png",
      .help = kRenderHelp,

@@ -28,6 +28,9 @@ void report(std::ostream& err, const std::string& file, std::vector<FileProblem>
 }
 
 bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
+  // A save over the file that was cut off halfway is finished (the old text put back) first.
+  std::string unfinished;
+  if (!finish_interrupted_save(file, &unfinished)) err << escape_for_terminal(unfinished) << '\n';
   const std::optional<std::string> text = read_file(file, kMaxCircuitFileBytes, err);
   if (!text) return false;
   CircuitFileReadResult r = parse_circuit_file(*text);
