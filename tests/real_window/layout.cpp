@@ -1,9 +1,9 @@
 // Prints where the real-window scripts click the palette, as shell assignments, from the program's
 // own layout (app/palette_layout.h) rather than from copies of its numbers:
-//   palette_x=20
-//   palette_not=60 ... palette_nand=335 palette_line=390 palette_lamp=445
-//   palette_ys=(60 115 170 225 280 335 390 445)
-// Each point lies 20 pixels right of and below the top left corner of its button.
+//   palette_x=15
+//   palette_not=55 ... palette_nand=330 palette_line=385 palette_lamp=440
+//   palette_ys=(55 110 165 220 275 330 385 440)
+// Each point lies 15 pixels right of and below the top left corner of its button.
 
 #include <cstdio>
 #include <string>
@@ -12,7 +12,7 @@
 
 int main() {
   using namespace lcs;
-  constexpr int kInset = 20;
+  constexpr int kInset = 15;
   std::printf("palette_x=%d\n", kPaletteX + kInset);
   std::string names[kPaletteSlots];
   for (const GateTraits& t : kGateTraits) names[index_of(t.palette_slot)] = t.image;
