@@ -1153,9 +1153,11 @@ TEST(CircuitToolTest, EquivPairsCircuitFilesAndRefusesWhatIsNoFunction) {
   work.write("buf.bench", "INPUT(a)\nOUTPUT(q)\nq = BUF(a)\n");
   ToolRun r = tool({"equiv", fixture("not.txt"), "buf.bench"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "different: on input vector 0\n  " + fixture("not.txt") +
-                       ": 1\n  buf.bench: 0\n  outputs that differ (counted from 1): 1 (lamp 0 / "
-                       "q)\n");
+  EXPECT_EQ(
+      r.out,
+      "different: on input vector 0\n  " + fixture("not.txt") +
+          ": 1\n  buf.bench: 0\n  outputs that differ (counted from 0, as lamps are): 0 (lamp 0 / "
+          "q)\n");
   EXPECT_EQ(tool({"eval", fixture("not.txt")}, "0\n").out, "1\n");
 
   // A difference on one vector in 2^40, which no random simulation finds: the proof does, with
@@ -1205,7 +1207,11 @@ TEST(CircuitToolTest, TestChecksRowsAgainstTheCircuit) {
        "t.table:1: 00000 | expected 11, got 00\nt.table:3: 00001 | expected 00, got 01\n"
        "c17.txt: failed, 1 of 3 rows right\n",
        ""},
-      {"wrong width", "0000 | 00\n", 2, "", "t.table:1: expected 5 input values and 2 lamp"},
+      {"wrong width", "0000 | 00\n", 2, "",
+       "c17.txt has 5 input lines and 2 lamps; t.table has 4 inputs and 2 lamps (row 1)\n"},
+      {"rows of two widths", "00000 | 00\n0000 | 0\n", 2, "",
+       "t.table:2: expected 5 input values and 2 lamp values (as row 1 has), got 4 and 1"},
+      {"no rows", "# a comment alone\n", 2, "", "t.table: the table has no rows"},
       {"not a value", "0000x | 00\n", 2, "", "t.table:1: values are 0, 1 or -"},
       {"no bar", "00000 00\n", 2, "", "t.table:1: expected input values, '|'"},
   };

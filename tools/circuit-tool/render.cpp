@@ -36,6 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file name as messages show it: outside text, so escaped.
+std::string shown(const std::string& file) { return escape_for_terminal(file); }
+
 // Answers every question Yes (Open's "open a file?"), hands out the one file, records messages.
 class SilentDialogs final : public Dialogs {
  public:
@@ -262,7 +265,7 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
     std::error_code ec;
     fs::remove(work.path() / kStartPath, ec);
     if (!write_file_atomically(work.path() / kStartPath, format_flags({1, 1}), &why)) {
-      err << "circuit-tool render: " << why << '\n';
+      err << "circuit-tool render: " << escape_for_terminal(why) << '\n';
       return 1;
     }
     if (!o.language.empty()) {
@@ -280,16 +283,18 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
     SilentDialogs dialogs(QString::fromStdString(circuit.string()));
     auto app = std::make_unique<set>(dialogs);
     if (!app->startup_ok()) {
-      for (const std::string& e : dialogs.errors) err << *data << ": " << e << '\n';
+      for (const std::string& e : dialogs.errors)
+        err << shown(data->string()) << ": " << escape_for_terminal(e) << '\n';
       return 1;
     }
     app->open();
     if (!dialogs.errors.empty()) {
-      for (const std::string& e : dialogs.errors) err << o.circuit << ": " << e << '\n';
+      for (const std::string& e : dialogs.errors)
+        err << shown(o.circuit) << ": " << escape_for_terminal(e) << '\n';
       return 1;
     }
     if (app->model.line != checked.line || app->model.butH.size() != checked.butH.size()) {
-      err << o.circuit << ": the program's window did not take the circuit in\n";
+      err << shown(o.circuit) << ": the program's window did not take the circuit in\n";
       return 1;
     }
     if (o.inputs) {
@@ -310,7 +315,7 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
       w = std::max(w, app->win->width());
       h = std::max(h, app->win->height());
       if (w > 16384 || h > 16384 || static_cast<long long>(w) * h > 64'000'000LL) {
-        err << o.circuit << ": the whole circuit is " << w << " x " << h
+        err << shown(o.circuit) << ": the whole circuit is " << w << " x " << h
             << " pixels, more than --whole draws (16384 a side, 64 million pixels)\n";
         return 1;
       }
@@ -343,7 +348,7 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
       picture = picture.copy(keep);
     }
     if (!write_png_safely(picture.toImage(), png, &why)) {
-      err << o.png << ": cannot write the picture: " << why << '\n';
+      err << shown(o.png) << ": cannot write the picture: " << escape_for_terminal(why) << '\n';
       return 1;
     }
     app.reset();
