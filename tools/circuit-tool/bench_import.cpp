@@ -24,7 +24,7 @@ std::pair<GateOp, bool> netlist_gate_type(const std::string& type) {
   for (int op = 0; op < 4; ++op)
     for (int inv = 0; inv < 2; ++inv)
       if (type == kGateNames[op][inv].upper) return {static_cast<GateOp>(op), inv == 1};
-  return {GateOp::First, false};  // parse_bench knows no other types
+  return {GateOp::First, false};  // the constants GND and VDD, which have no inputs
 }
 
 // Spacing. Every line owns one row, the height of its source (input line or gate output), from
@@ -162,7 +162,13 @@ class Builder {
     const auto [op, inverted] = netlist_gate_type(g.type);
     const std::optional<GateKind> exact = kind_computing(op, inverted);
     int net = -1;
-    if (op == GateOp::First || m == 1) {  // the first input alone, or inverted
+    if (g.type == "GND" || g.type == "VDD") {
+      // A drawn line is 0 when an input line XORed with itself feeds it; the caller has seen to
+      // it that there is an input line.
+      const int input = net_of_.at(n_.inputs[0]);
+      net = make(*kind_computing(GateOp::Xor, false), input, input);
+      if (g.type == "VDD") net = make(kInverter, net, -1);
+    } else if (op == GateOp::First || m == 1) {  // the first input alone, or inverted
       net = !inverted ? ins[0] : make(kInverter, ins[0], -1);
     } else if (!inverted) {
       net = tree(*kind_computing(op, false), ins, 0, m);
