@@ -163,6 +163,18 @@ TEST(Minimise, TextbookCases) {
   }
 }
 
+// Up to eight inputs the answer is exact whatever the deadline: a passed one changes nothing.
+TEST(Minimise, EightInputsAreExactWhateverTheDeadline) {
+  std::mt19937_64 rng(8);
+  VectorSet on(8), dc(8);
+  for (std::uint64_t& w : on.words) w = rng();
+  for (size_t i = 0; i < dc.words.size(); ++i) dc.words[i] = rng() & rng() & ~on.words[i];
+  const Minimised late = minimise(on, dc, std::chrono::steady_clock::now());
+  const Minimised free = minimise(on, dc);
+  EXPECT_TRUE(late.exact);
+  EXPECT_EQ(late.cubes, free.cubes);
+}
+
 // Beyond the exact range with a deadline already passed: a cover all the same, marked.
 TEST(Minimise, PastTheDeadlineTheCoverIsRightButMarked) {
   std::mt19937_64 rng(5);
