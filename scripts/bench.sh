@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Performance figures, from a fresh clone: installs what is missing, builds with optimisation,
 # runs circuit-bench (ours beside the evaluation passes done literally, with the table at the
-# end), then measures circuit-tool against its goals and the program's start-up in a real window.
+# end), then measures circuit-tool against its reference tools and the program's start-up in a
+# real window, and writes all of it as a Markdown report, doc/performance.md.
 #
 #   scripts/bench.sh [circuit-bench options, e.g. --sizes=100,1000 --benchmark_min_time=0.2]
 #
 # BUILD_DIR (default build-bench) picks the build directory; SKIP_DEPS=1 skips the package check;
 # ONLY=bench|window|tool|startup runs one part (window: circuit-bench in a real window).
+# REPORT=FILE writes the report there; a run of every part writes doc/performance.md, a run of one
+# part writes no report unless REPORT is set. A run that fails leaves the report as it was.
 set -euo pipefail
 . "$(dirname "$0")/lib/xvfb.sh"
 
@@ -14,6 +17,73 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 iscas=$root/circuits/iscas85
 only=${ONLY:-}
+
+# The outer run: runs the figures below as a child, shows them as they come, and turns them into
+# the report. Part headings are "# ", a part's own tables and headings "## ", anything else one
+# figure a line.
+if [ -z "${LCS_BENCH_CHILD:-}" ]; then
+  report=${REPORT:-}
+  [ -z "$report" ] && [ -z "$only" ] && report=$root/doc/performance.md
+  if [ -n "$report" ]; then
+    raw=$(mktemp)
+    trap 'rm -f "$raw" "$report.tmp"' EXIT
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    started=$(date -u '+%Y-%m-%d %H:%M UTC')
+    commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+    [ -n "$(git -C "$root" status --porcelain --untracked-files=no 2>/dev/null)" ] &&
+      commit="$commit with uncommitted changes"
+    status=0
+    LCS_BENCH_CHILD=1 "$0" "$@" | tee "$raw" || status=$?
+    [ "$status" -eq 0 ] ||
+      { echo "bench.sh: a part failed; $report is left as it was" >&2; exit 1; }
+    load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+    cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+    mem=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
+    os=$(. /etc/os-release 2>/dev/null && echo "$PRETTY_NAME" || uname -s)
+    {
+      echo "# Performance"
+      echo
+      echo "Written by \`scripts/bench.sh\` (do not edit by hand: run it again to bring this up to date)."
+      echo
+      echo "| run | |"
+      echo "|---|---|"
+      echo "| date | $started |"
+      echo "| commit | $commit |"
+      echo "| machine | $cpu, $(nproc) processors, $mem; $os, Linux $(uname -r) |"
+      echo "| load average (1, 5, 15 min) | $load_before at the start, $load_after at the end |"
+      echo "| options | ${*:-none} |"
+      echo
+      cat <<'TEXT'
+Every figure stands beside its reference, measured in the same run on the same machine, and the
+ratio between them is the figure to read: the machines are shared, so seconds move with the load
+while ratios move far less. References: the program's own algorithms done literally (the
+evaluation passes of the tests' reference, every pass painting every line onto an append-only
+item list, and Open clearing the old circuit by erasing every line in turn), Icarus Verilog and
+Verilator on the exported module, ABC's `cec`, and a minimal Qt window.
+
+- **toggle**: a press on the first input's line button until the frame it asks for is painted.
+- **eval**: the line values alone.
+- **open**: the Open command opening the same circuit over itself (old circuit cleared, file read
+  and checked, buttons built); **open-new**: the first Open in a new program.
+- **save**: the Save command (written beside the target and renamed over it).
+- **recovery**, **recovery-disk**: the recovery file's copy on the event loop, and its writing.
+TEXT
+      echo
+      awk '
+        function out(s) { if (s != "" || last != "") print s; last = s }
+        /^##? / { out(""); out("#" $0); out(""); next }
+        /^\|/ { if (last != "" && last !~ /^\|/) out(""); out($0); next }
+        { if (last ~ /^\|/) out("") }
+        /^[[:space:]]*$/ { next }
+        /^- / { out($0); next }
+        { out("- " $0) }
+      ' "$raw"
+    } >"$report.tmp"
+    mv "$report.tmp" "$report"
+    echo "bench.sh: wrote $report" >&2
+    exit 0
+  fi
+fi
 
 [ "${SKIP_DEPS:-0}" = 1 ] || bash "$root/scripts/install-deps.sh" --test
 cmake --preset bench -S "$root" -B "$build" >/dev/null
@@ -31,25 +101,28 @@ trap cleanup EXIT
 # Seconds since the epoch with nanoseconds.
 now() { date +%s.%N; }
 elapsed() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
+# Google Benchmark's running lines go to the terminal only; circuit-bench's tables, which begin at
+# its first heading, to the report as well.
+benchmark_tables() { awk '/^## / { t = 1 } { if (t) print; else print > "/dev/stderr" }'; }
 
 if [ -z "$only" ] || [ "$only" = bench ]; then
-  echo "## circuit-bench"
-  QT_QPA_PLATFORM=offscreen "$build/bench/circuit-bench" "$@"
+  echo "# circuit-bench, offscreen"
+  QT_QPA_PLATFORM=offscreen "$build/bench/circuit-bench" "$@" | benchmark_tables
 fi
 
 # The same program in a real window: toggles and Open paint and flush to an X server, as users get.
 if [ -z "$only" ] || [ "$only" = window ]; then
   echo
-  echo "## circuit-bench in a real window (Xvfb, xcb)"
+  echo "# circuit-bench in a real window (Xvfb, xcb)"
   start_xvfb "$work" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  QT_QPA_PLATFORM=xcb "$build/bench/circuit-bench" "$@"
+  QT_QPA_PLATFORM=xcb "$build/bench/circuit-bench" "$@" | benchmark_tables
   kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
 fi
 
 if [ -z "$only" ] || [ "$only" = tool ]; then
   echo
-  echo "## circuit-tool"
+  echo "# circuit-tool"
   # A balanced XOR tree of 19 gates over 20 inputs: 1,048,576 rows.
   {
     for i in $(seq 0 19); do echo "INPUT(x$i)"; done
@@ -176,7 +249,7 @@ fi
 
 if [ -z "$only" ] || [ "$only" = startup ]; then
   echo
-  echo "## start-up in a real window (Xvfb, warm, 10 runs)"
+  echo "# start-up in a real window (Xvfb, warm, 10 runs)"
   cp -r "$root/data" "$work/data"
   printf '1\n1' >"$work/data/system/start.txt"
   start_xvfb "$work" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }

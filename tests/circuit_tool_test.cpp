@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "arguments.h"
 #include "bench_import.h"
 #include "bench_netlist.h"
 #include "circuit/line_geometry.h"
@@ -83,6 +84,50 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
     EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+  }
+}
+
+// A new command states its arguments in its synopsis only: optional and repeated arguments
+// too, which no command had when the parser was written.
+TEST(CircuitToolTest, CommandLinesAreReadByTheSynopsis) {
+  struct Case {
+    const char* synopsis;
+    std::vector<std::string> args;
+    std::vector<std::string> positional;  // when read
+    std::string options;                  // when read: "name=value;" each
+    std::string err;                      // when refused
+  } cases[] = {
+      {"[--lines] FILE", {"--lines", "f"}, {"f"}, "--lines=;", ""},
+      {"[--lines] FILE", {"f", "--lines"}, {"f"}, "--lines=;", ""},
+      {"FILE", {"-"}, {"-"}, "", ""},  // standard input's usual name is an argument
+      {"[--whole] A B", {"--", "--whole", "-x"}, {"--whole", "-x"}, "", ""},
+      {"[--module NAME] FILE", {"--module", "--x", "f"}, {"f"}, "--module=--x;", ""},
+      {"[--module NAME] FILE", {"f", "--module"}, {}, "", "option --module needs a value"},
+      {"[--module NAME] FILE", {"--lines", "f"}, {}, "", "unknown option '--lines'"},
+      {"FILE [OUT]", {"f"}, {"f"}, "", ""},
+      {"FILE [OUT]", {"f", "o"}, {"f", "o"}, "", ""},
+      {"FILE [OUT]", {"f", "o", "x"}, {}, "", "expected 1 to 2 arguments, got 3"},
+      {"FILE...", {"a", "b", "c"}, {"a", "b", "c"}, "", ""},
+      {"FILE...", {}, {}, "", "expected at least 1 argument, got 0"},
+      {"A B", {"a"}, {}, "", "expected 2 arguments, got 1"},
+  };
+  for (const Case& c : cases) {
+    std::string joined = std::string(c.synopsis) + " <-";
+    for (const auto& a : c.args) joined += " " + a;
+    SCOPED_TRACE(joined);
+    tool::Args a;
+    std::ostringstream err;
+    const bool ok = tool::parse_args("cmd", c.synopsis, c.args, &a, err);
+    EXPECT_EQ(ok, c.err.empty()) << err.str();
+    if (!ok) {
+      EXPECT_EQ(err.str(), "circuit-tool cmd: " + c.err +
+                               "\nRun \"circuit-tool cmd --help\" for its usage.\n");
+      continue;
+    }
+    EXPECT_EQ(a.positional, c.positional);
+    std::string options;
+    for (const auto& [k, v] : a.options) options += k + "=" + v + ";";
+    EXPECT_EQ(options, c.options);
   }
 }
 

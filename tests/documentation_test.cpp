@@ -1,20 +1,26 @@
 // The keys, the commands and the licence as a user reads them: `--help` of both programs, the
-// manual pages and the README agree with the command table and with circuit-tool's own command
-// list, and the keys in the table are the ones the main window binds.
+// manual pages and the documents agree with the command table and with circuit-tool's own
+// command list, and the keys in the table are the ones the main window binds. The README and the
+// documents link only to what exists, and the README's picture is what the program draws today.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QImage>
 #include <QKeySequence>
 #include <QShortcut>
 #include <cstdio>
+#include <regex>
 #include <set>
 #include <sstream>
 
 #include "app/commands.h"
 #include "app/program_help.h"
 #include "app_fixture.h"
+#include "arguments.h"
 #include "commands.h"
 #include "text/text_file.h"
+#include "tool_command.h"
 
 namespace lcs::testing {
 namespace {
@@ -68,7 +74,7 @@ TEST_F(DocumentationTest, KeyTableIsWhatTheMainWindowBinds) {
   EXPECT_EQ(bound, listed);
 }
 
-TEST_F(DocumentationTest, ReadmeManualPageAndHelpListEveryKey) {
+TEST_F(DocumentationTest, RunningGuideManualPageAndHelpListEveryKey) {
   std::string readme_rows = "| Keys | Command | What it does |\n|---|---|---|\n";
   std::string man_keys = ".SH KEYS\n";
   for (const Command& r : kCommands) {
@@ -79,9 +85,9 @@ TEST_F(DocumentationTest, ReadmeManualPageAndHelpListEveryKey) {
                 std::string(r.description) + "\n";
   }
   // Exactly these rows: a row more or less in either is drift.
-  const std::string readme = source_file("README.md");
-  EXPECT_NE(readme.find(readme_rows + "\n"), std::string::npos)
-      << "README.md's key table should read:\n"
+  const std::string running = source_file("doc/running.md");
+  EXPECT_NE(running.find(readme_rows + "\n"), std::string::npos)
+      << "doc/running.md's key table should read:\n"
       << readme_rows;
   const std::string man = source_file("packaging/man/logic-circuit-simulator.1");
   EXPECT_EQ(section(man, ".SH KEYS", ".SH"), man_keys);
@@ -124,29 +130,109 @@ TEST_F(DocumentationTest, BothProgramsPrintTheirHelpWithTheLicenceAndNeedNoDispl
   }
 }
 
-TEST_F(DocumentationTest, CircuitToolCommandsAreInItsManualPageAndTheReadme) {
-  std::ostringstream out, err;
-  std::istringstream in;
-  ASSERT_EQ(lcs::tool::run_tool({"--help"}, in, out, err), 0);
-  const std::string commands = section(out.str(), "Commands:", "\n");
+TEST_F(DocumentationTest, CircuitToolManualPageDescribesExactlyTheCommandTable) {
+  // The COMMANDS section as entries: ".TP", then ".BI name \" synopsis\"", then the text up to the
+  // next ".TP" or ".PP".
   std::string man = section(source_file("packaging/man/circuit-tool.1"), ".SH COMMANDS", ".SH");
   for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.erase(at, 1);  // roff's \-
-  const std::string readme = source_file("README.md");
-  std::istringstream lines(commands);
-  int seen = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  ", 0) != 0) continue;
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
-    SCOPED_TRACE(name);
-    ++seen;
-    EXPECT_TRUE(man.find("\n.BI " + name + " ") != std::string::npos ||
-                man.find("\n.B " + name + "\n") != std::string::npos)
-        << "not in the manual page's COMMANDS";
-    EXPECT_NE(readme.find("circuit-tool " + name), std::string::npos) << "not in README.md";
+  std::vector<std::pair<std::string, std::string>> entries;  // first line, text
+  for (size_t at = man.find("\n.TP\n"); at != std::string::npos;) {
+    const size_t first = at + 5, text = man.find('\n', first) + 1;
+    const size_t next = std::min(man.find("\n.TP\n", text), man.find("\n.PP\n", text));
+    entries.emplace_back(man.substr(first, text - 1 - first), man.substr(text, next - text));
+    at = man.find("\n.TP\n", text - 1);
   }
-  EXPECT_GT(seen, 0);
+  const auto commands = lcs::tool::tool_commands();
+  ASSERT_EQ(entries.size(), commands.size()) << "one manual entry per command, in table order";
+  const std::string walkthrough = source_file("doc/circuit-tool.md");
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const lcs::tool::ToolCommand& c = commands[i];
+    const std::string name(c.name);
+    SCOPED_TRACE(name);
+    // The arguments as the manual writes them: in italics, in lower case.
+    std::string args = lcs::tool::positional_synopsis(c.synopsis);
+    for (char& ch : args) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(entries[i].first, ".BI " + name + " \" " + args + "\"");
+    // Every option of the synopsis is described in the command's entry.
+    std::string_view syn = c.synopsis;
+    for (size_t at; (at = syn.find("[--")) != std::string_view::npos;) {
+      syn.remove_prefix(at + 1);
+      const std::string option(syn.substr(0, syn.find_first_of(" ]")));
+      EXPECT_NE(entries[i].second.find(option), std::string::npos) << option << " not in its entry";
+    }
+    EXPECT_NE(walkthrough.find("circuit-tool " + name), std::string::npos)
+        << "not in doc/circuit-tool.md";
+  }
+}
+
+// Every relative link and picture of the README and of the documents in doc/ names a file or
+// folder of the repository; a moved or renamed file breaks the link it leaves behind.
+TEST(DocumentsTest, EveryLinkResolves) {
+  const fs::path root(LCS_SOURCE_DIR);
+  std::vector<fs::path> documents = {root / "README.md", root / "CONTRIBUTING.md"};
+  for (const auto& entry : fs::directory_iterator(root / "doc"))
+    if (entry.path().extension() == ".md") documents.push_back(entry.path());
+  const std::regex link(R"(\]\(([^)\s]+)\))");
+  int links = 0;
+  for (const fs::path& doc : documents) {
+    SCOPED_TRACE(doc.string());
+    const std::string text = source_file(fs::relative(doc, root));
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link);
+         it != std::sregex_iterator(); ++it) {
+      std::string target = (*it)[1].str();
+      if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0 ||
+          target.rfind("mailto:", 0) == 0)
+        continue;
+      if (const size_t hash = target.find('#'); hash != std::string::npos) target.resize(hash);
+      if (target.empty()) continue;  // a link within the same document
+      ++links;
+      EXPECT_TRUE(fs::exists(doc.parent_path() / target)) << "broken link: " << target;
+    }
+  }
+  EXPECT_GT(links, 10);
+}
+
+// The README opens with one fenced block of commands, one a line, and each is a program of the
+// repository that can be run.
+TEST(DocumentsTest, ReadmeCommandsExist) {
+  const std::string readme = source_file("README.md");
+  ASSERT_EQ(readme.rfind("```\n", 0), 0u) << "the README must open with its commands";
+  const size_t end = readme.find("\n```\n", 4);
+  ASSERT_NE(end, std::string::npos);
+  std::istringstream lines(readme.substr(4, end - 4));
+  int commands = 0;
+  for (std::string line; std::getline(lines, line);) {
+    SCOPED_TRACE(line);
+    ++commands;
+    ASSERT_EQ(line.find(' '), std::string::npos) << "a command with arguments";
+    const fs::path program = fs::path(LCS_SOURCE_DIR) / line;
+    EXPECT_TRUE(fs::is_regular_file(program));
+    EXPECT_EQ(access(program.c_str(), X_OK), 0) << "not executable";
+  }
+  EXPECT_EQ(commands, 2);
+}
+
+// The README's picture is the full adder example in run mode as `circuit-tool render` draws it
+// now: a change to the look of the window shows up here until the picture is drawn again with
+//   circuit-tool render --inputs 101 data/examples/05-full-adder.txt doc/images/full-adder.png
+TEST(DocumentsTest, ReadmePictureIsWhatTheProgramDraws) {
+  const fs::path root(LCS_SOURCE_DIR);
+  ASSERT_NE(source_file("README.md").find("(doc/images/full-adder.png)"), std::string::npos);
+  const fs::path fresh =
+      fs::temp_directory_path() / ("readme-picture-" + std::to_string(getpid()) + ".png");
+  auto [out, status] =
+      run(std::string("'") + LCS_CIRCUIT_TOOL + "' render --data '" + (root / "data").string() +
+          "' --inputs 101 '" + (root / "data/examples/05-full-adder.txt").string() + "' '" +
+          fresh.string() + "' 2>&1");
+  ASSERT_EQ(status, 0) << out;
+  const QImage want(QString::fromStdString((root / "doc/images/full-adder.png").string()));
+  const QImage got(QString::fromStdString(fresh.string()));
+  fs::remove(fresh);
+  ASSERT_FALSE(want.isNull());
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got.convertToFormat(QImage::Format_RGB32) ==
+              want.convertToFormat(QImage::Format_RGB32))
+      << "doc/images/full-adder.png is not what circuit-tool render draws today";
 }
 
 TEST(LicenceTest, LicenceTextAndMachineReadableCopyright) {

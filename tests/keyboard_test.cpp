@@ -1,6 +1,6 @@
 // The main window's keys: 1 to 9 toggle input lines in run mode exactly as their line buttons do,
-// Ctrl+S (until there is a file) and Ctrl+O are the Save and Open buttons; and the names and
-// tooltips of the buttons.
+// Ctrl+S (until there is a file, and keeping the mode) and Ctrl+O are the Save and Open buttons;
+// and the names and tooltips of the buttons.
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST_F(KeyboardTest, NumberKeysDoNothingOutsideRunModeOrWithoutALineButton) {
   EXPECT_TRUE(dialogs.take().empty());
 }
 
-TEST_F(KeyboardTest, CtrlSAndCtrlOAreTheSaveAndOpenButtons) {
+TEST_F(KeyboardTest, CtrlSAsksAsSaveButKeepsRunModeWhileCtrlOResetsIt) {
   build_circuit();
   app->zikkou();
   key(Qt::Key_1);
@@ -108,6 +108,10 @@ TEST_F(KeyboardTest, CtrlSAndCtrlOAreTheSaveAndOpenButtons) {
   dialogs.answer_no();
 
   key(Qt::Key_S, Qt::ControlModifier);
+  // Nothing saved yet: the Save question, answered No, and run mode goes on with input 1 at 1.
+  EXPECT_EQ(app->model.zikkou1, 1);
+  EXPECT_EQ(app->model.line_z[0], 1);
+  EXPECT_EQ(line_button(1)->background(), kHighlight);
   key(Qt::Key_O, Qt::ControlModifier);
 
   const std::vector<ShownBox> expected = {
@@ -117,10 +121,97 @@ TEST_F(KeyboardTest, CtrlSAndCtrlOAreTheSaveAndOpenButtons) {
        app->text(Text::OpenQuestion).toStdString()},
   };
   EXPECT_EQ(dialogs.take(), expected);
-  // Save began with the mode reset: run mode is over and the input is back at 0.
+  // Open began with the mode reset, as its button does: run mode is over, the input back at 0.
   EXPECT_EQ(app->model.zikkou1, 0);
   EXPECT_EQ(app->model.line_z[0], 0);
   EXPECT_EQ(line_button(1)->background(), kLineButtonOff);
+}
+
+// What a click does next depends on the toolbar's and the palette's highlights, the palette's
+// place and the open line: Ctrl+S, with a file or asking for one, leaves every one of them as it
+// was, while the Save button resets the mode.
+TEST_F(KeyboardTest, CtrlSKeepsTheModeThePaletteChoiceAndAnOpenLine) {
+  struct Look {
+    std::vector<std::string> faces;  // background and label of every toolbar and palette button
+    std::vector<int> xs;             // the palette buttons' places: shown at 0, hidden off-screen
+    CircuitModel model;              // with the open line, its ends and the drag state
+    size_t items;
+    bool operator==(const Look&) const = default;
+  };
+  auto look = [&] {
+    Look l;
+    std::vector<Button*> buttons = {app->but3, app->but4, app->but5, app->but6};
+    for (Button* b : app->palette()) buttons.push_back(b);
+    for (Button* b : buttons) l.faces.push_back((b->background() + " " + b->label()).toStdString());
+    for (Button* b : app->palette()) l.xs.push_back(b->x());
+    l.model = app->model;
+    l.items = items();
+    return l;
+  };
+  const std::string file = (work.path() / "kept.txt").string();
+  struct Case {
+    const char* name;
+    std::function<void()> state;
+  } cases[] = {
+      {"Create, the AND gate chosen",
+       [&] {
+         app->seisaku();
+         app->bute->invoke();
+       }},
+      {"the line tool, a line open and dragged",
+       [&] {
+         app->seisaku();
+         app->butg->invoke();
+         app->line_seisaku(150, 400);
+         app->can1_clicknow(250, 400);
+       }},
+      {"the line tool, a segment drawn",
+       [&] {
+         app->seisaku();
+         app->butg->invoke();
+         app->line_seisaku(150, 400);
+         app->can1_clicknow(250, 400);
+         app->can1_clickend(250, 400);
+       }},
+      {"run mode, input 1 at 1",
+       [&] {
+         app->zikkou();
+         key(Qt::Key_1);
+       }},
+      {"Erase", [&] { app->syoukyo(); }},
+  };
+  for (bool with_file : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (with_file ? ", saved before" : ", the first save"));
+      app.reset();
+      std::filesystem::remove(file);
+      build_circuit();
+      if (with_file) {
+        ASSERT_TRUE(app->save_to(QString::fromStdString(file)));
+      }
+      c.state();
+      const Look before = look();
+      if (!with_file) {
+        dialogs.answer_yes();
+        dialogs.answer_file(file);
+      }
+      key(Qt::Key_S, Qt::ControlModifier);
+      EXPECT_TRUE(dialogs.all_answers_used());
+      EXPECT_EQ(work.read("kept.txt"), app->circuit_file_text());
+      EXPECT_FALSE(app->circuit_changed());
+      EXPECT_TRUE(look() == before);
+      dialogs.take();
+    }
+  }
+  // The Save button keeps its behaviour: it leaves the mode before it asks.
+  app.reset();
+  build_circuit();
+  cases[0].state();
+  dialogs.answer_no();
+  app->but1_button->invoke();
+  EXPECT_EQ(app->bute->background(), kIdle);
+  EXPECT_EQ(app->but3->background(), kIdle);
+  EXPECT_LT(app->bute->x(), 0);
 }
 
 TEST_F(KeyboardTest, CtrlSSavesAgainToTheFileLastSavedOrOpenedWithoutAsking) {

@@ -1,9 +1,9 @@
 #pragma once
 // The commands of the main window: one row per toolbar button and per key. From this table
 // start-up makes and places the toolbar, the keyboard binds the keys, the toolbar buttons get
-// their tooltips and accessible names, and `--help` prints its key list; README.md's key table
-// and the manual page's KEYS section are checked against it. A command with two keys (Redo) has
-// a row per key; a button without a key has a row without keys.
+// their tooltips and accessible names, and `--help` prints its key list; doc/running.md's key
+// table and the manual page's KEYS section are checked against it. A command with two keys
+// (Redo) has a row per key; a button without a key has a row without keys.
 
 #include <QKeySequence>
 #include <optional>

@@ -95,7 +95,10 @@ class set final {
   void open_f();
   // Ctrl+S: once the circuit has been saved or opened, writes it to that file at once (an error
   // box when that fails, the file left as it was); before that it asks as the Save button does.
+  // Unlike the button it leaves the mode, the palette choice, run mode and an open line alone.
   void save_current();
+  // The Save question and, on Yes, the save dialog; the mode is the caller's business.
+  void ask_and_save();
   // Writes the circuit to path; an error box when that fails. True when written.
   bool save_to(const QString& path);
   // The file the circuit was last saved to or opened from, if any. Undo and redo of Open take it

@@ -144,6 +144,10 @@ void install_circuit(set& s, CircuitModel&& read) {
 
 void set::fairu() {
   mode_reset(nullptr);
+  ask_and_save();
+}
+
+void set::ask_and_save() {
   if (dialogs().ask_yes_no(text(Text::Confirm), text(Text::SaveQuestion))) hozon_t();
 }
 
@@ -175,14 +179,14 @@ void set::hozon_t() {
   if (path) save_to(*path);
 }
 
+// A student saves often while building: the mode, the palette choice, run mode and an open line
+// all stay as they were, so the next click goes on where the last one left off. The file holds
+// none of them, so what is written does not depend on them.
 void set::save_current() {
-  if (!current_file_) {
-    fairu();
-    return;
-  }
-  // Leaves run mode as the Save button does, then writes without a question.
-  mode_reset(nullptr);
-  save_to(*current_file_);
+  if (current_file_)
+    save_to(*current_file_);
+  else
+    ask_and_save();
 }
 
 std::string set::circuit_file_text() const {

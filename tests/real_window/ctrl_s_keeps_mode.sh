@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Real-window test: a student saves with Ctrl+S while building, and goes on where they were. Ctrl+S
+# with the NOT gate chosen, with a line half drawn and in run mode leaves the window exactly as it
+# was, and the next click places the gate, ends the line on it, or the next key toggles on; the
+# Save button still leaves the mode before its question.
+#
+#   ctrl_s_keeps_mode.sh PROGRAM DATA_DIR
+#
+# A missing tool (Xvfb, xdotool or ImageMagick) is a failure: the test command installs them.
+set -u
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+
+program=$(realpath "$1")
+data=$2
+
+require_tools Xvfb xdotool import compare convert timeout
+
+make_work_dir
+fail() {
+  echo "FAIL: $*"
+  cat "$work/program.log"
+  exit 1
+}
+
+copy_data_past_first_run "$data" "$work"
+start_xvfb "$work" || fail "Xvfb did not start"
+
+(cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Logic circuit simulator$' \
+  2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no main window"
+. "$(dirname "$0")/screen.sh"
+settle now
+
+# Window coordinates: the canvas lies at (-2, -2), so canvas point (x, y) is at (x - 2, y - 2).
+act() {
+  xdotool "$@"
+  sleep 0.3
+}
+click() { act mousemove "$1" "$2" click "${3:-1}"; }
+drag() {
+  act mousemove "$1" "$2" mousedown 1
+  act mousemove $((($1 + $3) / 2)) "$4"
+  act mousemove "$3" "$4"
+  act mouseup 1
+}
+shown() { xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null | grep -q .; }
+wait_window() {
+  for _ in $(seq 50); do
+    shown "$1" && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "no window \"$1\" appeared"
+}
+wait_gone() {
+  for _ in $(seq 100); do
+    shown "$1" || { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "the window \"$1\" stayed"
+}
+shot() {
+  current "$1"
+  import -window root "$work/$1.png"
+}
+differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | tr -dc '0-9'; }
+key() { act windowfocus --sync "$window" key "$@"; }
+# Ctrl+S once there is a file: it writes the file again without a question (the old copy is
+# moved aside first, so the new one is seen to appear).
+save_again() {
+  mv "$work/kept.txt" "$work/kept.old"
+  key ctrl+s
+  for _ in $(seq 50); do
+    [ -f "$work/kept.txt" ] && return 0
+    sleep 0.1
+  done
+  fail "Ctrl+S did not write kept.txt again"
+}
+# Fails unless the saved file has a row matching this pattern.
+saved() { grep -qE "$1" "$work/kept.txt" || fail "kept.txt has no row like $1: $(cat "$work/kept.txt")"; }
+
+click 180 12       # Create
+click 20 60        # the NOT gate in the palette
+shot chosen
+# The first Ctrl+S asks as Save does, then shows the save dialog.
+key ctrl+s
+wait_window Confirm
+act key Return
+wait_window "file dialog test"
+act type --delay 20 "$work/kept.txt"
+act key Return
+wait_gone "file dialog test"
+[ -f "$work/kept.txt" ] || fail "the first Ctrl+S saved nothing"
+shot after_first_save
+[ "$(differing chosen after_first_save)" = 0 ] || fail "the first Ctrl+S changed the window (Create, NOT chosen)"
+click 398 298      # a NOT gate at (400, 300), placed with the tool still chosen
+save_again
+saved '^button[0-9]+,0,0,0,400,300$'
+
+click 20 390       # the line tool
+click 198 298 3    # a right press: line 1 from the rail at height 300
+drag 150 298 298 298
+shot drawing
+save_again
+shot after_save_drawing
+[ "$(differing drawing after_save_drawing)" = 0 ] || fail "Ctrl+S changed the window while a line was open"
+click 398 298      # the open line ends on the gate's input
+save_again
+saved '^button[0-9]+,1,0,0,400,300$'
+
+click 350 12       # Run
+key 1              # input 1 to 1
+shot running
+save_again
+shot after_save_running
+[ "$(differing running after_save_running)" = 0 ] || fail "Ctrl+S changed the window in run mode"
+key 1              # still run mode: input 1 back to 0
+shot toggled_back
+[ "$(differing running toggled_back)" != 0 ] || fail "after Ctrl+S the key 1 no longer toggled input 1"
+
+# The Save button leaves run mode before its question, as it always did; No saves nothing.
+click 35 12
+wait_window Confirm
+act key Escape
+wait_gone Confirm
+shot after_button
+[ "$(differing toggled_back after_button)" != 0 ] || fail "the Save button left run mode on"
+key 1              # outside run mode the key does nothing
+shot after_key
+[ "$(differing after_button after_key)" = 0 ] || fail "the Save button left run mode on"
+echo "PASS: Ctrl+S kept the tool, the open line and run mode on $DISPLAY; the Save button left the mode"
+exit 0

@@ -1,0 +1,88 @@
+// The commands of circuit-tool, one row each (see tool_command.h). A row's place is its place in
+// the overview; each command's function and help text are in its own file.
+
+#include <algorithm>
+#include <iterator>
+
+#include "tool_command.h"
+
+namespace lcs::tool {
+
+// Defined in <command>_command.cpp.
+int check_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+int eval_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+int table_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+int render_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+int equiv_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+int test_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+int import_bench_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+int export_verilog_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+extern const char kCheckHelp[], kEvalHelp[], kTableHelp[], kRenderHelp[], kEquivHelp[], kTestHelp[],
+    kImportBenchHelp[], kExportVerilogHelp[];
+
+namespace {
+
+constexpr ToolCommand kToolCommands[] = {
+    {.name = "check",
+     .synopsis = "FILE",
+     .summary = "report every problem of a circuit file, or a one-line summary",
+     .example = "circuit-tool check c17.txt",
+     .help = kCheckHelp,
+     .run = check_command},
+    {.name = "eval",
+     .synopsis = "[--lines] FILE",
+     .summary = "read input vectors on standard input, print the lamp values",
+     .example = R"(printf '00000\n10101\n' | circuit-tool eval c17.txt)",
+     .help = kEvalHelp,
+     .run = eval_command},
+    {.name = "table",
+     .synopsis = "FILE",
+     .summary = "print the truth table over all input lines",
+     .example = "circuit-tool table c17.txt",
+     .help = kTableHelp,
+     .run = table_command},
+    {.name = "render",
+     .synopsis = "[--inputs BITS] [--whole] [--data DIR] FILE OUT.png",
+     .summary = "draw the program's window for the circuit into a PNG picture",
+     .example = "circuit-tool render --inputs 10101 c17.txt c17.png",
+     .help = kRenderHelp,
+     .run = render_command},
+    {.name = "equiv",
+     .synopsis = "A B",
+     .summary = "prove two circuits (or .bench netlists) the same function",
+     .example = "circuit-tool equiv c17.txt c17.bench",
+     .help = kEquivHelp,
+     .run = equiv_command,
+     .answers = true},
+    {.name = "test",
+     .synopsis = "FILE TABLE",
+     .summary = "check a circuit against an expected truth table",
+     .example = "circuit-tool test c17.txt c17-table.txt",
+     .help = kTestHelp,
+     .run = test_command,
+     .answers = true},
+    {.name = "import-bench",
+     .synopsis = "NETLIST OUT",
+     .summary = "turn an ISCAS .bench netlist into a drawn circuit file",
+     .example = "circuit-tool import-bench c17.bench c17.txt",
+     .help = kImportBenchHelp,
+     .run = import_bench_command},
+    {.name = "export-verilog",
+     .synopsis = "[--module NAME] FILE",
+     .summary = "print the circuit as a structural Verilog module",
+     .example = "circuit-tool export-verilog c17.txt > c17.v",
+     .help = kExportVerilogHelp,
+     .run = export_verilog_command},
+};
+
+}  // namespace
+
+std::span<const ToolCommand> tool_commands() { return kToolCommands; }
+
+const ToolCommand* find_tool_command(std::string_view name) {
+  const auto* c = std::find_if(std::begin(kToolCommands), std::end(kToolCommands),
+                               [&](const ToolCommand& r) { return r.name == name; });
+  return c == std::end(kToolCommands) ? nullptr : c;
+}
+
+}  // namespace lcs::tool

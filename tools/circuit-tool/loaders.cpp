@@ -1,0 +1,81 @@
+#include "loaders.h"
+
+#include <cctype>
+#include <filesystem>
+#include <ostream>
+
+#include "bench_import.h"
+#include "compiled_eval.h"
+#include "files/circuit_limits.h"
+#include "text/text_file.h"
+
+namespace lcs::tool {
+
+std::optional<std::string> read_file(const std::string& path, size_t limit, std::ostream& err) {
+  FileReadResult r = read_regular_file(path, limit);
+  if (r.ok()) return std::move(r.content);
+  err << path << ": ";
+  if (r.status == FileReadResult::Status::TooLarge)
+    err << "the file is larger than " << limit << " bytes, the most it may have\n";
+  else
+    err << "cannot read the file: " << r.reason << '\n';
+  return std::nullopt;
+}
+
+void report(std::ostream& err, const std::string& file, std::vector<FileProblem> problems) {
+  for (FileProblem& p : problems) p.message = escape_for_terminal(p.message);
+  err << format_file_problems(file, problems);
+}
+
+bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
+  const std::optional<std::string> text = read_file(file, kMaxCircuitFileBytes, err);
+  if (!text) return false;
+  CircuitFileReadResult r = parse_circuit_file(*text);
+  if (!r.ok) {
+    if (r.problems.empty()) r.problems.push_back({0, "the program would refuse this file"});
+    report(err, file, r.problems);
+    return false;
+  }
+  std::string why;
+  if (!check_invariants(r.model, &why)) {
+    err << file << ": " << escape_for_terminal(why) << '\n';
+    return false;
+  }
+  *m = std::move(r.model);
+  return true;
+}
+
+bool load_netlist(const std::string& file, BenchNetlist* n, std::ostream& err) {
+  const std::optional<std::string> text = read_file(file, kMaxNetlistBytes, err);
+  if (!text) return false;
+  std::vector<FileProblem> problems;
+  if (!parse_bench(*text, n, &problems)) {
+    report(err, file, problems);
+    return false;
+  }
+  return true;
+}
+
+bool load_function(const std::string& file, LogicFunction* f, std::ostream& err) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == ".bench") {
+    BenchNetlist n;
+    if (!load_netlist(file, &n, err)) return false;
+    *f = function_of(n);
+    return true;
+  }
+  CircuitModel m;
+  if (!load_circuit(file, &m, err)) return false;
+  CompiledCircuit c = compile(m);
+  if (c.feedback) {
+    err << file << ": the circuit has feedback (through line " << c.feedback_line
+        << "): its values depend on the number of evaluation passes, not only on the inputs, so "
+           "it is not a function to compare\n";
+    return false;
+  }
+  *f = function_of(c);
+  return true;
+}
+
+}  // namespace lcs::tool

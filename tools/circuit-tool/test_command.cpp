@@ -1,0 +1,69 @@
+// test: a circuit checked against an expected truth table, row by row.
+
+#include <optional>
+#include <ostream>
+
+#include "compiled_eval.h"
+#include "loaders.h"
+#include "tool_command.h"
+#include "tool_text.h"
+#include "truth_table.h"
+
+namespace lcs::tool {
+
+extern const char kTestHelp[] =
+    R"(Checks the circuit FILE against the truth table TABLE, written as table prints it: one row per
+line, the input values (one per input line, in line-number order), "|", and the lamp values (one
+per lamp, in lamp order). Rows may come in any order and need not cover every combination; "-"
+for an input means the row holds for both of its values (at most 24 per row), "-" for a lamp
+means its value does not matter; "#" starts a comment, blanks are ignored.
+
+Each row is evaluated as table does and each failing row is printed as TABLE:ROW: the first
+input vector of the row that fails, the expected lamps and the lamps the circuit gives. A last
+line says "passed" or "failed" with the number of rows right. Exit status: 0 every row passed,
+1 a row failed, 2 a wrong command line or a circuit or table that cannot be read or does not
+fit (each table problem reported as TABLE:ROW: what is wrong).
+
+Example (a teacher's table for "lamp 0 is line 1 AND line 2", and a circuit with an OR gate):
+  $ cat and.table
+  # inputs (line numbers): 1 2 | lamps: 0
+  11 | 1
+  0- | 0
+  -0 | 0
+  $ circuit-tool test or.txt and.table
+  and.table:3: 01 | expected 0, got 1
+  and.table:4: 10 | expected 0, got 1
+  or.txt: failed, 1 of 3 rows right
+)";
+
+namespace {
+
+// Truth tables for `test` are small text files; a million rows is far more than any class needs.
+constexpr size_t kMaxTableBytes = 64u * 1024u * 1024u;
+
+}  // namespace
+
+int test_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
+  const std::string& file = a.positional[0];
+  const std::string& table = a.positional[1];
+  CircuitModel m;
+  if (!load_circuit(file, &m, err)) return kCannotAnswer;
+  const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
+  if (!text) return kCannotAnswer;
+  const CompiledCircuit c = compile(m);
+  TruthTable t;
+  std::vector<FileProblem> problems;
+  if (!parse_truth_table(*text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
+    report(err, table, problems);
+    return kCannotAnswer;
+  }
+  const std::vector<RowFailure> failures = check_truth_table(m, t);
+  for (const RowFailure& f : failures)
+    out << table << ':' << f.row->number << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
+        << ", got " << f.actual << '\n';
+  out << file << ": " << (failures.empty() ? "passed" : "failed") << ", "
+      << t.rows.size() - failures.size() << " of " << count(t.rows.size(), "row") << " right\n";
+  return failures.empty() ? kOk : kProblem;
+}
+
+}  // namespace lcs::tool
