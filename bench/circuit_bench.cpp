@@ -349,8 +349,7 @@ int file_figures_main(const std::string& path) {
   app.run();
   app.toggle(1);
   if (!app.save(std::filesystem::current_path() / "limit-saved.txt")) return 1;
-  std::printf("figures %.3f %.3f %.3f %.3f\n", idle, mb(peak_resident_bytes()), open_new,
-              over[1]);
+  std::printf("figures %.3f %.3f %.3f %.3f\n", idle, mb(peak_resident_bytes()), open_new, over[1]);
   return 0;
 }
 
@@ -403,7 +402,8 @@ void print_scaling(const std::vector<Prepared>& all) {
 void print_files() {
   if (g_files.empty()) return;
   std::printf(
-      "\n## files at the limits, each in a fresh program (idle, Open, Open over itself, run, toggle, "
+      "\n## files at the limits, each in a fresh program (idle, Open, Open over itself, run, "
+      "toggle, "
       "Save)\n\n| workload | file MB | idle MB | peak MB | reference: idle + 3 x file | "
       "peak/reference (goal: at most 1) | first Open ms | Open over itself ms |\n"
       "|---|---:|---:|---:|---:|---:|---:|---:|\n");

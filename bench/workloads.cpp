@@ -221,8 +221,8 @@ void fill_lines(CircuitModel& m, std::size_t lines, std::size_t segments) {
 }  // namespace
 
 const std::vector<std::string>& limit_workload_names() {
-  static const std::vector<std::string> names = {"gates", "lamps", "lines",
-                                                 "segments", "all", "64mib"};
+  static const std::vector<std::string> names = {"gates",    "lamps", "lines",
+                                                 "segments", "all",   "64mib"};
   return names;
 }
 
