@@ -72,8 +72,12 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${LCS_SHARE_DIR}/data
         DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                               WORLD_READ WORLD_EXECUTE
         PATTERN start.txt EXCLUDE)
-install(DIRECTORY ${LCS_GUIDE_PICTURES_DIR}/ DESTINATION ${LCS_SHARE_DIR}/data/guide
-        FILE_PERMISSIONS ${lcs_file_perms} FILES_MATCHING PATTERN "*.png")
+# The user guide's pages and pictures, which the build makes (circuits/guide/guide.cmake).
+install(DIRECTORY ${LCS_GUIDE_DIR}/ DESTINATION ${LCS_SHARE_DIR}/data/guide
+        FILE_PERMISSIONS ${lcs_file_perms}
+        DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                              WORLD_READ WORLD_EXECUTE
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.html")
 file(WRITE ${lcs_gen}/start.txt "0\n0")
 install(FILES ${lcs_gen}/start.txt DESTINATION ${LCS_SHARE_DIR}/data/system
         PERMISSIONS ${lcs_file_perms})
@@ -113,7 +117,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The lamp is the emoji "💡"; without a colour emoji font it draws as a box. The texts of the
 # shipped languages need DejaVu (Latin, Cyrillic) and Noto CJK (Chinese, Japanese, Korean).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, fonts-dejavu-core, fonts-noto-cjk")
+# Qt's own translations put Yes, No and the file dialogs in the user's language; the fonts draw
+# the lamp and the texts of every shipped language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-translations-l10n, fonts-noto-color-emoji, fonts-dejavu-core, fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -246,6 +246,45 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
           "Verilator %.2f us: %.1fx (goal: 5x); 3,000 vectors in all: circuit-tool %.3f s, " \
           "Verilator %.3f s; outputs %s\n", us, vl, vl / us, $6 / runs, $5 / runs, same }'
   fi
+
+  # Grading a class: grade in one process across all cores, beside the shell loop around test
+  # (or equiv) that grading was before it. The verdicts must agree.
+  mkdir -p "$work/class"
+  for i in $(seq -w 1 1000); do cp "$root/data/examples/04-half-adder.txt" "$work/class/s$i.txt"; done
+  t0=$(now)
+  "$tool" grade --table "$root/data/examples/04-half-adder.table" "$work/class" >"$work/grade.out" || true
+  t1=$(now)
+  loop_passed=0
+  for f in "$work"/class/*.txt; do
+    "$tool" test "$f" "$root/data/examples/04-half-adder.table" >/dev/null && loop_passed=$((loop_passed + 1))
+  done
+  t2=$(now)
+  ours=$(elapsed "$t0" "$t1")
+  loop=$(elapsed "$t1" "$t2")
+  echo "grade, 1,000 half adders against a table: ${ours} s; a shell loop of test ${loop} s:" \
+    "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
+    "grade: $(tail -n 1 "$work/grade.out"), the loop: ${loop_passed} passed (goal: under 0.5 s)"
+
+  if [ ! -f "$iscas/c880.bench" ]; then
+    echo "grade: $iscas/c880.bench not found, the reference workload is left out"
+  else
+    "$tool" import-bench "$iscas/c880.bench" "$work/c880.txt" >/dev/null
+    mkdir -p "$work/c880-class"
+    for i in $(seq -w 1 100); do cp "$work/c880.txt" "$work/c880-class/s$i.txt"; done
+    t0=$(now)
+    "$tool" grade --reference "$iscas/c880.bench" "$work/c880-class" >"$work/grade880.out" || true
+    t1=$(now)
+    loop_passed=0
+    for f in "$work"/c880-class/*.txt; do
+      "$tool" equiv "$f" "$iscas/c880.bench" >/dev/null && loop_passed=$((loop_passed + 1))
+    done
+    t2=$(now)
+    ours=$(elapsed "$t0" "$t1")
+    loop=$(elapsed "$t1" "$t2")
+    echo "grade, 100 copies of c880 against its netlist: ${ours} s; a shell loop of equiv ${loop} s:" \
+      "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
+      "grade: $(tail -n 1 "$work/grade880.out"), the loop: ${loop_passed} passed (goal: under 2 s)"
+  fi
 fi
 
 if [ -z "$only" ] || [ "$only" = startup ]; then

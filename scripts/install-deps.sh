@@ -23,12 +23,14 @@ run_packages=(
 )
 
 # Only the test command: test and benchmark libraries, clang for the fuzzers, the real-window
-# tools, the Verilog tools the exported modules are checked with, and the package's checkers.
+# tools, the Verilog tools the exported modules are checked with, strace (to kill a write at each
+# of its system calls) and the package's checkers.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils twm
   iverilog yosys verilator
+  strace
   dpkg-dev file lintian desktop-file-utils
 )
 

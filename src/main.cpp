@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // A file size limit (ulimit -f) makes a save fail with a message instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   lcs::prepare_qt_environment();
   QApplication qt(argc, argv);
   // Lets the desktop match the window to its menu entry and icon.

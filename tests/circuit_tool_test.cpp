@@ -73,6 +73,22 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
       {{"eval", "--bogus", fixture("not.txt")}, 2, "", "unknown option '--bogus'"},
       {{"render", fixture("not.txt"), "x.png", "--inputs"}, 2, "", "needs a value"},
       {{"render", "--inputs", "11", fixture("not.txt"), "x.png"}, 2, "", "needs 1 character 0"},
+      {{"render", "--crop", "-1", fixture("not.txt"), "x.png"}, 2, "", "--crop needs a margin"},
+      {{"render", "--crop", "201", fixture("not.txt"), "x.png"}, 2, "", "--crop needs a margin"},
+      {{"render", "--crop", "1x", fixture("not.txt"), "x.png"}, 2, "", "--crop needs a margin"},
+      {{"render", "--area", "1,2,3", fixture("not.txt"), "x.png"}, 2, "", "--area needs X,Y"},
+      {{"render", "--area", "1,2,3,4,5", fixture("not.txt"), "x.png"}, 2, "", "--area needs"},
+      {{"render", "--area", "0,0,0,5", fixture("not.txt"), "x.png"}, 2, "", "--area needs X,Y"},
+      {{"render", "--area", "0,0,5,5", "--crop", "3", fixture("not.txt"), "x.png"},
+       2,
+       "",
+       "cannot be given together"},
+      {{"render", "--tool", "pen", fixture("not.txt"), "x.png"}, 2, "", "--tool needs one of"},
+      {{"render", "--language", "../English", fixture("not.txt"), "x.png"},
+       2,
+       "",
+       "--language needs the name"},
+      {{"render", "--language", "Klingon", fixture("not.txt"), "x.png"}, 2, "", "no language"},
       {{"check", "/nonexistent/c.txt"}, 1, "", "/nonexistent/c.txt: cannot read the file"},
       {{"export-verilog", "--module", "9x", fixture("not.txt")}, 2, "", "not a usable"},
   };
@@ -624,6 +640,75 @@ std::vector<std::vector<int>> all_vectors(size_t inputs) {
   return v;
 }
 
+// A file with a second name (a hard link) can only be written in place, and no system call
+// does that in one step: a kill in the middle may cut the file. Killed at each system call of
+// the import's write, both names read afterwards as the old circuit or the new one once the file
+// is read again (check, like Open, finishes a cut-off save first), and no backup stays.
+TEST(CircuitToolTest, ImportOverAFileWithTwoNamesKilledAtEachSystemCallLosesNothing) {
+  TempWorkDir work;
+  ASSERT_EQ(std::system("command -v strace > /dev/null"), 0) << "strace is not installed";
+  // The old circuit longer than the new one: a cut write leaves the new text and the old tail.
+  const std::string old_bench = (kIscas / "c432.bench").string(),
+                    new_bench = (kIscas / "c17.bench").string();
+  fs::create_directory("saves");
+  ASSERT_EQ(tool({"import-bench", new_bench, "saves/work.txt"}).status, 0);
+  const std::string new_text = read("saves/work.txt");
+  ASSERT_EQ(tool({"import-bench", old_bench, "saves/work.txt"}).status, 0);
+  const std::string old_text = read("saves/work.txt");
+  ASSERT_GT(old_text.size(), new_text.size());
+  fs::create_hard_link("saves/work.txt", "saves/other-name.txt");
+  const std::string import =
+      "'" + std::string(LCS_CIRCUIT_TOOL) + "' import-bench '" + new_bench + "' saves/work.txt";
+  auto put_back_old = [&] {
+    std::ofstream("saves/work.txt", std::ios::binary | std::ios::trunc) << old_text;
+  };
+
+  // Every call from the first look at the file's name on, each as its name and its occurrence
+  // among the calls of that name (as strace's when= counts).
+  ASSERT_EQ(std::system(("strace -o trace.txt " + import + " > /dev/null").c_str()), 0);
+  put_back_old();
+  std::vector<std::pair<std::string, int>> calls;
+  {
+    std::ifstream trace("trace.txt");
+    std::map<std::string, int> seen;
+    bool from = false;
+    for (std::string row; std::getline(trace, row);) {
+      const std::string name = row.substr(0, row.find('('));
+      if (name.empty() ||
+          name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+        continue;
+      const int n = ++seen[name];
+      from = from || (name != "execve" && row.find("saves/work.txt") != std::string::npos);
+      if (from && name != "exit_group") calls.push_back({name, n});
+    }
+  }
+  ASSERT_GT(calls.size(), 10u);
+  int cut = 0;
+  for (const auto& [name, n] : calls) {
+    const std::string at = name + " #" + std::to_string(n);
+    SCOPED_TRACE(at);
+    std::system(("strace -o /dev/null -e trace=" + name + " -e inject=" + name +
+                 ":signal=SIGKILL:when=" + std::to_string(n) + " " + import + " > /dev/null 2>&1")
+                    .c_str());
+    const std::string killed = read("saves/work.txt");
+    if (killed != old_text && killed != new_text) ++cut;
+    ToolRun r = tool({"check", "saves/work.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string now = read("saves/work.txt");
+    EXPECT_TRUE(now == old_text || now == new_text) << now.size() << " bytes";
+    EXPECT_EQ(read("saves/other-name.txt"), now);
+    EXPECT_TRUE(fs::equivalent("saves/work.txt", "saves/other-name.txt"));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("saves")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other-name.txt", "work.txt"}));
+    put_back_old();
+  }
+  // The kills did reach the moment the file is cut.
+  EXPECT_GT(cut, 0);
+  RecordProperty("calls killed", static_cast<int>(calls.size()));
+}
+
 TEST(CircuitToolTest, ImportRefusesBadNetlistsWithTheRow) {
   struct Case {
     std::string name, text, err;
@@ -1087,9 +1172,11 @@ TEST(CircuitToolTest, EquivPairsCircuitFilesAndRefusesWhatIsNoFunction) {
   work.write("buf.bench", "INPUT(a)\nOUTPUT(q)\nq = BUF(a)\n");
   ToolRun r = tool({"equiv", fixture("not.txt"), "buf.bench"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "different: on input vector 0\n  " + fixture("not.txt") +
-                       ": 1\n  buf.bench: 0\n  outputs that differ (counted from 1): 1 (lamp 0 / "
-                       "q)\n");
+  EXPECT_EQ(
+      r.out,
+      "different: on input vector 0\n  " + fixture("not.txt") +
+          ": 1\n  buf.bench: 0\n  outputs that differ (counted from 0, as lamps are): 0 (lamp 0 / "
+          "q)\n");
   EXPECT_EQ(tool({"eval", fixture("not.txt")}, "0\n").out, "1\n");
 
   // A difference on one vector in 2^40, which no random simulation finds: the proof does, with
@@ -1139,7 +1226,11 @@ TEST(CircuitToolTest, TestChecksRowsAgainstTheCircuit) {
        "t.table:1: 00000 | expected 11, got 00\nt.table:3: 00001 | expected 00, got 01\n"
        "c17.txt: failed, 1 of 3 rows right\n",
        ""},
-      {"wrong width", "0000 | 00\n", 2, "", "t.table:1: expected 5 input values and 2 lamp"},
+      {"wrong width", "0000 | 00\n", 2, "",
+       "c17.txt has 5 input lines and 2 lamps; t.table has 4 inputs and 2 lamps (row 1)\n"},
+      {"rows of two widths", "00000 | 00\n0000 | 0\n", 2, "",
+       "t.table:2: expected 5 input values and 2 lamp values (as row 1 has), got 4 and 1"},
+      {"no rows", "# a comment alone\n", 2, "", "t.table: the table has no rows"},
       {"not a value", "0000x | 00\n", 2, "", "t.table:1: values are 0, 1 or -"},
       {"no bar", "00000 00\n", 2, "", "t.table:1: expected input values, '|'"},
   };
@@ -1200,6 +1291,75 @@ TEST(CircuitToolTest, RenderDrawsTheWindowAndItsRunState) {
     EXPECT_EQ(shot.pixelColor(px, py), c.line);
   }
   EXPECT_EQ(tool({"render", fixture("bad_row.txt"), "x.png"}).status, 1);
+}
+
+// The guide's pictures: a part of the window, the program in another language, a tool chosen.
+TEST(CircuitToolTest, RenderKeepsThePartAskedForInTheLanguageAskedFor) {
+  TempWorkDir work;
+  // One AND gate centred at (300, 200): its button reaches 20 pixels each way, and canvas point
+  // (x, y) shows at window point (x - 2, y - 2).
+  const std::string gate =
+      "<begin>\n<*Line_code*>\nnot\n<*butA_code*>\nnot\n<*butB_code*>\nnot\n<*butC_code*>\nnot\n"
+      "<*butD_code*>\nnot\n<*butE_code*>\nid1,0,0,0,300,200\n<*butF_code*>\nnot\n<*butH_code*>\n"
+      "not\n<*lineB_code*>\nnot\n<*line_N*>\n0\n<end>";
+  const std::string file = work.write("gate.txt", gate).string();
+  auto render = [&](std::vector<std::string> options) {
+    const std::string png = (work.path() / "shot.png").string();
+    std::filesystem::remove(png);
+    options.insert(options.begin(), "render");
+    options.push_back(file);
+    options.push_back(png);
+    ToolRun r = tool(options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage whole = render({});
+  ASSERT_EQ(whole.size(), QSize(1300, 660));
+  struct Case {
+    std::vector<std::string> options;
+    QRect part;
+  } cases[] = {
+      {{"--crop", "10"}, QRect(QPoint(268, 168), QPoint(328, 228))},
+      {{"--crop", "0"}, QRect(QPoint(278, 178), QPoint(318, 218))},
+      {{"--area", "0,0,556,27"}, QRect(0, 0, 556, 27)},
+      // Cut at the window's edge.
+      {{"--area", "1200,600,500,500"}, QRect(1200, 600, 100, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+    const QImage part = render(c.options);
+    EXPECT_EQ(part.size(), c.part.size());
+    EXPECT_TRUE(part == whole.copy(c.part)) << "not that part of the window";
+  }
+  // The toolbar in German differs from the English one: its labels are German.
+  const QImage english = render({"--area", "0,0,556,27"});
+  const QImage german = render({"--area", "0,0,556,27", "--language", "Deutsch"});
+  EXPECT_EQ(german.size(), english.size());
+  EXPECT_FALSE(german == english);
+  EXPECT_TRUE(render({"--area", "0,0,556,27", "--language", "English"}) == english);
+  // The line tool chosen: the palette is shown, its seventh button lit (#AAAA00), the others not.
+  const QImage palette = render({"--tool", "line"});
+  auto lit = [&](int y) {
+    int n = 0;
+    for (int py = y; py < y + 50; ++py)
+      for (int px = 0; px < 40; ++px) n += palette.pixelColor(px, py) == QColor("#aaaa00");
+    return n;
+  };
+  EXPECT_GT(lit(372), 500);
+  EXPECT_EQ(lit(42), 0);
+  EXPECT_EQ(lit(427), 0);
+  EXPECT_EQ(tool({"render", "--crop", "5",
+                  work.write("empty.txt",
+                             "<begin>\n<*Line_code*>\nnot\n"
+                             "<*butA_code*>\nnot\n<*butB_code*>\nnot\n<*butC_code*>\nnot\n<*butD_"
+                             "code*>\nnot\n"
+                             "<*butE_code*>\nnot\n<*butF_code*>\nnot\n<*butH_code*>\nnot\n<*lineB_"
+                             "code*>\nnot\n"
+                             "<*line_N*>\nnot\n")
+                      .string(),
+                  (work.path() / "e.png").string()})
+                .status,
+            1);
 }
 
 }  // namespace

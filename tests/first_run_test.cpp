@@ -97,42 +97,52 @@ TEST_F(FirstRunTest, ChosenLanguageIsStoredAndAnnouncedInItselfButTheRunningTabl
   EXPECT_EQ(app->text(Text::Confirm).toStdString(), "Confirm");
 }
 
-TEST_F(FirstRunTest, NameWithoutAFileFallsBackOnEnglishAndKeepsTheCurrentLanguage) {
-  // Also the empty last name after a final line break, and a name that reaches out of the
-  // language folder.
-  work.write("data/system/language_set.txt", "Deutsch\nKlingon\n../system/start\n");
+// A language whose file cannot be used is not announced as changed: an error box says why, in the
+// running language, and the current language stays.
+TEST_F(FirstRunTest, NameWithoutAUsableFileIsRefusedAndKeepsTheCurrentLanguage) {
+  // Also the empty last name after a final line break, a name that reaches out of the language
+  // folder, and a file past the size limit.
+  work.write("data/system/language_set.txt", "Deutsch\nKlingon\n../system/start\nHuge\n");
   work.write("data/system/language.txt", "Deutsch");
+  work.write("data/language/Huge.txt", "");
+  std::filesystem::resize_file(work.path() / "data/language/Huge.txt", 70u << 20);
   set_flags("0\n1");
   start_app();
   dialogs.take();
   QWidget* c = last_chooser();
   ASSERT_NE(c, nullptr);
   auto buttons = buttons_of(c);
-  ASSERT_EQ(buttons.size(), 4);
-  EXPECT_EQ(buttons[3]->label(), "");
-  EXPECT_EQ(buttons[3]->pos(), QPoint(10, 65));
-  const ShownBox english{"info", "Confirm",
-                         "The language has been changed. It takes effect the next time you start "
-                         "the program."};
-  for (const char* name : {"", "Klingon", "../system/start"}) {
-    SCOPED_TRACE(name);
-    choose(QString::fromUtf8(name));
+  ASSERT_EQ(buttons.size(), 5);
+  EXPECT_EQ(buttons[4]->label(), "");
+  EXPECT_EQ(buttons[4]->pos(), QPoint(170, 65));
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"", "\"data/language/.txt\" kann nicht verwendet werden (not a plain file name"},
+      {"Klingon", "\"data/language/Klingon.txt\" kann nicht verwendet werden (it does not exist)"},
+      {"../system/start", "(not a plain file name inside data/language)"},
+      {"Huge", "(the file has 73400320 bytes, more than the limit of 67108864)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    choose(QString::fromUtf8(k.name));
     EXPECT_EQ(current_language(), "Deutsch");
-    EXPECT_EQ(dialogs.take(), std::vector<ShownBox>{english});
+    const std::vector<ShownBox> shown = dialogs.take();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, "error");
+    EXPECT_EQ(shown[0].title, "Fehler");
+    EXPECT_NE(shown[0].text.find(k.says), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("Die Sprache bleibt, wie sie war."), std::string::npos);
     EXPECT_EQ(flags(), "1\n1");  // the language flag is set all the same
   }
 }
 
-TEST_F(FirstRunTest, MissingEnglishOrShortTableTakesTheRunningTablesEntries) {
+TEST_F(FirstRunTest, ShortTableTakesTheRunningTablesEntries) {
   work.write("data/system/language.txt", "Deutsch");
   work.write("data/language/Tiny.txt", "a\nb\nTiny title");
-  work.write("data/system/language_set.txt", "Klingon\nTiny");
+  work.write("data/system/language_set.txt", "Tiny");
   start_app();
-  std::filesystem::remove(work.path() / "data/language/English.txt");
-  choose("Klingon");  // falls back on English, which is gone
-  EXPECT_EQ(dialogs.take(),
-            (std::vector<ShownBox>{{"info", app->text(Text::Confirm).toStdString(),
-                                    app->text(Text::LanguageChanged).toStdString()}}));
   choose("Tiny");  // has Text::Confirm but not Text::LanguageChanged
   EXPECT_EQ(current_language(), "Tiny");
   EXPECT_EQ(dialogs.take(),

@@ -165,6 +165,8 @@ TEST_F(ModesTest, ModeCommandsLeaveTheOpenLine) {
 }
 
 TEST_F(ModesTest, WebOpensOnlyWebAddressesAndFilesInsideTheDataFolder) {
+  // The guide's page, as the build puts it in the data folder.
+  work.write("data/guide/index.html", "<p>the guide</p>");
   // A link inside the data folder that leads out of it.
   work.write("elsewhere.html", "<p>not the guide</p>");
   std::filesystem::create_symlink(work.path() / "elsewhere.html",
@@ -218,6 +220,45 @@ TEST_F(ModesTest, WebOpensOnlyWebAddressesAndFilesInsideTheDataFolder) {
   auto shown = dialogs.take();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].kind, "error");
+}
+
+// The Web button opens the guide in the language the program shows: the page of that name in a
+// folder named after the language, where there is one inside the data folder.
+TEST(WebLanguageTest, WebOpensTheGuideInTheLanguageShown) {
+  struct Case {
+    const char* name;
+    std::string language;  // written to language.txt before start-up
+    std::string setting;   // web.txt
+    std::string opened;    // relative to the data folder
+  } cases[] = {
+      {"English: the page itself", "English", "data/guide/index.html", "guide/index.html"},
+      {"Deutsch has its page", "Deutsch", "data/guide/index.html", "guide/Deutsch/index.html"},
+      {"Italiano has none: English", "Italiano", "data/guide/index.html", "guide/index.html"},
+      {"a page without a translation", "Deutsch", "data/guide/other.html", "guide/other.html"},
+      {"a translation that leads out of the data folder", "Français", "data/guide/index.html",
+       "guide/index.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkDir work;
+    ScriptedDialogs dialogs;
+    work.skip_first_run();
+    work.write("data/system/language.txt", c.language);
+    work.write("data/system/web.txt", c.setting);
+    work.write("data/guide/index.html", "<p>guide</p>");
+    work.write("data/guide/other.html", "<p>other</p>");
+    work.write("data/guide/Deutsch/index.html", "<p>Anleitung</p>");
+    work.write("elsewhere.html", "<p>not the guide</p>");
+    std::filesystem::create_directories(work.path() / "data/guide/Français");
+    std::filesystem::create_symlink(work.path() / "elsewhere.html",
+                                    work.path() / "data/guide/Français/index.html");
+    set s(dialogs);
+    ASSERT_TRUE(s.startup_ok());
+    s.but8->invoke();
+    const std::string expected =
+        "file://" + std::filesystem::canonical(work.path() / "data" / c.opened).string();
+    EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{{"url", "", expected}}));
+  }
 }
 
 }  // namespace

@@ -60,10 +60,25 @@ fi
 while IFS= read -r f; do
   expect+=("./usr/share/logic-circuit-simulator/data/${f#./}")
 done < <(cd "$source_dir/data" && find . -type f | sort)
-# With the user guide's pictures, which the build draws.
-while read -r picture _; do
+# With the user guide, which the build makes: a page in every shipped language (English in the
+# guide's folder, the others in a folder each) and its pictures, those that show the program's
+# texts in every language.
+guide=./usr/share/logic-circuit-simulator/data/guide
+languages=()
+while IFS= read -r language || [ -n "$language" ]; do
+  [ -n "$language" ] && languages+=("$language")
+done <"$source_dir/data/system/language_set.txt"
+folder_of() { [ "$1" = English ] && echo "$guide" || echo "$guide/$1"; }
+for language in "${languages[@]}"; do
+  expect+=("$(folder_of "$language")/index.html")
+done
+while read -r picture _ options; do
   case "$picture" in '' | '#'*) continue ;; esac
-  expect+=("./usr/share/logic-circuit-simulator/data/guide/$picture")
+  case " $options " in
+    *" --in-every-language "*)
+      for language in "${languages[@]}"; do expect+=("$(folder_of "$language")/$picture"); done ;;
+    *) expect+=("$guide/$picture") ;;
+  esac
 done <"$source_dir/circuits/guide/pictures.txt"
 for f in "${expect[@]}"; do
   grep -qxF -- "$f" "$scratch/names" || fail "missing from the package: $f"
@@ -128,9 +143,20 @@ field() { dpkg-deb -f "$deb" "$1"; }
 for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6; do
   field Depends | grep -q "\b$dep\b" || fail "Depends lacks $dep: $(field Depends)"
 done
-# The fonts that draw the lamp and the texts of every shipped language.
-for font in fonts-noto-color-emoji fonts-dejavu-core fonts-noto-cjk; do
-  field Recommends | grep -q "\b$font\b" || fail "Recommends lacks $font: $(field Recommends)"
+# Qt's translations (Yes, No and the file dialogs in the user's language), the lamp's emoji and
+# the font that draws each shipped language's script. A new language needs its row here.
+recommended() { field Recommends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF -- "$1"; }
+for package in qt6-translations-l10n fonts-noto-color-emoji; do
+  recommended "$package" || fail "Recommends lacks $package: $(field Recommends)"
+done
+for language in "${languages[@]}"; do
+  case "$language" in
+    English | Deutsch | Français | Español | Português | Italiano | Русский) font=fonts-dejavu-core ;;
+    日本語 | 简体中文 | 한국어) font=fonts-noto-cjk ;;
+    *) fail "no font is known for the shipped language $language: add it here and to Recommends"
+       continue ;;
+  esac
+  recommended "$font" || fail "Recommends lacks $font, the font of $language: $(field Recommends)"
 done
 
 # ---- lintian: warnings are allowed, errors are not.

@@ -342,7 +342,8 @@ TEST_F(SaveOpenTest, AFileOfExactlyTheSizeLimitOpensAndOneByteMoreIsRefused) {
 
 // An example opened from the examples folder is saved as the user's own circuit: the save dialog
 // starts in the home folder, a name inside the examples folder is refused without writing, and
-// after one good save the circuit is the user's file like any other.
+// after one good save the circuit is the user's file like any other. Another name of an example's
+// file (a hard link) is that example.
 TEST_F(SaveOpenTest, AnExampleIsSavedFromTheHomeFolderAndNeverOverTheExamples) {
   const std::string example = "data/examples/04-half-adder.txt";
   const std::string shipped = work.read(example);
@@ -361,8 +362,12 @@ TEST_F(SaveOpenTest, AnExampleIsSavedFromTheHomeFolderAndNeverOverTheExamples) {
       {"over the example itself", example, example, home_work, true},
       {"into the examples folder, by a path with ..", example, "data/examples/../examples/new.txt",
        home_work, true},
+      // The same file under a name outside the folder: opened as the example it is.
+      {"a hard link to an example", "linked.txt", "linked.txt", home_work, true},
+      {"over a hard link to an example", "in.txt", "linked.txt", "work", true},
   };
   work.write("in.txt", file_fixture("example.txt"));
+  std::filesystem::create_hard_link(work.path() / example, work.path() / "linked.txt");
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     if (!s.open.empty()) {
@@ -374,9 +379,40 @@ TEST_F(SaveOpenTest, AnExampleIsSavedFromTheHomeFolderAndNeverOverTheExamples) {
     if (s.refused) expected.push_back(error(Text::SaveFailed));
     EXPECT_EQ(boxes_after_question(Text::SaveQuestion), expected);
   }
+  // Ctrl+S on the hard link, opened as an example, asks where to save instead of writing.
+  open("linked.txt");
+  dialogs.take();
+  dialogs.answer_no();
+  app->save_current();
+  EXPECT_EQ(dialogs.take(), (std::vector<ShownBox>{question(Text::Confirm, Text::SaveQuestion)}));
   EXPECT_EQ(work.read(example), shipped);
   EXPECT_FALSE(std::filesystem::exists(work.path() / "data/examples/new.txt"));
   EXPECT_FALSE(work.read("copy.txt").empty());
+}
+
+// A file with a second name is written in place; a save killed between writing the new text and
+// cutting the file (here circuit-tool's import, which writes as Save does) leaves new text and
+// old tail under both names. Open puts the old circuit back, under both names, and shows it.
+TEST_F(SaveOpenTest, OpenFinishesASaveKilledHalfwayOverAFileWithTwoNames) {
+  const std::string old_text = file_fixture("example.txt");
+  work.write("work.txt", old_text);
+  std::filesystem::create_hard_link(work.path() / "work.txt", work.path() / "other-name.txt");
+  work.write("new.bench", "INPUT(a)\nOUTPUT(q)\nq = NOT(a)\n");
+  std::system(
+      "strace -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=SIGKILL '" LCS_CIRCUIT_TOOL
+      "' import-bench new.bench work.txt > /dev/null 2>&1");
+  const std::string killed = work.read("work.txt");
+  ASSERT_NE(killed, old_text) << "the kill did not cut the save";
+  ASSERT_NE(parse_circuit_file(killed).ok, true) << "the cut file reads as a circuit";
+  open("work.txt");
+  EXPECT_EQ(boxes_after_question(Text::OpenQuestion), (std::vector<ShownBox>{{"open", "", ""}}));
+  EXPECT_EQ(work.read("work.txt"), old_text);
+  EXPECT_EQ(work.read("other-name.txt"), old_text);
+  EXPECT_EQ(without_ids(save("shown.txt")), without_ids(old_text));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(work.path()))
+    if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{}) << "a backup or temporary stayed";
 }
 
 TEST_F(SaveOpenTest, SaveIntoAPlaceThatCannotBeWrittenShowsTheBox) {

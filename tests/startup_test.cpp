@@ -304,6 +304,21 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
   }
 }
 
+// A language file past the size limit is called too large, not missing.
+TEST(BadStartupFiles, ALanguageFileTooLargeIsSaidToBe) {
+  TempWorkDir work;
+  work.write("data/system/start.txt", "1\n1");
+  std::filesystem::resize_file(work.path() / "data/language/English.txt", 70u << 20);
+  ScriptedDialogs dialogs;
+  auto s = std::make_unique<set>(dialogs);
+  EXPECT_FALSE(s->startup_ok());
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  const std::string& text = dialogs.shown[0].text;
+  EXPECT_NE(text.find("data/language/English.txt"), std::string::npos) << text;
+  EXPECT_NE(text.find("too large: the file has 73400320 bytes"), std::string::npos) << text;
+  EXPECT_EQ(text.find("missing"), std::string::npos) << text;
+}
+
 // Every offered language starts the program with all its labels, each fitting its button, and
 // has as many entries as English, so nothing of it falls back to English.
 TEST(LanguageFiles, EveryOfferedLanguageStartsWithLabelsThatFit) {

@@ -330,6 +330,8 @@ TEST_F(WholeFileTest, StaleTemporariesOfDeadSavesAreRemovedAndLiveOnesKept) {
   work.write(".work.txt.lcs-0123456789abcdef.tmp", "left by a killed save");
   work.write(".work.txt.lcs-fedcba9876543210.tmp", "a save in progress");
   work.write(".work.txt.lcs-notes", "not ours: no .tmp");
+  work.write(".work.txt.lcs-mine.tmp", "not ours: no 16 hexadecimal digits");
+  // Left by a killed save of another file in the folder: this save clears it too.
   work.write(".other.txt.lcs-0123456789abcdef.tmp", "another file's");
   // A live save holds a lock on its temporary.
   const int live = open(".work.txt.lcs-fedcba9876543210.tmp", O_RDONLY);
@@ -338,10 +340,10 @@ TEST_F(WholeFileTest, StaleTemporariesOfDeadSavesAreRemovedAndLiveOnesKept) {
   std::string err;
   ASSERT_TRUE(write_file_atomically("work.txt", "new", &err)) << err;
   close(live);
-  EXPECT_EQ(names_in(work.path()),
-            (std::vector<std::string>{".other.txt.lcs-0123456789abcdef.tmp",
-                                      ".work.txt.lcs-fedcba9876543210.tmp", ".work.txt.lcs-notes",
-                                      "data", "work.txt"}));
+  EXPECT_EQ(
+      names_in(work.path()),
+      (std::vector<std::string>{".work.txt.lcs-fedcba9876543210.tmp", ".work.txt.lcs-mine.tmp",
+                                ".work.txt.lcs-notes", "data", "work.txt"}));
   EXPECT_EQ(work.read("work.txt"), "new");
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "platform/button.h"
+#include "platform/plain_text.h"
 
 namespace lcs {
 
@@ -36,7 +37,7 @@ void name_button(Button* b, const QString& name, const QKeySequence& shortcut = 
   QString tip = name;
   if (!shortcut.isEmpty()) tip += QString(" (%1)").arg(key_text(shortcut));
   if (!more.isEmpty()) tip += "\n" + more;
-  b->setToolTip(tip);
+  b->setToolTip(plain_tooltip(tip));
   b->setAccessibleName(name);
   b->setAccessibleDescription(tip);
 }

@@ -24,7 +24,10 @@ constexpr int kPaletteHiddenX = -100;
 // as a path relative to the working directory or as a file: URL. Anything else (another scheme,
 // a file elsewhere, a link out of the data folder) would make the Web button open a local program
 // or file, and is refused.
-std::optional<QUrl> address_to_open(const QString& a) {
+// A file inside the data folder is opened in the language the program speaks when a page of that
+// name stands in a folder named after the language beside it: data/guide/index.html in Deutsch is
+// data/guide/Deutsch/index.html. Otherwise the file itself.
+std::optional<QUrl> address_to_open(const QString& a, const std::string& language) {
   const QUrl url(a, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (scheme == "https" || scheme == "http")
@@ -44,7 +47,14 @@ std::optional<QUrl> address_to_open(const QString& a) {
   const std::filesystem::path target = std::filesystem::canonical(file, ec);
   if (ec || !std::filesystem::is_regular_file(target, ec)) return std::nullopt;
   if (!is_inside(target, data)) return std::nullopt;
-  return QUrl::fromLocalFile(QString::fromStdString(target.string()));
+  std::filesystem::path shown = target;
+  if (is_plain_language_name(language)) {
+    const std::filesystem::path translated = std::filesystem::canonical(
+        target.parent_path() / language / std::filesystem::path(file).filename(), ec);
+    if (!ec && std::filesystem::is_regular_file(translated, ec) && is_inside(translated, data))
+      shown = translated;
+  }
+  return QUrl::fromLocalFile(QString::fromStdString(shown.string()));
 }
 }  // namespace
 
@@ -110,7 +120,7 @@ void set::web() {
         "The address of the web page is not set. Write it as the first line of " + web_file + ".");
     return;
   }
-  const std::optional<QUrl> url = address_to_open(address);
+  const std::optional<QUrl> url = address_to_open(address, shown_language_);
   if (!url) {
     dialogs().show_error(text(Text::Error), "The address in " + web_file +
                                                 " is neither a web address (http:// or "

@@ -236,6 +236,7 @@ class set final {
   // Qt's translation of its standard dialogs; removed from the application with this object.
   std::unique_ptr<QTranslator> qt_translator_;
   std::filesystem::path examples_folder_;
+  std::string shown_language_;  // the name of the language file the texts came from
   ButtonHandle next_button_ = 1;
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;

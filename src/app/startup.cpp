@@ -53,6 +53,9 @@ std::vector<ImageFile> image_files(set& s) {
 
 set::set(Dialogs& dialogs)
     : dialogs_(dialogs), examples_folder_(std::filesystem::absolute(kExamplesFolder)) {
+  // Temporaries that killed writes of a former run left in the folders the program writes.
+  for (const std::filesystem::path& folder : {kStartPath.parent_path(), kRecoveryFolder})
+    remove_stale_temporaries(folder);
   startup_ok_ = run_startup();
   if (!startup_ok_ && win) win->hide();
   if (startup_ok_) {
@@ -128,6 +131,8 @@ bool set::run_startup() {
     auto table = load_text_table(&file, &err);
     if (!table) return fail(file, QString::fromStdString(err));
     softText = *table;
+    // The language shown from now on; the Web button opens the guide in it.
+    shown_language_ = file.stem().string();
   }
   install_qt_translation(text(Text::QtTranslation), qt_translator_);
 

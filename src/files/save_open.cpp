@@ -1,6 +1,7 @@
 // The Save and Open commands: the question, the file dialogs, and applying a file that has been
 // read and checked whole to the widgets.
 
+#include <sys/stat.h>
 #include <tsl/robin_set.h>
 
 #include <QDir>
@@ -166,7 +167,19 @@ bool set::in_examples_folder(const std::filesystem::path& file) const {
   if (ec) return false;
   const auto path = std::filesystem::weakly_canonical(file, ec);
   if (ec) return false;
-  return is_inside(path, folder);
+  if (is_inside(path, folder)) return true;
+  // Another name of an example's file (a hard link) is the example too: the file's identity,
+  // its device and inode, against every file of the folder.
+  struct stat target;
+  if (::stat(path.c_str(), &target) != 0) return false;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st;
+    if (::stat(it->path().c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino)
+      return true;
+  }
+  return false;
 }
 
 void set::hozon_t() {
@@ -256,6 +269,8 @@ void set::open_f() {
   try {
     // The whole file is read and checked before the circuit on screen is touched: a file that
     // cannot be read, or is not a good circuit file, leaves the circuit as it was.
+    // A save over it that was cut off halfway is finished first: the old text goes back.
+    finish_interrupted_save(to_path(*path), nullptr);
     FileReadResult content = read_regular_file(to_path(*path), kMaxCircuitFileBytes);
     if (content.status == FileReadResult::Status::TooLarge) {
       refuse(text(Text::TooLarge).arg(kMaxCircuitFileBytes >> 20));

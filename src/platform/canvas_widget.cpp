@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/canvas_accessible.h"
+#include "platform/plain_text.h"
 
 namespace lcs {
 
@@ -241,7 +242,8 @@ bool CanvasWidget::event(QEvent* e) {
     auto* help = static_cast<QHelpEvent*>(e);
     const CanvasButton* b = button_at(mapToParent(help->pos()));
     if (b && !b->name().isEmpty()) {
-      QToolTip::showText(help->globalPos(), b->name(), this, b->geometry().translated(-pos()));
+      QToolTip::showText(help->globalPos(), plain_tooltip(b->name()), this,
+                         b->geometry().translated(-pos()));
     } else {
       QToolTip::hideText();
       e->ignore();

@@ -5,7 +5,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QUrl>
 #include <algorithm>
 
@@ -17,6 +19,57 @@ QString filter_string(const QList<FileFilter>& filters) {
   for (const FileFilter& f : filters) parts << QString("%1 (%2)").arg(f.name, f.pattern);
   return parts.join(";;");
 }
+// At most this many characters and lines in a box, and no word wider than this: Qt's boxes wrap
+// text at spaces, but a long word (a path, a web address) would make them wider than the screen.
+constexpr qsizetype kMaxBoxChars = 2000;
+constexpr qsizetype kMaxBoxLines = 40;
+constexpr int kMaxBoxWordWidth = 480;
+
+// A box for text that may come from outside (file names, rows of a file, settings, language
+// texts): shown as the characters it has, never as rich text; a word too wide for the screen is
+// broken into lines, and a very long text is cut (ending in "..."). Returns what exec() returns.
+int show_box(QMessageBox& box, const QString& text) {
+  box.setTextFormat(Qt::PlainText);
+  const QString ellipsis(QChar(0x2026));
+  QString cut = text;
+  if (cut.size() > kMaxBoxChars) {
+    qsizetype keep = kMaxBoxChars;
+    if (cut[keep - 1].isHighSurrogate()) --keep;
+    cut = cut.left(keep) + ellipsis;
+  }
+  const QFontMetrics fm(box.font());
+  int width = kMaxBoxWordWidth;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    width = std::min(width, screen->availableGeometry().width() * 3 / 5);
+  QString shown, word;
+  int word_width = 0;
+  for (const QChar c : cut) {
+    if (c == ' ' || c == '\n') {
+      shown += word + c;
+      word.clear();
+      word_width = 0;
+      continue;
+    }
+    const int w = fm.horizontalAdvance(c);
+    if (word_width + w > width && !word.isEmpty() && !c.isLowSurrogate()) {
+      shown += word + '\n';
+      word.clear();
+      word_width = 0;
+    }
+    word += c;
+    word_width += w;
+  }
+  shown += word;
+  QStringList lines = shown.split('\n');
+  if (lines.size() > kMaxBoxLines) {
+    lines.resize(kMaxBoxLines);
+    lines.back() += ellipsis;
+    shown = lines.join('\n');
+  }
+  box.setText(shown);
+  return box.exec();
+}
+
 }  // namespace
 
 QString QtDialogs::start_dir() const {
@@ -24,30 +77,31 @@ QString QtDialogs::start_dir() const {
 }
 
 bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_);
+  QMessageBox box(QMessageBox::Question, title, QString(), QMessageBox::Yes | QMessageBox::No,
+                  parent_);
   box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  return show_box(box, text) == QMessageBox::Yes;
 }
 
 int QtDialogs::ask_yes_no_cancel(const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Question, title, text,
+  QMessageBox box(QMessageBox::Question, title, QString(),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
-  int r = box.exec();
+  const int r = show_box(box, text);
   if (r == QMessageBox::Yes) return 1;
   if (r == QMessageBox::No) return 0;
   return -1;
 }
 
 void QtDialogs::show_info(const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent_);
-  box.exec();
+  QMessageBox box(QMessageBox::Information, title, QString(), QMessageBox::Ok, parent_);
+  show_box(box, text);
 }
 
 void QtDialogs::show_error(const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent_);
-  box.exec();
+  QMessageBox box(QMessageBox::Critical, title, QString(), QMessageBox::Ok, parent_);
+  show_box(box, text);
 }
 
 std::optional<QString> QtDialogs::save_file_name(const QString& title, const QString& initial_name,

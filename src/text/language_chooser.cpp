@@ -1,6 +1,7 @@
 // The language chooser: one button per offered language. Choosing one stores it for the next
-// start, announces it in that language, records the language flag and, during first-run setup,
-// goes on to the terms window.
+// start, announces it in that language (or says why its file cannot be used, keeping the
+// language as it was), records the language flag and, during first-run setup, goes on to the
+// terms window.
 
 #include <QWidget>
 
@@ -75,9 +76,15 @@ void set::lan(QWidget* chooser, const QString& name) {
   // 1. The chooser goes away (deferred deletion, so the clicked button outlives this call).
   if (chooser) chooser->close();
 
-  // 2-3. Store the name when its file exists; otherwise announce in English and keep the old one.
+  // 2-3. Store the name when its file can be read; otherwise say so, keep the old one, and go on
+  // in English.
   QString in_use = name;
-  if (is_plain_language_name(name.toStdString()) && is_existing_file(language_file_path(name))) {
+  FileReadResult file;
+  if (is_plain_language_name(name.toStdString()))
+    file = read_regular_file(language_file_path(name));
+  else
+    file.reason = "not a plain file name inside " + kLanguageFolder.generic_string();
+  if (file.ok()) {
     std::string err;
     if (!write_file_atomically(kLanguagePath, name.toStdString(), &err)) {
       dialogs_.show_error(text(Text::Error),
@@ -96,8 +103,21 @@ void set::lan(QWidget* chooser, const QString& name) {
     return chosen && n < chosen->size() ? chosen->at(n) : text(e);
   };
 
-  // 5. The box in the chosen language.
-  dialogs_.show_info(entry(Text::Confirm), entry(Text::LanguageChanged));
+  // 5. The box in the chosen language; for a language that could not be chosen, the reason, in
+  // the language of the running program.
+  if (file.ok()) {
+    dialogs_.show_info(entry(Text::Confirm), entry(Text::LanguageChanged));
+  } else {
+    const std::string shown = (kLanguageFolder / (name.toStdString() + ".txt")).generic_string();
+    const std::string why = file.status == FileReadResult::Status::Missing
+                                ? std::string("it does not exist")
+                                : file.reason;
+    dialogs_.show_error(
+        text(Text::Error),
+        text(Text::LanguageFileUnusable)
+            .arg(QString::fromStdString(quote_for_message(shown, 80)),
+                 QString::fromStdString(quote_for_message(why, 200)).mid(1).chopped(1)));
+  }
 
   // 6. The language flag, written whatever step 3 found.
   if (set1.size() < 2) set1.resize(2, 0);

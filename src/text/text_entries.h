@@ -84,6 +84,8 @@ enum class Text : int {
   SaveAgainTip = 58,  // %1 the key
   // The canvas's buttons.
   InputLineName = 59,  // %1 the line's number
+  // The language chooser, for a language whose file cannot be used.
+  LanguageFileUnusable = 60,  // %1 the file, %2 why
 
   End  // one past the last entry
 };
@@ -142,6 +144,8 @@ inline constexpr TextFallback kTextFallbacks[] = {
      "written. Editing goes on; save the circuit to keep it."},
     {Text::SaveAgainTip, "%1: save again to the file last saved or opened, without asking"},
     {Text::InputLineName, "Input line %1"},
+    {Text::LanguageFileUnusable,
+     "The language file %1 cannot be used (%2). The language stays as it was."},
 };
 
 // The fallbacks are looked up by position, so row i must be entry kRequiredTextEntries + i and

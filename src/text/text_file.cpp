@@ -177,10 +177,22 @@ FileWriteResult resolve_links(const fs::path& p) {
   return r;
 }
 
-// Removes the temporaries of saves into `dir` that died before renaming theirs: a live save
-// holds a lock on its temporary from before it has a name, so a temporary whose lock can be
-// taken belongs to no running save. Only our own names, regular files of this user, are looked at.
-void remove_stale_temporaries(int dir_fd, const std::string& prefix) {
+// True for the names our temporaries have: ".NAME.lcs-" followed by 16 hexadecimal digits and
+// ".tmp".
+bool is_temporary_name(const std::string& name) {
+  const size_t infix = std::strlen(kTempInfix), suffix = std::strlen(kTempSuffix);
+  if (name.size() < 1 + infix + 16 + suffix || name[0] != '.') return false;
+  const size_t tag = name.size() - suffix - 16;
+  return name.compare(name.size() - suffix, suffix, kTempSuffix) == 0 &&
+         name.compare(tag - infix, infix, kTempInfix) == 0 &&
+         name.find_first_not_of("0123456789abcdef", tag) == name.size() - suffix;
+}
+
+// Removes the temporaries of saves into `dir` that died before renaming theirs, whichever file
+// they were for: a live save holds a lock on its temporary from before it has a name, so a
+// temporary whose lock can be taken belongs to no running save. Only our own names, regular
+// files of this user, are looked at.
+void remove_stale_temporaries(int dir_fd) {
   int scan_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (scan_fd < 0) return;
   DIR* d = ::fdopendir(scan_fd);
@@ -188,12 +200,9 @@ void remove_stale_temporaries(int dir_fd, const std::string& prefix) {
     ::close(scan_fd);
     return;
   }
-  const std::string suffix = kTempSuffix;
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
+    if (!is_temporary_name(name)) continue;
     Fd fd(::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.fd < 0) continue;
     struct stat st, again;
@@ -253,55 +262,101 @@ bool name_temporary(int dir_fd, int fd, const std::string& prefix, std::string* 
   return false;
 }
 
+// 64-bit FNV-1a: a save's backup is named after the text that the save puts in place, so that
+// whoever finds the backup later can tell a finished save from an interrupted one.
+std::uint64_t text_hash(const std::string& s) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+constexpr const char* kBackupInfix = ".backup-";
+
+// ".NAME.backup-" followed by the file's inode and the hash of the new text, in hexadecimal.
+std::string backup_name(const std::string& base, ino_t ino, std::uint64_t new_hash) {
+  char tag[40];
+  std::snprintf(tag, sizeof tag, "%llx-%016llx", static_cast<unsigned long long>(ino),
+                static_cast<unsigned long long>(new_hash));
+  return "." + base + kBackupInfix + tag;
+}
+
+// Reads the inode and hash back from a backup's name; false when it is not one of ours.
+bool parse_backup_name(const std::string& name, const std::string& base, ino_t* ino,
+                       std::uint64_t* hash) {
+  const std::string prefix = "." + base + kBackupInfix;
+  if (name.rfind(prefix, 0) != 0) return false;
+  const std::string tag = name.substr(prefix.size());
+  const size_t dash = tag.find('-');
+  if (dash == std::string::npos || dash == 0 || dash > 16 || tag.size() != dash + 17) return false;
+  if (tag.find_first_not_of("0123456789abcdef") != dash ||
+      tag.find_first_not_of("0123456789abcdef", dash + 1) != std::string::npos)
+    return false;
+  *ino = static_cast<ino_t>(std::stoull(tag.substr(0, dash), nullptr, 16));
+  *hash = std::stoull(tag.substr(dash + 1), nullptr, 16);
+  return true;
+}
+
+// Writes content over the file open at fd, from its start, and cuts it to that length.
+bool overwrite(int fd, const std::string& content) {
+  return ::lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, content.data(), content.size()) &&
+         ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
+}
+
 // Writes content into the existing file at `target` itself (its inode, so every hard link sees
-// it), after a backup copy of the old text beside it has reached the disk.
+// it). No system call replaces a file's text in one step without a new inode, so the old text is
+// first put beside it, whole and on disk, under a name that records the inode and the new text's
+// hash, and locked for as long as the save runs. A save cut off while the file is being written
+// leaves that backup, and finish_interrupted_save (at the next save or Open of the file) puts
+// the old text back or, where the new text was already whole, just removes the backup.
 bool write_in_place(int dir_fd, const fs::path& target, const std::string& content,
                     std::string* err) {
   const std::string base = target.filename().string();
+  Fd fd(::openat(dir_fd, base.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.fd < 0) {
+    *err = "cannot write " + target.string() + ": " + errno_text(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd.fd, &st) != 0) {
+    *err = "cannot write " + target.string() + ": " + errno_text(errno);
+    return false;
+  }
   auto old = read_regular_file(target, SIZE_MAX / 2);
   if (!old.ok()) {
     *err = old.error;
     return false;
   }
-  std::string backup;
-  const std::string prefix = "." + base + ".backup-";
-  {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    int bfd = -1;
-    for (int attempt = 0; attempt < 100 && bfd < 0; ++attempt) {
-      char tag[17];
-      std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(rng()));
-      backup = prefix + tag;
-      bfd = ::openat(dir_fd, backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                     0600);
-      if (bfd < 0 && errno != EEXIST) break;
-    }
-    if (bfd < 0) {
-      *err = "cannot create a backup beside " + target.string() + ": " + errno_text(errno);
-      return false;
-    }
-    Fd b(bfd);
-    if (!write_all(b.fd, old.content.data(), old.content.size()) || ::fsync(b.fd) != 0) {
-      *err = "cannot write a backup beside " + target.string() + ": " + errno_text(errno);
-      ::unlinkat(dir_fd, backup.c_str(), 0);
-      return false;
-    }
-  }
-  ::fsync(dir_fd);
-  Fd fd(::openat(dir_fd, base.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.fd < 0) {
-    *err = "cannot write " + target.string() + ": " + errno_text(errno);
-    ::unlinkat(dir_fd, backup.c_str(), 0);
+  const std::string backup = backup_name(base, st.st_ino, text_hash(content));
+  std::string temp;
+  Fd b(create_temporary(dir_fd, temp_prefix(target), &temp));
+  auto drop_temp = [&] {
+    if (!temp.empty()) ::unlinkat(dir_fd, temp.c_str(), 0);
+  };
+  if (b.fd < 0) {
+    *err = "cannot create a backup beside " + target.string() + ": " + errno_text(errno);
     return false;
   }
-  if (!write_all(fd.fd, content.data(), content.size()) ||
-      ::ftruncate(fd.fd, static_cast<off_t>(content.size())) != 0 || ::fsync(fd.fd) != 0) {
+  if (!write_all(b.fd, old.content.data(), old.content.size()) || ::fsync(b.fd) != 0) {
+    *err = "cannot write a backup beside " + target.string() + ": " + errno_text(errno);
+    drop_temp();
+    return false;
+  }
+  // The backup takes its name only once it is whole; it must not replace a backup already there.
+  const std::string proc = "/proc/self/fd/" + std::to_string(b.fd);
+  const bool named = temp.empty() ? ::linkat(AT_FDCWD, proc.c_str(), dir_fd, backup.c_str(),
+                                             AT_SYMLINK_FOLLOW) == 0
+                                  : ::linkat(dir_fd, temp.c_str(), dir_fd, backup.c_str(), 0) == 0;
+  const int link_errno = errno;
+  drop_temp();
+  if (!named) {
+    *err = "cannot create a backup beside " + target.string() + ": " + errno_text(link_errno);
+    return false;
+  }
+  ::fsync(dir_fd);
+  if (!overwrite(fd.fd, content)) {
     const int e = errno;
     // Put the old text back; the backup stays only if even that fails.
-    bool restored = ::lseek(fd.fd, 0, SEEK_SET) == 0 &&
-                    write_all(fd.fd, old.content.data(), old.content.size()) &&
-                    ::ftruncate(fd.fd, static_cast<off_t>(old.content.size())) == 0 &&
-                    ::fsync(fd.fd) == 0;
+    const bool restored = overwrite(fd.fd, old.content);
     if (restored) ::unlinkat(dir_fd, backup.c_str(), 0);
     *err = "cannot write " + target.string() + ": " + errno_text(e) +
            (restored ? std::string() : "; the previous text is in " + backup);
@@ -310,6 +365,71 @@ bool write_in_place(int dir_fd, const fs::path& target, const std::string& conte
   ::unlinkat(dir_fd, backup.c_str(), 0);
   ::fsync(dir_fd);
   return true;
+}
+
+// finish_interrupted_save for the file `base` in the open folder dir_fd.
+bool finish_in_folder(int dir_fd, const fs::path& target, std::string* err) {
+  const std::string base = target.filename().string();
+  const std::string prefix = "." + base + kBackupInfix;
+  std::vector<std::string> backups;
+  {
+    int scan_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scan_fd < 0) return true;
+    DIR* d = ::fdopendir(scan_fd);
+    if (!d) {
+      ::close(scan_fd);
+      return true;
+    }
+    while (dirent* e = ::readdir(d))
+      if (std::string_view(e->d_name).substr(0, prefix.size()) == prefix)
+        backups.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  bool ok = true;
+  for (const std::string& name : backups) {
+    ino_t ino = 0;
+    std::uint64_t hash = 0;
+    if (!parse_backup_name(name, base, &ino, &hash)) continue;
+    Fd b(::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (b.fd < 0) continue;
+    struct stat bst, tst;
+    // Only a backup this user made and no save holds any more.
+    if (::fstat(b.fd, &bst) != 0 || !S_ISREG(bst.st_mode) || bst.st_uid != ::geteuid() ||
+        bst.st_nlink != 1 || ::flock(b.fd, LOCK_EX | LOCK_NB) != 0)
+      continue;
+    // The file it was made for, still under its name; a file put there since is left alone.
+    if (::fstatat(dir_fd, base.c_str(), &tst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(tst.st_mode) ||
+        tst.st_ino != ino || tst.st_dev != bst.st_dev)
+      continue;
+    FileReadResult now = read_regular_file(target, SIZE_MAX / 2);
+    if (!now.ok()) {
+      *err = now.error;
+      ok = false;
+      continue;
+    }
+    if (text_hash(now.content) != hash) {
+      FileReadResult old =
+          read_regular_file(fs::path("/proc/self/fd") / std::to_string(b.fd), SIZE_MAX / 2);
+      if (!old.ok()) {
+        *err = "cannot read the backup " + name + ": " + old.reason;
+        ok = false;
+        continue;
+      }
+      if (old.content != now.content) {
+        // Cut off while the new text was going in: the old text goes back.
+        Fd t(::openat(dir_fd, base.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (t.fd < 0 || !overwrite(t.fd, old.content)) {
+          *err = "cannot put the previous text back into " + target.string() + ": " +
+                 errno_text(errno) + "; it is in " + name;
+          ok = false;
+          continue;
+        }
+      }
+    }
+    ::unlinkat(dir_fd, name.c_str(), 0);
+    ::fsync(dir_fd);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -344,6 +464,9 @@ FileWriteResult write_file_safely(const std::filesystem::path& p, const std::str
     }
   }
   std::string err;
+  // A save of this file that was cut off in the middle is finished first, so that the text read
+  // back as "old" below is whole.
+  if (exists && !finish_in_folder(dir_fd.fd, target, &err)) return fail(err);
   if (exists && old_st.st_nlink > 1) {
     if (!write_in_place(dir_fd.fd, target, content, &err)) return fail(err);
     r.status = FileWriteResult::Status::Ok;
@@ -351,7 +474,7 @@ FileWriteResult write_file_safely(const std::filesystem::path& p, const std::str
   }
 
   const std::string prefix = temp_prefix(target);
-  remove_stale_temporaries(dir_fd.fd, prefix);
+  remove_stale_temporaries(dir_fd.fd);
   std::string name;
   Fd fd(create_temporary(dir_fd.fd, prefix, &name));
   if (fd.fd < 0) return fail("cannot create a file in " + dir.string() + ": " + errno_text(errno));
@@ -386,6 +509,24 @@ FileWriteResult write_file_safely(const std::filesystem::path& p, const std::str
   ::fsync(dir_fd.fd);
   r.status = FileWriteResult::Status::Ok;
   return r;
+}
+
+void remove_stale_temporaries(const std::filesystem::path& dir) {
+  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.fd >= 0) remove_stale_temporaries(dir_fd.fd);
+}
+
+bool finish_interrupted_save(const std::filesystem::path& p, std::string* err) {
+  FileWriteResult r = resolve_links(p);
+  if (!r.ok()) return true;  // nothing there to finish
+  fs::path dir = r.target.parent_path();
+  if (dir.empty()) dir = ".";
+  Fd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_fd.fd < 0) return true;
+  std::string why;
+  if (finish_in_folder(dir_fd.fd, r.target, &why)) return true;
+  if (err) *err = why;
+  return false;
 }
 
 bool write_file_atomically(const std::filesystem::path& p, const std::string& content,

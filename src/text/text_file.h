@@ -47,7 +47,7 @@ struct FileWriteResult {
 };
 
 // Replaces the file p with content so that, whatever happens (a full disk, a kill at any
-// moment), p holds either its old text or the new one:
+// moment), p holds either its old text or the new one, under every one of its names:
 //  - a chain of symbolic links is followed to the file it ends at, which is written; the links
 //    stay. A loop or a link to nothing is refused;
 //  - a file that nobody may write (no write bit at all, even for root) or that this process may
@@ -55,12 +55,25 @@ struct FileWriteResult {
 //  - the new text goes to an unnamed temporary file in the target's folder, gets the old file's
 //    owner, group and mode, reaches the disk, and only then takes the target's name, so a kill
 //    leaves no temporary behind (where the file system cannot make unnamed files, a named
-//    temporary is used, and those of dead saves are removed by the next save into the folder);
+//    temporary is used, and those of dead saves, for any file of the folder, are removed by the
+//    next save into the folder);
 //  - a file with several names (hard links), or whose owner cannot be kept, is written in place,
-//    after a backup copy beside it has reached the disk; the backup is removed once the new text
-//    is on disk, and stays (as .NAME.backup-XXXXXX) only when the save was cut off in between.
+//    after a backup copy beside it (.NAME.backup-INODE-HASH) has reached the disk; the backup is
+//    removed once the new text is on disk. A save cut off in between leaves it, and the next
+//    save (or finish_interrupted_save) finishes that save first.
 // On failure p is unchanged and nothing new is left in its folder.
 FileWriteResult write_file_safely(const std::filesystem::path& p, const std::string& content);
+
+// Finishes a save of p that was cut off while p was written in place (a kill, a power cut): where
+// such a save left its backup, p gets its old text back, unless the new text had already gone in
+// whole; the backup is then removed. Backups of live saves, of other users, and of a file that
+// has been replaced since are left alone. False, with *err, when the old text cannot be put back
+// (the backup then stays, and *err names it).
+bool finish_interrupted_save(const std::filesystem::path& p, std::string* err);
+
+// Removes the named temporaries that saves into `dir` left when they were killed (ours only, and
+// only those whose lock is free).
+void remove_stale_temporaries(const std::filesystem::path& dir);
 
 // write_file_safely, reporting only success and, on failure, the reason in *err.
 bool write_file_atomically(const std::filesystem::path& p, const std::string& content,

@@ -53,13 +53,18 @@ std::optional<QStringList> load_text_table(std::filesystem::path* file, std::str
   }
   std::filesystem::path lang = language_file_path(QString::fromStdString(*name));
   *file = lang;
-  auto text = read_whole_file(lang);
-  if (!text) {
-    *err = "this language file, named in " + kLanguagePath.generic_string() +
-           ", is missing or cannot be read.";
+  FileReadResult text = read_regular_file(lang);
+  if (!text.ok()) {
+    const std::string named = "this language file, named in " + kLanguagePath.generic_string();
+    if (text.status == FileReadResult::Status::TooLarge)
+      *err = named + ", is too large: " + text.reason + ".";
+    else if (text.status == FileReadResult::Status::Missing)
+      *err = named + ", is missing.";
+    else
+      *err = named + ", cannot be read: " + text.reason + ".";
     return std::nullopt;
   }
-  QStringList table = to_table(*text);
+  QStringList table = to_table(text.content);
   if (table.size() < kRequiredTextEntries) {
     *err = "the language file has " + std::to_string(table.size()) +
            (table.size() == 1 ? " line" : " lines") + "; it needs at least " +

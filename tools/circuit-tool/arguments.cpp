@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ostream>
 
+#include "text/text_file.h"
+
 namespace lcs::tool {
 
 namespace {
@@ -79,7 +81,7 @@ bool parse_args(std::string_view cmd, std::string_view synopsis, const std::vect
         if (i + 1 == in.size()) return usage("option " + s + " needs a value");
         a->options[s] = in[++i];
       } else {
-        return usage("unknown option '" + s + "'");
+        return usage("unknown option '" + escape_for_terminal(s) + "'");
       }
     } else {
       a->positional.push_back(s);
@@ -104,6 +106,19 @@ std::string positional_synopsis(std::string_view synopsis) {
     s += p;
   }
   return s;
+}
+
+bool order_option(std::string_view cmd, const Args& a, Order* order, std::ostream& err) {
+  *order = Order::Number;
+  auto it = a.options.find("--order");
+  if (it == a.options.end() || it->second == "number") return true;
+  if (it->second == "position") {
+    *order = Order::Position;
+    return true;
+  }
+  err << "circuit-tool " << cmd << ": --order is number or position, not "
+      << quote_for_message(it->second) << '\n';
+  return false;
 }
 
 }  // namespace lcs::tool

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compiled_eval.h"
+
 namespace lcs::tool {
 
 struct Args {
@@ -20,6 +22,9 @@ struct Args {
 // "circuit-tool CMD: why" and a pointer to its --help, to `err`.
 bool parse_args(std::string_view cmd, std::string_view synopsis, const std::vector<std::string>& in,
                 Args* a, std::ostream& err);
+
+// The value of --order (number, the default, or position); false after printing why not.
+bool order_option(std::string_view cmd, const Args& a, Order* order, std::ostream& err);
 
 // The synopsis without its options: "FILE OUT.png" of "[--whole] FILE OUT.png".
 std::string positional_synopsis(std::string_view synopsis);

@@ -1,7 +1,8 @@
-// check: every problem of a circuit file, or a one-line summary of a good one.
+// check: every problem of a circuit file, or a summary of a good one and its warnings.
 
 #include <ostream>
 
+#include "circuit_warnings.h"
 #include "compiled_eval.h"
 #include "loaders.h"
 #include "tool_command.h"
@@ -14,7 +15,10 @@ extern const char kCheckHelp[] =
 prints every problem found, one per line, as FILE:ROW: what is wrong, and exits with 1. When the
 file is good, prints one line: the number of lines (entries, erased ones included), input lines,
 gates of each kind, lamps (erased gates and lamps are not counted), and whether the circuit has
-feedback (a gate whose output comes back to one of its inputs through other gates).
+feedback (a gate whose output comes back to one of its inputs through other gates). Then one
+line per warning, FILE: warning: ..., for what is drawn but cannot work, with its place (x, y): a
+gate input or output with no line, a lamp with no line, an input line that reaches no gate or
+lamp. Warnings leave the exit status at 0; with --strict they make it 1.
 
 Example:
   $ circuit-tool check c17.txt
@@ -26,7 +30,7 @@ int check_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::o
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kProblem;
   CompiledCircuit c = compile(m);
-  out << file << ": good: " << count(m.line.size(), "line") << ", "
+  out << shown(file) << ": good: " << count(m.line.size(), "line") << ", "
       << count(c.input_lines.size(), "input line") << ", gates";
   for (GateKind k : kAllGateKinds) {
     int live = 0;
@@ -36,7 +40,10 @@ int check_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::o
   out << ", " << count(c.lamps.size(), "lamp");
   if (c.feedback) out << ", with feedback (through line " << c.feedback_line << ")";
   out << '\n';
-  return kOk;
+  // What the program opens but cannot work: a warning each; a failure only when asked.
+  const std::vector<std::string> warnings = circuit_warnings(m);
+  for (const std::string& w : warnings) out << shown(file) << ": warning: " << w << '\n';
+  return warnings.empty() || !a.options.count("--strict") ? kOk : kProblem;
 }
 
 }  // namespace lcs::tool

@@ -17,49 +17,60 @@ int equiv_command(const Args&, std::istream&, std::ostream&, std::ostream&);
 int test_command(const Args&, std::istream&, std::ostream&, std::ostream&);
 int import_bench_command(const Args&, std::istream&, std::ostream&, std::ostream&);
 int export_verilog_command(const Args&, std::istream&, std::ostream&, std::ostream&);
+int grade_command(const Args&, std::istream&, std::ostream&, std::ostream&);
 extern const char kCheckHelp[], kEvalHelp[], kTableHelp[], kRenderHelp[], kEquivHelp[], kTestHelp[],
-    kImportBenchHelp[], kExportVerilogHelp[];
+    kImportBenchHelp[], kExportVerilogHelp[], kGradeHelp[];
 
 namespace {
 
 constexpr ToolCommand kToolCommands[] = {
     {.name = "check",
-     .synopsis = "FILE",
-     .summary = "report every problem of a circuit file, or a one-line summary",
+     .synopsis = "[--strict] FILE",
+     .summary = "report every problem of a circuit file, or a summary and warnings",
      .example = "circuit-tool check c17.txt",
      .help = kCheckHelp,
      .run = check_command},
     {.name = "eval",
-     .synopsis = "[--lines] FILE",
+     .synopsis = "[--lines] [--order number|position] FILE",
      .summary = "read input vectors on standard input, print the lamp values",
      .example = R"(printf '00000\n10101\n' | circuit-tool eval c17.txt)",
      .help = kEvalHelp,
      .run = eval_command},
     {.name = "table",
-     .synopsis = "FILE",
+     .synopsis = "[--order number|position] FILE",
      .summary = "print the truth table over all input lines",
      .example = "circuit-tool table c17.txt",
      .help = kTableHelp,
      .run = table_command},
     {.name = "render",
-     .synopsis = "[--inputs BITS] [--whole] [--data DIR] FILE OUT.png",
+     .synopsis = "[--inputs BITS] [--whole] [--crop MARGIN] [--area X,Y,W,H] [--language NAME] "
+                 "[--tool NAME] [--data DIR] FILE OUT.png",
      .summary = "draw the program's window for the circuit into a PNG picture",
      .example = "circuit-tool render --inputs 10101 c17.txt c17.png",
      .help = kRenderHelp,
      .run = render_command},
     {.name = "equiv",
-     .synopsis = "A B",
+     .synopsis = "[--order number|position] A B",
      .summary = "prove two circuits (or .bench netlists) the same function",
      .example = "circuit-tool equiv c17.txt c17.bench",
      .help = kEquivHelp,
      .run = equiv_command,
      .answers = true},
     {.name = "test",
-     .synopsis = "FILE TABLE",
+     .synopsis = "[--order number|position] FILE TABLE",
      .summary = "check a circuit against an expected truth table",
      .example = "circuit-tool test c17.txt c17-table.txt",
      .help = kTestHelp,
      .run = test_command,
+     .answers = true},
+    {.name = "grade",
+     .synopsis = "[--table TABLE] [--reference KEY] [--order number|position] "
+                 "[--format text|csv|json|gradescope] [--output FILE] [--strict] SUBMISSION...",
+     .summary = "grade a class against a table or a reference",
+     .example =
+         "circuit-tool grade --table half-adder.table --format csv --output grades.csv class/",
+     .help = kGradeHelp,
+     .run = grade_command,
      .answers = true},
     {.name = "import-bench",
      .synopsis = "NETLIST OUT",

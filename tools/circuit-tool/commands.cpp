@@ -9,6 +9,7 @@
 
 #include "app/program_help.h"
 #include "help_text.h"
+#include "text/text_file.h"
 #include "tool_command.h"
 
 namespace lcs::tool {
@@ -39,7 +40,8 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
   }
   const ToolCommand* c = find_tool_command(cmd);
   if (!c) {
-    err << "circuit-tool: unknown command '" << cmd << "'\n\n" << tool_overview();
+    err << "circuit-tool: unknown command '" << escape_for_terminal(cmd) << "'\n\n"
+        << tool_overview();
     return kUsage;
   }
   std::vector<std::string> rest(args.begin() + 1, args.end());

@@ -12,16 +12,22 @@
 
 namespace lcs::tool {
 
-CompiledCircuit compile(const CircuitModel& m) {
+CompiledCircuit compile(const CircuitModel& m, Order order) {
   CompiledCircuit c;
   const int n = static_cast<int>(m.line.size());
   for (int k = 1; k <= n; ++k)
     if (!m.line_B[k - 1].empty()) c.input_lines.push_back(k);
-  for (size_t i = 0; i < m.butH.size(); ++i) {
-    if (m.butH[i].button == kNoButton) continue;
-    c.lamps.push_back(static_cast<int>(i));
-    c.lamp_lines.push_back(m.butH[i].line);
+  for (size_t i = 0; i < m.butH.size(); ++i)
+    if (m.butH[i].button != kNoButton) c.lamps.push_back(static_cast<int>(i));
+  if (order == Order::Position) {
+    std::stable_sort(c.input_lines.begin(), c.input_lines.end(),
+                     [&](int a, int b) { return m.line_B[a - 1].y < m.line_B[b - 1].y; });
+    std::stable_sort(c.lamps.begin(), c.lamps.end(), [&](int a, int b) {
+      const LampRecord &p = m.butH[a], &q = m.butH[b];
+      return p.y != q.y ? p.y < q.y : p.x < q.x;
+    });
   }
+  for (int lamp : c.lamps) c.lamp_lines.push_back(m.butH[lamp].line);
 
   // Computing gates; a skipped gate never writes its output, which keeps its value.
   std::vector<CompiledCircuit::Op> ops;
@@ -93,7 +99,9 @@ CompiledCircuit compile(const CircuitModel& m) {
   return c;
 }
 
-VectorRun::VectorRun(const CircuitModel& m) : m_(m), c_(compile(m)) { restart(); }
+VectorRun::VectorRun(const CircuitModel& m, Order order) : m_(m), c_(compile(m, order)) {
+  restart();
+}
 
 void VectorRun::restart() {
   for (int& v : m_.line_z) v = 0;  // as freshly opened

@@ -20,22 +20,31 @@ struct CompiledCircuit {
     GateKind kind;
     int in1, in2, out;  // 0-based line indices; in2 unused for NOT
   };
-  std::vector<int> input_lines;  // line numbers with a line button record, in line-number order
-  std::vector<int> lamps;        // numbers of the live lamps, in lamp-number order
+  std::vector<int> input_lines;  // line numbers with a line button record, in the chosen order
+  std::vector<int> lamps;        // numbers of the live lamps, in the chosen order
   std::vector<int> lamp_lines;   // their line numbers (0: not connected)
   bool feedback = false;
   int feedback_line = 0;  // with feedback: a line on a loop
   std::vector<Op> order;  // without feedback: the computing gates, each after its drivers
 };
 
-CompiledCircuit compile(const CircuitModel& m);
+// How a circuit's inputs and lamps are matched to a vector's places, a table's columns or another
+// circuit's inputs and outputs. By number: input lines in line-number order and lamps in
+// lamp-number order, as they were created (which no one can see on screen). By position: as the
+// student sees them, input lines top to bottom by their line button's place on the rail, lamps
+// top to bottom and then left to right; places that tie keep the order by number.
+enum class Order { Number, Position };
+
+// `input_lines` and `lamps` (with `lamp_lines`) come in `order`.
+CompiledCircuit compile(const CircuitModel& m, Order order = Order::Number);
 
 // Input vectors applied one after another, as run mode shows them: start from the freshly opened
 // circuit (every value 0), press Run (one evaluation), then for each vector press the buttons of
-// the inputs whose value differs, in line-number order, with an evaluation after each press.
+// the inputs whose value differs, in the order of the vector's places (line-number order unless
+// the inputs are matched by position), with an evaluation after each press.
 class VectorRun {
  public:
-  explicit VectorRun(const CircuitModel& m);
+  explicit VectorRun(const CircuitModel& m, Order order = Order::Number);
   // Back to the freshly opened circuit, with Run pressed.
   void restart();
   const CompiledCircuit& circuit() const { return c_; }

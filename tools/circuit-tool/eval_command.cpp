@@ -21,6 +21,8 @@ and lines starting with # are skipped (unless the circuit has no input lines: th
 an empty vector). For each vector prints one line: one character 0 or 1 per lamp that is not
 erased, in lamp-number order (a lamp without a line prints 0, as it stays dark). With --lines it
 prints instead the value of every line, one character per line number, erased lines included.
+With --order position the characters of a vector and of the lamps follow the drawing instead:
+input lines top to bottom, lamps top to bottom and then left to right (see grade --help).
 
 The vectors are applied as run mode shows them: the circuit starts as freshly opened (every value
 0) and Run is pressed (one evaluation); then for each vector the buttons of the input lines whose
@@ -41,7 +43,9 @@ int eval_command(const Args& a, std::istream& in, std::ostream& out, std::ostrea
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kProblem;
   const bool lines = a.options.count("--lines") > 0;
-  VectorRun run(m);
+  Order order = Order::Number;
+  if (!order_option("eval", a, &order, err)) return kUsage;
+  VectorRun run(m, order);
   const CompiledCircuit& c = run.circuit();
   const size_t n = c.input_lines.size();
   // Without feedback every vector's values are its own, whatever came before: 64 at a time.

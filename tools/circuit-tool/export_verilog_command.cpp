@@ -4,7 +4,9 @@
 #include <ostream>
 
 #include "loaders.h"
+#include "text/text_file.h"
 #include "tool_command.h"
+#include "tool_text.h"
 #include "verilog_export.h"
 
 namespace lcs::tool {
@@ -30,7 +32,8 @@ int export_verilog_command(const Args& a, std::istream& /*in*/, std::ostream& ou
                            ? a.options.at("--module")
                            : verilog_module_name(std::filesystem::path(file).stem().string());
   if (module != verilog_module_name(module)) {
-    err << "circuit-tool export-verilog: '" << module << "' is not a usable Verilog module name\n";
+    err << "circuit-tool export-verilog: '" << escape_for_terminal(module)
+        << "' is not a usable Verilog module name\n";
     return kUsage;
   }
   std::string v, why;
@@ -38,7 +41,7 @@ int export_verilog_command(const Args& a, std::istream& /*in*/, std::ostream& ou
           m, module,
           "Exported by circuit-tool from " + std::filesystem::path(file).filename().string(), &v,
           &why)) {
-    err << file << ": " << why << '\n';
+    err << shown(file) << ": " << escape_for_terminal(why) << '\n';
     return kProblem;
   }
   out << v;

@@ -72,7 +72,9 @@ int import_bench_command(const Args& a, std::istream& /*in*/, std::ostream& out,
   std::string why;
   CircuitModel m = import_bench(n);
   if (!check_invariants(m, &why)) {  // a fault of the importer, never of the netlist
-    err << netlist << ": internal error, the imported circuit is not valid: " << why << '\n';
+    err << shown(netlist)
+        << ": internal error, the imported circuit is not valid: " << escape_for_terminal(why)
+        << '\n';
     return kProblem;
   }
   int far = 0;
@@ -82,7 +84,7 @@ int import_bench_command(const Args& a, std::istream& /*in*/, std::ostream& out,
     for (const GateRecord& g : m.gates(k)) far = std::max({far, g.x, g.y});
   for (const LampRecord& l : m.butH) far = std::max({far, l.x, l.y});
   if (far > kCoordinateLimit) {
-    err << netlist << ": the drawing would reach " << far << " pixels, beyond the "
+    err << shown(netlist) << ": the drawing would reach " << far << " pixels, beyond the "
         << kCoordinateLimit << " that the program reads; the netlist is too deep or too wide\n";
     return kProblem;
   }
@@ -90,21 +92,21 @@ int import_bench_command(const Args& a, std::istream& /*in*/, std::ostream& out,
       write_circuit_file(m, [](ButtonHandle h) { return "button" + std::to_string(h); });
   // What the program's Open would say of it: it must take every file this writes.
   if (CircuitFileReadResult back = parse_circuit_file(file); !back.ok) {
-    err << netlist << ": internal error, the program would refuse the imported circuit:\n";
+    err << shown(netlist) << ": internal error, the program would refuse the imported circuit:\n";
     report(err, target, back.problems);
     return kProblem;
   }
   if (!write_file_atomically(target, file, &why)) {
-    err << target << ": " << why << '\n';
+    err << shown(target) << ": " << escape_for_terminal(why) << '\n';
     return kProblem;
   }
   int gates = 0;
   for (GateKind k : kAllGateKinds) gates += static_cast<int>(m.gates(k).size());
-  out << target << ": " << count(m.line.size(), "line") << ", "
+  out << shown(target) << ": " << count(m.line.size(), "line") << ", "
       << count(n.inputs.size(), "input line") << ", " << count(gates, "gate") << ", "
       << count(m.butH.size(), "lamp") << "\n";
   const auto [w, h] = drawing_size(m);
-  out << target << ": the drawing is " << w << " x " << h << " pixels";
+  out << shown(target) << ": the drawing is " << w << " x " << h << " pixels";
   if (w <= kVisibleWidth && h <= kVisibleHeight) {
     out << " and fits the program's window\n";
   } else {

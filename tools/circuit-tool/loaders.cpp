@@ -8,26 +8,30 @@
 #include "compiled_eval.h"
 #include "files/circuit_limits.h"
 #include "text/text_file.h"
+#include "tool_text.h"
 
 namespace lcs::tool {
 
 std::optional<std::string> read_file(const std::string& path, size_t limit, std::ostream& err) {
   FileReadResult r = read_regular_file(path, limit);
   if (r.ok()) return std::move(r.content);
-  err << path << ": ";
+  err << shown(path) << ": ";
   if (r.status == FileReadResult::Status::TooLarge)
     err << "the file is larger than " << limit << " bytes, the most it may have\n";
   else
-    err << "cannot read the file: " << r.reason << '\n';
+    err << "cannot read the file: " << escape_for_terminal(r.reason) << '\n';
   return std::nullopt;
 }
 
 void report(std::ostream& err, const std::string& file, std::vector<FileProblem> problems) {
   for (FileProblem& p : problems) p.message = escape_for_terminal(p.message);
-  err << format_file_problems(file, problems);
+  err << format_file_problems(shown(file), problems);
 }
 
 bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
+  // A save over the file that was cut off halfway is finished (the old text put back) first.
+  std::string unfinished;
+  if (!finish_interrupted_save(file, &unfinished)) err << escape_for_terminal(unfinished) << '\n';
   const std::optional<std::string> text = read_file(file, kMaxCircuitFileBytes, err);
   if (!text) return false;
   CircuitFileReadResult r = parse_circuit_file(*text);
@@ -38,7 +42,7 @@ bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err) {
   }
   std::string why;
   if (!check_invariants(r.model, &why)) {
-    err << file << ": " << escape_for_terminal(why) << '\n';
+    err << shown(file) << ": " << escape_for_terminal(why) << '\n';
     return false;
   }
   *m = std::move(r.model);
@@ -56,10 +60,14 @@ bool load_netlist(const std::string& file, BenchNetlist* n, std::ostream& err) {
   return true;
 }
 
-bool load_function(const std::string& file, LogicFunction* f, std::ostream& err) {
+bool is_netlist_file(const std::string& file) {
   std::string ext = std::filesystem::path(file).extension().string();
   for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  if (ext == ".bench") {
+  return ext == ".bench";
+}
+
+bool load_function(const std::string& file, Order order, LogicFunction* f, std::ostream& err) {
+  if (is_netlist_file(file)) {
     BenchNetlist n;
     if (!load_netlist(file, &n, err)) return false;
     *f = function_of(n);
@@ -67,9 +75,9 @@ bool load_function(const std::string& file, LogicFunction* f, std::ostream& err)
   }
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return false;
-  CompiledCircuit c = compile(m);
+  CompiledCircuit c = compile(m, order);
   if (c.feedback) {
-    err << file << ": the circuit has feedback (through line " << c.feedback_line
+    err << shown(file) << ": the circuit has feedback (through line " << c.feedback_line
         << "): its values depend on the number of evaluation passes, not only on the inputs, so "
            "it is not a function to compare\n";
     return false;

@@ -9,6 +9,7 @@
 
 #include "bench_netlist.h"
 #include "circuit/model.h"
+#include "compiled_eval.h"
 #include "equivalence.h"
 #include "files/circuit_file.h"
 
@@ -28,8 +29,12 @@ bool load_circuit(const std::string& file, CircuitModel* m, std::ostream& err);
 // Reads an ISCAS .bench netlist; false after reporting why not.
 bool load_netlist(const std::string& file, BenchNetlist* n, std::ostream& err);
 
-// One side of `equiv`: a circuit file, or a netlist when the name ends in .bench. A circuit with
-// feedback is refused. False after reporting why not.
-bool load_function(const std::string& file, LogicFunction* f, std::ostream& err);
+// Whether load_function reads the file as a netlist (by its name: .bench, in any letter case).
+bool is_netlist_file(const std::string& file);
+
+// One side of `equiv`: a circuit file, or a netlist when is_netlist_file says so. A circuit with
+// feedback is refused. A circuit's inputs and lamps come in `order`; a netlist's in its own.
+// False after reporting why not.
+bool load_function(const std::string& file, Order order, LogicFunction* f, std::ostream& err);
 
 }  // namespace lcs::tool

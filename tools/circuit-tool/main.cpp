@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);  // reading the input vectors need not flush the rows printed so far
   std::vector<std::string> args(argv + 1, argv + argc);
+  // A file size limit (ulimit -f) makes a write fail, to be reported, instead of ending us.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Reading a directory gives no bytes and no error through a stream: it would pass for an empty
   // list of input vectors.
   struct stat st {};

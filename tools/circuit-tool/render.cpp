@@ -1,21 +1,29 @@
 // render: the program's own main window, built offscreen in a private working directory with a
 // copy of the data folder, loaded the way Open loads a file, optionally run, then grabbed.
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QPixmap>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <random>
+#include <stdexcept>
 
 #include "app/data_paths.h"
 #include "app/set.h"
 #include "commands.h"
 #include "compiled_eval.h"
+#include "picture_file.h"
+#include "platform/button.h"
 #include "platform/canvas_widget.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
@@ -27,6 +35,9 @@ namespace lcs::tool {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file name as messages show it: outside text, so escaped.
+std::string shown(const std::string& file) { return escape_for_terminal(file); }
 
 // Answers every question Yes (Open's "open a file?"), hands out the one file, records messages.
 class SilentDialogs final : public Dialogs {
@@ -73,48 +84,137 @@ std::optional<fs::path> find_data_dir(const std::string& given) {
   return std::nullopt;
 }
 
-// A fresh directory that is the working directory while it lives.
+// A fresh directory in the temporary folder that is the working directory while it lives, and
+// that goes away however the process ends. A small watchdog (the shell, mktemp and rm, all of
+// Debian's essential set) makes it and waits on a pipe from us; when the pipe closes, at our
+// normal end or at our death by any signal, SIGKILL included, it removes the directory. The
+// watchdog sits in a process group of its own and ignores the terminal's signals, so Ctrl+C
+// stops the render but not the cleaning up.
 class WorkDir {
  public:
   WorkDir() {
     previous_ = fs::current_path();
-    std::random_device rd;
-    do {
-      dir_ = fs::temp_directory_path() / ("circuit-tool-render-" + std::to_string(rd()));
-    } while (fs::exists(dir_));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  ~WorkDir() {
+    const std::string pattern =
+        (fs::temp_directory_path() / "circuit-tool-render-XXXXXXXX").string();
+    int to_watchdog[2], from_watchdog[2];
+    if (::pipe2(to_watchdog, O_CLOEXEC) != 0) throw_errno("cannot make a pipe");
+    if (::pipe2(from_watchdog, O_CLOEXEC) != 0) {
+      ::close(to_watchdog[0]);
+      ::close(to_watchdog[1]);
+      throw_errno("cannot make a pipe");
+    }
+    to_watchdog_ = to_watchdog[1];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_watchdog[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from_watchdog[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    static const char kScript[] =
+        "trap '' INT TERM HUP QUIT PIPE\n"
+        "d=$(mktemp -d \"$1\") || exit 1\n"
+        "printf '%s\\n' \"$d\"\n"
+        "cat >/dev/null\n"
+        "rm -rf -- \"$d\"\n";
+    const char* argv[] = {"sh", "-c", kScript, "circuit-tool-render", pattern.c_str(), nullptr};
+    const int spawned = ::posix_spawn(&watchdog_, "/bin/sh", &actions, &attr,
+                                      const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(to_watchdog[0]);
+    ::close(from_watchdog[1]);
+    if (spawned != 0) {
+      ::close(from_watchdog[0]);
+      watchdog_ = -1;
+      cleanup();
+      errno = spawned;
+      throw_errno("cannot start the helper that cleans up the working folder");
+    }
+    std::string line;
+    char c;
+    ssize_t n;
+    while ((n = ::read(from_watchdog[0], &c, 1)) == 1 || (n < 0 && errno == EINTR))
+      if (n == 1) {
+        if (c == '\n') break;
+        line += c;
+      }
+    ::close(from_watchdog[0]);
+    if (line.empty() || c != '\n') {
+      cleanup();
+      throw std::runtime_error("cannot make a working folder in " +
+                               fs::temp_directory_path().string());
+    }
+    dir_ = line;
     std::error_code ec;
-    fs::current_path(previous_, ec);
-    fs::remove_all(dir_, ec);
+    fs::current_path(dir_, ec);
+    if (ec) {
+      cleanup();
+      throw std::runtime_error("cannot work in " + dir_.string() + ": " + ec.message());
+    }
   }
+  ~WorkDir() { cleanup(); }
   WorkDir(const WorkDir&) = delete;
   WorkDir& operator=(const WorkDir&) = delete;
   const fs::path& path() const { return dir_; }
 
  private:
+  [[noreturn]] static void throw_errno(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+  }
+  void cleanup() {
+    std::error_code ec;
+    fs::current_path(previous_, ec);
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    if (to_watchdog_ >= 0) ::close(to_watchdog_);
+    to_watchdog_ = -1;
+    if (watchdog_ > 0) {
+      int status;
+      while (::waitpid(watchdog_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    watchdog_ = -1;
+  }
+
   fs::path dir_, previous_;
+  int to_watchdog_ = -1;
+  pid_t watchdog_ = -1;
 };
 
-// The bounding box of everything the circuit draws, in canvas pixels.
-std::pair<int, int> extent(const CircuitModel& m) {
-  int w = 0, h = 0;
-  auto see = [&](int x, int y) {
-    w = std::max(w, x);
-    h = std::max(h, y);
+// The rectangle everything the circuit draws covers, in canvas pixels: lines, and the buttons of
+// gates, lamps and lines, each taken as reaching 20 pixels from its centre.
+struct Box {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  bool empty() const { return left > right; }
+};
+Box covered(const CircuitModel& m) {
+  Box b;
+  auto see = [&](int x1, int y1, int x2, int y2) {
+    b.left = std::min(b.left, x1);
+    b.top = std::min(b.top, y1);
+    b.right = std::max(b.right, x2);
+    b.bottom = std::max(b.bottom, y2);
   };
   for (const Line& l : m.line)
-    for (const Segment& s : segments_of(l)) see(std::max(s.x1, s.x2), std::max(s.y1, s.y2));
+    for (const Segment& s : segments_of(l))
+      see(std::min(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.x1, s.x2), std::max(s.y1, s.y2));
   for (GateKind k : kAllGateKinds)
     for (const GateRecord& g : m.gates(k))
-      if (g.button != kNoButton) see(g.x + 20, g.y + 20);
+      if (g.button != kNoButton) see(g.x - 20, g.y - 20, g.x + 20, g.y + 20);
   for (const LampRecord& l : m.butH)
-    if (l.button != kNoButton) see(l.x + 20, l.y + 20);
-  for (const LineButtonRecord& b : m.line_B)
-    if (!b.empty()) see(b.x + 20, b.y + 20);
-  return {w + 20, h + 20};
+    if (l.button != kNoButton) see(l.x - 20, l.y - 20, l.x + 20, l.y + 20);
+  for (const LineButtonRecord& r : m.line_B)
+    if (!r.empty()) see(r.x - 20, r.y - 20, r.x + 20, r.y + 20);
+  return b;
+}
+
+// The window size that shows the whole circuit.
+std::pair<int, int> extent(const CircuitModel& m) {
+  const Box b = covered(m);
+  if (b.empty()) return {20, 20};
+  return {std::max(b.right, 0) + 20, std::max(b.bottom, 0) + 20};
 }
 
 }  // namespace
@@ -165,22 +265,36 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
     std::error_code ec;
     fs::remove(work.path() / kStartPath, ec);
     if (!write_file_atomically(work.path() / kStartPath, format_flags({1, 1}), &why)) {
-      err << "circuit-tool render: " << why << '\n';
+      err << "circuit-tool render: " << escape_for_terminal(why) << '\n';
       return 1;
+    }
+    if (!o.language.empty()) {
+      if (!fs::is_regular_file(work.path() / kDataFolder / "language" / (o.language + ".txt"),
+                               ec)) {
+        err << "circuit-tool render: " << *data << " has no language " << o.language << '\n';
+        return 2;
+      }
+      fs::remove(work.path() / kLanguagePath, ec);
+      if (!write_file_atomically(work.path() / kLanguagePath, o.language, &why)) {
+        err << "circuit-tool render: " << why << '\n';
+        return 1;
+      }
     }
     SilentDialogs dialogs(QString::fromStdString(circuit.string()));
     auto app = std::make_unique<set>(dialogs);
     if (!app->startup_ok()) {
-      for (const std::string& e : dialogs.errors) err << *data << ": " << e << '\n';
+      for (const std::string& e : dialogs.errors)
+        err << shown(data->string()) << ": " << escape_for_terminal(e) << '\n';
       return 1;
     }
     app->open();
     if (!dialogs.errors.empty()) {
-      for (const std::string& e : dialogs.errors) err << o.circuit << ": " << e << '\n';
+      for (const std::string& e : dialogs.errors)
+        err << shown(o.circuit) << ": " << escape_for_terminal(e) << '\n';
       return 1;
     }
     if (app->model.line != checked.line || app->model.butH.size() != checked.butH.size()) {
-      err << o.circuit << ": the program's window did not take the circuit in\n";
+      err << shown(o.circuit) << ": the program's window did not take the circuit in\n";
       return 1;
     }
     if (o.inputs) {
@@ -192,12 +306,16 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
         if (b) app->line_zikkou(b);
       }
     }
+    if (o.tool) {
+      app->seisaku();
+      app->palette()[*o.tool]->invoke();
+    }
     if (o.whole) {
       auto [w, h] = extent(app->model);
       w = std::max(w, app->win->width());
       h = std::max(h, app->win->height());
       if (w > 16384 || h > 16384 || static_cast<long long>(w) * h > 64'000'000LL) {
-        err << o.circuit << ": the whole circuit is " << w << " x " << h
+        err << shown(o.circuit) << ": the whole circuit is " << w << " x " << h
             << " pixels, more than --whole draws (16384 a side, 64 million pixels)\n";
         return 1;
       }
@@ -206,8 +324,31 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
     }
     QApplication::processEvents();
     QPixmap picture = app->win->grab();
-    if (picture.isNull() || !picture.save(QString::fromStdString(png.string()), "PNG")) {
-      err << o.png << ": cannot write the picture\n";
+    if (o.crop_margin || o.area) {
+      QRect keep;
+      if (o.area) {
+        keep = QRect((*o.area)[0], (*o.area)[1], (*o.area)[2], (*o.area)[3]);
+      } else {
+        const Box b = covered(app->model);
+        if (b.empty()) {
+          err << o.circuit << ": --crop: the circuit draws nothing\n";
+          return 1;
+        }
+        // Canvas point (x, y) shows at window point (x - 2, y - 2).
+        const int m = *o.crop_margin;
+        keep =
+            QRect(QPoint(b.left - 2 - m, b.top - 2 - m), QPoint(b.right - 2 + m, b.bottom - 2 + m));
+      }
+      keep = keep.intersected(picture.rect());
+      if (keep.isEmpty()) {
+        err << o.circuit << ": the area lies outside the " << picture.width() << " x "
+            << picture.height() << " window\n";
+        return 1;
+      }
+      picture = picture.copy(keep);
+    }
+    if (!write_png_safely(picture.toImage(), png, &why)) {
+      err << shown(o.png) << ": cannot write the picture: " << escape_for_terminal(why) << '\n';
       return 1;
     }
     app.reset();

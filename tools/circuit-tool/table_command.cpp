@@ -17,6 +17,8 @@ extern const char kTableHelp[] =
 the lamps (by lamp number), then one row per combination of the inputs, in binary counting order
 with the lowest-numbered input line as the most significant bit. Each row holds the input values,
 " | " and the lamp values, in the header's order. Refuses circuits with more than 20 input lines.
+With --order position the columns follow the drawing: input lines top to bottom, lamps top to
+bottom and then left to right; the header names them in that order.
 
 Each row is what the program shows after opening the file, pressing Run and pressing the buttons
 of the input lines that are 1, in line-number order. Without feedback that is simply the
@@ -39,11 +41,14 @@ int table_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::o
   const std::string& file = a.positional[0];
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kProblem;
-  CompiledCircuit c = compile(m);
+  Order order = Order::Number;
+  if (!order_option("table", a, &order, err)) return kUsage;
+  CompiledCircuit c = compile(m, order);
   const size_t n = c.input_lines.size();
   if (n > kMaxTableInputs) {
-    err << file << ": the circuit has " << n << " input lines; a truth table is made for at most "
-        << kMaxTableInputs << " (2^" << kMaxTableInputs << " rows)\n";
+    err << shown(file) << ": the circuit has " << n
+        << " input lines; a truth table is made for at most " << kMaxTableInputs << " (2^"
+        << kMaxTableInputs << " rows)\n";
     return kProblem;
   }
   out << "# inputs (line numbers): " << line_list(c.input_lines)
@@ -85,7 +90,7 @@ int table_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::o
   } else {
     std::string lamp_chars;
     std::vector<std::uint8_t> bits(n);
-    VectorRun run(m);
+    VectorRun run(m, order);
     for (size_t r = 0; r < rows && !stopped(); ++r) {
       run.restart();
       for (size_t i = 0; i < n; ++i) bits[i] = (r >> (n - 1 - i)) & 1;

@@ -22,7 +22,10 @@ Each row is evaluated as table does and each failing row is printed as TABLE:ROW
 input vector of the row that fails, the expected lamps and the lamps the circuit gives. A last
 line says "passed" or "failed" with the number of rows right. Exit status: 0 every row passed,
 1 a row failed, 2 a wrong command line or a circuit or table that cannot be read or does not
-fit (each table problem reported as TABLE:ROW: what is wrong).
+fit (each table problem reported as TABLE:ROW: what is wrong), a table without rows, or a circuit
+with other numbers of input lines or lamps than the table has. With --order position the table's
+columns are matched to the drawing: input lines top to bottom, lamps top to bottom and then left
+to right.
 
 Example (a teacher's table for "lamp 0 is line 1 AND line 2", and a circuit with an OR gate):
   $ cat and.table
@@ -46,22 +49,37 @@ constexpr size_t kMaxTableBytes = 64u * 1024u * 1024u;
 int test_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
   const std::string& table = a.positional[1];
+  Order order = Order::Number;
+  if (!order_option("test", a, &order, err)) return kUsage;
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kCannotAnswer;
   const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
   if (!text) return kCannotAnswer;
-  const CompiledCircuit c = compile(m);
+  const CompiledCircuit c = compile(m, order);
   TruthTable t;
   std::vector<FileProblem> problems;
-  if (!parse_truth_table(*text, c.input_lines.size(), c.lamps.size(), &t, &problems)) {
+  // The table's own widths first: a circuit of another size is one message, not one per row.
+  if (!parse_truth_table(*text, kWidthOfFirstRow, kWidthOfFirstRow, &t, &problems)) {
     report(err, table, problems);
     return kCannotAnswer;
   }
-  const std::vector<RowFailure> failures = check_truth_table(m, t);
+  if (t.rows.empty()) {
+    err << shown(table) << ": the table has no rows, so every circuit would pass it; write one row "
+        << "per input vector to check, as circuit-tool table prints them\n";
+    return kCannotAnswer;
+  }
+  if (t.inputs != c.input_lines.size() || t.lamps != c.lamps.size()) {
+    err << "circuit-tool test: " << shown(file) << " has "
+        << count(c.input_lines.size(), "input line") << " and " << count(c.lamps.size(), "lamp")
+        << "; " << shown(table) << " has " << count(t.inputs, "input") << " and "
+        << count(t.lamps, "lamp") << " (row " << t.rows.front().number << ")\n";
+    return kCannotAnswer;
+  }
+  const std::vector<RowFailure> failures = check_truth_table(m, t, order);
   for (const RowFailure& f : failures)
-    out << table << ':' << f.row->number << ": " << f.inputs << " | expected " << t.lamps_of(*f.row)
-        << ", got " << f.actual << '\n';
-  out << file << ": " << (failures.empty() ? "passed" : "failed") << ", "
+    out << shown(table) << ':' << f.row->number << ": " << f.inputs << " | expected "
+        << t.lamps_of(*f.row) << ", got " << f.actual << '\n';
+  out << shown(file) << ": " << (failures.empty() ? "passed" : "failed") << ", "
       << t.rows.size() - failures.size() << " of " << count(t.rows.size(), "row") << " right\n";
   return failures.empty() ? kOk : kProblem;
 }

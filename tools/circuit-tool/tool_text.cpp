@@ -1,5 +1,7 @@
 #include "tool_text.h"
 
+#include "text/text_file.h"
+
 namespace lcs::tool {
 
 std::string count(size_t n, const std::string& what) {
@@ -11,6 +13,8 @@ std::string line_list(const std::vector<int>& v) {
   for (int x : v) s += (s.empty() ? "" : " ") + std::to_string(x);
   return s.empty() ? "none" : s;
 }
+
+std::string shown(const std::string& file) { return escape_for_terminal(file); }
 
 std::string bit_string(const std::vector<std::uint8_t>& v) {
   std::string s;

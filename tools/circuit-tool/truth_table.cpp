@@ -27,6 +27,7 @@ bool parse_truth_table(const std::string& text, size_t inputs, size_t lamps, Tru
   const size_t before = problems->size();
   auto problem = [&](int row, std::string what) { problems->push_back({row, std::move(what)}); };
   int row = 0;
+  int first_row = 0;  // the row that set the widths, when it was up to the table
   std::string line;
   size_t pos = 0;
   while (pos <= text.size() && problems->size() - before < kMaxFileProblems) {
@@ -47,10 +48,16 @@ bool parse_truth_table(const std::string& text, size_t inputs, size_t lamps, Tru
       problem(row, "values are 0, 1 or - (does not matter)");
       continue;
     }
-    if (in.size() != inputs || out.size() != lamps) {
-      problem(row, "expected " + std::to_string(inputs) + " input values and " +
-                       std::to_string(lamps) + " lamp values, got " + std::to_string(in.size()) +
-                       " and " + std::to_string(out.size()));
+    if (table->inputs == kWidthOfFirstRow) {
+      table->inputs = in.size();
+      table->lamps = out.size();
+      first_row = row;
+    }
+    if (in.size() != table->inputs || out.size() != table->lamps) {
+      problem(row, "expected " + std::to_string(table->inputs) + " input values and " +
+                       std::to_string(table->lamps) + " lamp values" +
+                       (first_row ? " (as row " + std::to_string(first_row) + " has)" : "") +
+                       ", got " + std::to_string(in.size()) + " and " + std::to_string(out.size()));
       continue;
     }
     if (static_cast<size_t>(std::count(in.begin(), in.end(), '-')) > kMaxDontCareInputs) {
@@ -65,8 +72,9 @@ bool parse_truth_table(const std::string& text, size_t inputs, size_t lamps, Tru
   return problems->size() == before;
 }
 
-std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table) {
-  const CompiledCircuit c = compile(m);
+std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table,
+                                          Order order) {
+  const CompiledCircuit c = compile(m, order);
   const size_t n = c.input_lines.size();
   std::vector<std::uint8_t> bits(n);
   std::string lamps;
@@ -94,7 +102,7 @@ std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTabl
     failures.push_back({&table.rows[row], std::move(in), lamps});
   };
 
-  VectorRun run(m);
+  VectorRun run(m, order);
   VectorBatch batch(c, m.line.size());
   // Without feedback, vectors of consecutive rows share batches: which row and vector each is.
   std::vector<std::pair<size_t, std::uint64_t>> pending;

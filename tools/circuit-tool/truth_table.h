@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "circuit/model.h"
+#include "compiled_eval.h"
 #include "files/circuit_file.h"
 
 namespace lcs::tool {
@@ -30,9 +31,11 @@ struct TruthTable {
 // The most don't-care inputs one row may hold: it stands for 2^this vectors.
 constexpr size_t kMaxDontCareInputs = 24;
 
-// Parses a table for a circuit with `inputs` input lines and `lamps` live lamps. False with the
-// problems found (by row, at most kMaxFileProblems) when a row does not fit. Rows end at LF,
-// CR LF or CR.
+// Parses a table for a circuit with `inputs` input lines and `lamps` live lamps, or with
+// kWidthOfFirstRow for both: then the table's first row sets them and every other row must
+// match it. False with the problems found (by row, at most kMaxFileProblems) when a row does not
+// fit. Rows end at LF, CR LF or CR. A table without rows parses; its user decides what that means.
+constexpr size_t kWidthOfFirstRow = static_cast<size_t>(-1);
 bool parse_truth_table(const std::string& text, size_t inputs, size_t lamps, TruthTable* table,
                        std::vector<FileProblem>* problems);
 
@@ -43,7 +46,9 @@ struct RowFailure {
 };
 
 // Checks every row against the circuit as `table` evaluates it: each vector from the freshly
-// opened circuit with Run pressed and the buttons of the inputs at 1 pressed in line-number order.
-std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table);
+// opened circuit with Run pressed and the buttons of the inputs at 1 pressed in the vector's
+// order. Inputs and lamps are matched to the table's columns in `order`.
+std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table,
+                                          Order order = Order::Number);
 
 }  // namespace lcs::tool
