@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 
 #include "text/text_file.h"
@@ -119,6 +120,15 @@ bool order_option(std::string_view cmd, const Args& a, Order* order, std::ostrea
   err << "circuit-tool " << cmd << ": --order is number or position, not "
       << quote_for_message(it->second) << '\n';
   return false;
+}
+
+std::optional<double> parse_seconds(const std::string& s) {
+  if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789.") != std::string::npos ||
+      std::count(s.begin(), s.end(), '.') > 1 || s == ".")
+    return std::nullopt;
+  const double v = std::strtod(s.c_str(), nullptr);
+  if (!(v > 0) || v > 366.0 * 24 * 3600) return std::nullopt;
+  return v;
 }
 
 }  // namespace lcs::tool

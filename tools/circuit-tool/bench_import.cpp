@@ -145,6 +145,12 @@ class Builder {
     const std::optional<GateKind> kind = kind_of_netlist_name(g.type);
     if (g.type == "BUF") {
       net = ins[0];
+    } else if (g.type == "GND" || g.type == "VDD") {
+      // A drawn line is 0 when an input line XORed with itself feeds it; the caller has seen to
+      // it that there is an input line.
+      const int input = net_of_.at(n_.inputs[0]);
+      net = make(GateKind::Xor, input, input);
+      if (g.type == "VDD") net = make(GateKind::Not, net, -1);
     } else if (!kind) {  // XNOR: no kind of its own
       net = make(GateKind::Not, tree(GateKind::Xor, ins, 0, m), -1);
     } else if (!traits(*kind).tree) {  // a one-input kind
