@@ -23,6 +23,7 @@
 #include "commands.h"
 #include "compiled_eval.h"
 #include "files/circuit_file.h"
+#include "reference_passes.h"
 #include "sim/evaluation.h"
 
 namespace lcs::testing {
@@ -389,34 +390,14 @@ CircuitModel random_circuit(std::mt19937& rng, int lines, int inputs, bool acycl
 
 // eval's fast path against the plain passes, literally: every pass, after every single press.
 TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
+  // The tests' own truth tables (testing/reference_passes.h), every pass in kind order.
   auto plain_passes = [](CircuitModel& m) {
     for (size_t pass = 0; pass < m.line.size() + 1; ++pass)
-      for (GateKind k : kAllGateKinds)
+      for (GateKind k : reference::kPassOrder)
         for (const GateRecord& g : m.gates(k)) {
-          if (g.out == 0 || g.in1 == 0 || (k != GateKind::Not && g.in2 == 0)) continue;
-          int p = m.line_z[g.in1 - 1], q = k == GateKind::Not ? 0 : m.line_z[g.in2 - 1];
-          int v = 0;
-          switch (k) {
-            case GateKind::Not:
-              v = !p;
-              break;
-            case GateKind::Or:
-              v = p || q;
-              break;
-            case GateKind::Nor:
-              v = !p && !q;
-              break;
-            case GateKind::Xor:
-              v = p != q;
-              break;
-            case GateKind::And:
-              v = p && q;
-              break;
-            case GateKind::Nand:
-              v = !(p && q);
-              break;
-          }
-          m.line_z[g.out - 1] = v;
+          if (g.out == 0 || g.in1 == 0 || (has_second_input(k) && g.in2 == 0)) continue;
+          const int p = m.line_z[g.in1 - 1], q = has_second_input(k) ? m.line_z[g.in2 - 1] : 0;
+          m.line_z[g.out - 1] = reference::gate_rule(k, p, q);
         }
   };
   std::mt19937 rng(5);

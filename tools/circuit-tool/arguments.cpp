@@ -38,7 +38,7 @@ Shape shape_of(std::string_view synopsis) {
   for (std::string_view p : synopsis_parts(synopsis)) {
     if (p.front() == '[') {
       std::string_view inner = p.substr(1, p.size() - 2);
-      if (inner.rfind("-", 0) == 0) {
+      if (inner.front() == '-') {
         const size_t sp = inner.find(' ');
         if (sp == std::string_view::npos)
           sh.flags.emplace_back(inner);

@@ -9,6 +9,32 @@
 
 namespace lcs::tool {
 
+namespace {
+
+// A gate of kind k as a gate of the function, without its inputs: the operation and inversion of
+// its row in the kinds' table.
+LogicFunction::Gate gate_of_kind(GateKind k) {
+  LogicFunction::Gate g;
+  switch (traits(k).op) {
+    case GateOp::First:
+      g.op = LogicFunction::Op::Buf;
+      break;
+    case GateOp::Or:
+      g.op = LogicFunction::Op::Or;
+      break;
+    case GateOp::Xor:
+      g.op = LogicFunction::Op::Xor;
+      break;
+    case GateOp::And:
+      g.op = LogicFunction::Op::And;
+      break;
+  }
+  g.negate = traits(k).inverted;
+  return g;
+}
+
+}  // namespace
+
 LogicFunction function_of(const CompiledCircuit& c) {
   LogicFunction f;
   f.inputs = static_cast<int>(c.input_lines.size());
@@ -23,29 +49,7 @@ LogicFunction function_of(const CompiledCircuit& c) {
   for (size_t i = 0; i < c.input_lines.size(); ++i)
     signal[c.input_lines[i] - 1] = static_cast<int>(i) + 1;
   for (const CompiledCircuit::Op& op : c.order) {
-    LogicFunction::Gate g;
-    switch (op.kind) {
-      case GateKind::Not:
-        g.op = LogicFunction::Op::Not;
-        break;
-      case GateKind::Or:
-        g.op = LogicFunction::Op::Or;
-        break;
-      case GateKind::Nor:
-        g.op = LogicFunction::Op::Or;
-        g.negate = true;
-        break;
-      case GateKind::Xor:
-        g.op = LogicFunction::Op::Xor;
-        break;
-      case GateKind::And:
-        g.op = LogicFunction::Op::And;
-        break;
-      case GateKind::Nand:
-        g.op = LogicFunction::Op::And;
-        g.negate = true;
-        break;
-    }
+    LogicFunction::Gate g = gate_of_kind(op.kind);
     g.ins.push_back(signal[op.in1]);
     if (has_second_input(op.kind)) g.ins.push_back(signal[op.in2]);
     f.gates.push_back(std::move(g));

@@ -25,7 +25,7 @@ namespace lcs::tool {
 struct LogicFunction {
   enum class Op : std::uint8_t { And, Or, Xor, Not, Buf };
   struct Gate {
-    Op op;
+    Op op = Op::Buf;
     bool negate = false;   // NAND, NOR, XNOR
     std::vector<int> ins;  // signal indices: 0 the constant 0, 1..inputs the inputs, then gates
   };

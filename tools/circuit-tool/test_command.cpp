@@ -49,7 +49,7 @@ Example (a teacher's table for "lamp 0 is line 1 AND line 2", and a circuit with
 namespace {
 
 // Truth tables for `test` are small text files; a million rows is far more than any class needs.
-constexpr size_t kMaxTableBytes = 64u * 1024u * 1024u;
+constexpr size_t kMaxTableBytes = size_t{64} * 1024 * 1024;
 
 }  // namespace
 
