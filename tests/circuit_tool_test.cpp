@@ -658,8 +658,10 @@ TEST(CircuitToolTest, ImportOverAFileWithTwoNamesKilledAtEachSystemCallLosesNoth
   const std::string old_text = read("saves/work.txt");
   ASSERT_GT(old_text.size(), new_text.size());
   fs::create_hard_link("saves/work.txt", "saves/other-name.txt");
-  const std::string import =
-      "'" + std::string(LCS_CIRCUIT_TOOL) + "' import-bench '" + new_bench + "' saves/work.txt";
+  // LeakSanitizer (in the sanitizer build) cannot work under ptrace: only its leak check is off.
+  const std::string import = "env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" +
+                             std::string(LCS_CIRCUIT_TOOL) + "' import-bench '" + new_bench +
+                             "' saves/work.txt";
   auto put_back_old = [&] {
     std::ofstream("saves/work.txt", std::ios::binary | std::ios::trunc) << old_text;
   };
