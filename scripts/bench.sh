@@ -246,6 +246,53 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
           "Verilator %.3f s; outputs %s\n", us, vl, vl / us, $6 / runs, $5 / runs, same }'
   fi
 
+  # expr on random functions of 8, 12 and 16 inputs (45% of the vectors 1, 10% don't care), and
+  # synth on one of 10 inputs, beside ABC's collapse and sop (an irredundant sum of products read
+  # off a BDD) on the same function as a PLA: seconds, and products against ABC's cubes.
+  random_function() {  # random_function INPUTS SEED TABLE PLA
+    awk -v n="$1" -v seed="$2" -v table="$3" -v pla="$4" 'BEGIN { srand(seed)
+      printf ".i %d\n.o 1\n.type fd\n", n > pla
+      for (v = 0; v < 2 ^ n; v++) {
+        s = ""; x = v
+        for (i = 0; i < n; i++) { s = (x % 2) s; x = int(x / 2) }
+        r = rand(); o = r < 0.45 ? "1" : r < 0.9 ? "0" : "-"
+        print s " | " o > table
+        if (o != "0") print s " " o > pla
+      }
+      print ".e" > pla }'
+  }
+  abc_sop() {  # abc_sop PLA: "SECONDS CUBES"
+    local t0 t1 cubes
+    t0=$(now)
+    cubes=$(berkeley-abc -c "read_pla $1; collapse; sop; print_stats" 2>/dev/null |
+      sed -n 's/.*cube = *\([0-9]*\).*/\1/p')
+    t1=$(now)
+    echo "$(elapsed "$t0" "$t1") $cubes"
+  }
+  for n in 8 12 16; do
+    random_function "$n" "$n" "$work/f$n.table" "$work/f$n.pla"
+    t0=$(now)
+    status=0
+    "$tool" expr "$work/f$n.table" >"$work/f$n.expr" || status=$?
+    [ "$status" -le 3 ] && [ "$status" -ne 1 ] && [ "$status" -ne 2 ] || exit 1
+    t1=$(now)
+    products=$(($(tr -cd '+' <"$work/f$n.expr" | wc -c) + 1))
+    kind=$([ "$status" -eq 0 ] && echo "exact" || echo "heuristic after the 2 s search")
+    read -r abc_secs abc_cubes <<<"$(abc_sop "$work/f$n.pla")"
+    echo "expr, random function of $n inputs: circuit-tool $(elapsed "$t0" "$t1") s, $products" \
+      "products ($kind); ABC collapse+sop ${abc_secs} s, $abc_cubes cubes:" \
+      "$(awk -v a="$products" -v b="$abc_cubes" 'BEGIN { printf "%.2f", a / b }')x the products"
+  done
+  random_function 10 10 "$work/f10.table" "$work/f10.pla"
+  t0=$(now)
+  "$tool" synth "$work/f10.table" -o "$work/f10.txt" >"$work/synth.out"
+  t1=$(now)
+  gates=$(sed -n 's/.*input lines, \([0-9]*\) gates.*/\1/p' "$work/synth.out")
+  read -r abc_secs abc_cubes <<<"$(abc_sop "$work/f10.pla")"
+  echo "synth, random table of 10 inputs: circuit-tool $(elapsed "$t0" "$t1") s for $gates gates" \
+    "drawn and written; ABC collapse+sop ${abc_secs} s for $abc_cubes cubes:" \
+    "$(awk -v a="$(elapsed "$t0" "$t1")" -v b="$abc_secs" 'BEGIN { printf "%.2f", a / b }')x the time"
+
   # Grading a class: grade in one process across all cores, beside the shell loop around test
   # (or equiv) that grading was before it. The verdicts must agree.
   mkdir -p "$work/class"

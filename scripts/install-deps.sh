@@ -23,12 +23,15 @@ run_packages=(
 )
 
 # Only the test command: test and benchmark libraries, clang for the fuzzers, the real-window
-# tools, the Verilog tools the exported modules are checked with, strace (to kill a write at each
-# of its system calls) and the package's checkers.
+# tools (a screen reader's among them), the Verilog tools the exported modules are checked with,
+# strace (to kill a write at each of its system calls) and the package's checkers.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xdotool imagemagick x11-utils twm
+  # A screen reader's side of the accessibility test: the AT-SPI bus and registry, its Python
+  # client and a private D-Bus session.
+  at-spi2-core python3-pyatspi dbus-x11
   iverilog yosys verilator
   strace
   dpkg-dev file lintian desktop-file-utils

@@ -1341,6 +1341,23 @@ TEST(CircuitToolTest, RenderKeepsThePartAskedForInTheLanguageAskedFor) {
     EXPECT_EQ(part.size(), c.part.size());
     EXPECT_TRUE(part == whole.copy(c.part)) << "not that part of the window";
   }
+  // A circuit just below the toolbar: the crop keeps none of the toolbar (its idle buttons are
+  // #000066), though the margin reaches up into it.
+  {
+    std::string high = gate;
+    high.replace(high.find("id1,0,0,0,300,200"), 17, "id1,0,0,0,300,45");
+    const std::string high_file = work.write("high.txt", high).string();
+    ToolRun r = tool({"render", "--crop", "30", high_file, (work.path() / "high.png").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage part(QString::fromStdString((work.path() / "high.png").string()));
+    EXPECT_EQ(part.width(), 101);
+    EXPECT_LT(part.height(), 45 + 20 - 2 + 30 + 1);
+    EXPECT_GT(part.height(), 45 + 20 - 2);
+    int toolbar = 0;
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x) toolbar += part.pixelColor(x, y) == QColor("#000066");
+    EXPECT_EQ(toolbar, 0);
+  }
   // The toolbar in German differs from the English one: its labels are German.
   const QImage english = render({"--area", "0,0,556,27"});
   const QImage german = render({"--area", "0,0,556,27", "--language", "Deutsch"});

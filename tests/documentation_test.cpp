@@ -186,12 +186,7 @@ TEST(DocumentsTest, EveryLinkResolves) {
       if (const size_t hash = target.find('#'); hash != std::string::npos) target.resize(hash);
       if (target.empty()) continue;  // a link within the same document
       ++links;
-      // The user guide's pages are made by the build (doc/guide/), not kept in data/guide/.
-      const fs::path in_data = fs::relative(doc.parent_path() / target, root / "data" / "guide");
-      const bool built_guide = !in_data.empty() && *in_data.begin() != ".." &&
-                               fs::exists(fs::path(LCS_GUIDE_DIR) / in_data);
-      EXPECT_TRUE(fs::exists(doc.parent_path() / target) || built_guide)
-          << "broken link: " << target;
+      EXPECT_TRUE(fs::exists(doc.parent_path() / target)) << "broken link: " << target;
     }
   }
   EXPECT_GT(links, 10);

@@ -344,7 +344,7 @@ TEST_F(ButtonNamesTest, CanvasButtonsAreNamedPressableChildrenOfTheCanvas) {
   set& s = start_app();
   ASSERT_TRUE(s.startup_ok());
   const ButtonHandle gate = s.make_gate_button(GateKind::Xor, 4, 400, 300);
-  const ButtonHandle lamp = s.make_lamp_button(500, 300);
+  const ButtonHandle lamp = s.make_lamp_button(0, 500, 300);
   const ButtonHandle line = s.make_line_button(2, 298);
   bool clicked = false;
   s.button(gate)->set_command([&] { clicked = true; });
@@ -353,13 +353,13 @@ TEST_F(ButtonNamesTest, CanvasButtonsAreNamedPressableChildrenOfTheCanvas) {
   ASSERT_NE(canvas, nullptr);
   ASSERT_EQ(canvas->childCount(), 3);
   const std::pair<ButtonHandle, const char*> expected[] = {
-      {gate, "XOR gate 4"}, {lamp, "Lamp"}, {line, "Input line 2"}};
+      {gate, "XOR gate 4"}, {lamp, "Lamp 0"}, {line, "Input line 2"}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     QAccessibleInterface* child = canvas->child(i);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->text(QAccessible::Name).toStdString(), expected[i].second);
-    EXPECT_EQ(s.button(expected[i].first)->name().toStdString(), expected[i].second);
+    EXPECT_EQ(s.can1->button_name(*s.button(expected[i].first)).toStdString(), expected[i].second);
     EXPECT_EQ(child->role(), QAccessible::Button);
     EXPECT_EQ(canvas->indexOfChild(child), i);
     const QRect g = s.button(expected[i].first)->geometry();
@@ -369,6 +369,7 @@ TEST_F(ButtonNamesTest, CanvasButtonsAreNamedPressableChildrenOfTheCanvas) {
   QAccessibleActionInterface* action = canvas->child(0)->actionInterface();
   ASSERT_NE(action, nullptr);
   action->doAction(QAccessibleActionInterface::pressAction());
+  QCoreApplication::processEvents();
   EXPECT_TRUE(clicked);
 
   s.destroy_button(lamp);

@@ -68,9 +68,13 @@ void set::but(const std::array<QString, kPaletteSlots>& colours) {
 }
 
 // Out of sight past the window's left edge; each button keeps its height (0 when it was never
-// placed, which is where a new widget sits).
+// placed, which is where a new widget sits). Out of sight, out of the keyboard's reach too.
 void set::hide_palette() {
-  for (Button* b : palette()) b->move(kPaletteHiddenX, b->y());
+  for (Button* b : palette()) {
+    b->move(kPaletteHiddenX, b->y());
+    b->setFocusPolicy(Qt::NoFocus);
+    if (b->hasFocus()) b->clearFocus();
+  }
 }
 
 void set::mode_reset(Button* m) {
@@ -95,6 +99,7 @@ void set::seisaku() {
   auto p = palette();
   for (int i = 0; i < kPaletteSlots; ++i) {
     p[i]->place_top_left(0, kPaletteY[i]);
+    p[i]->setFocusPolicy(Qt::TabFocus);
     p[i]->show();
     p[i]->raise();
   }

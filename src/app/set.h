@@ -47,6 +47,12 @@ enum class CanvasRedraw : int { None = 0, RubberBand = 1, Lines = 2, RubberBandA
 class UndoHistory;
 class RecoveryKeeper;
 
+// What a canvas button stands for (CanvasButton::set_tag): a gate of the kind with this index
+// (index_of(GateKind)) and its number, a lamp and its number, or an input line's button and the
+// line's number.
+inline constexpr int kLampButtonTag = kGateKinds;
+inline constexpr int kLineButtonTag = kGateKinds + 1;
+
 class set final {
  public:
   // Performs the start-up sequence up to, not including, the event loop. When a data file that
@@ -162,7 +168,7 @@ class set final {
 
   // Gate, lamp and line buttons (circuit/placing.cpp, circuit/lines.cpp).
   ButtonHandle make_gate_button(GateKind k, int n, int x, int y);
-  ButtonHandle make_lamp_button(int x, int y);
+  ButtonHandle make_lamp_button(int m, int x, int y);  // lamp m
   ButtonHandle make_line_button(int label, int centre_y);
 
   // Erasing (circuit/erasing.cpp): the erase scan that opens a canvas press in erase mode, and the
@@ -190,8 +196,15 @@ class set final {
   void install_shortcuts();
   // Key k: a press on the line button of input line k, in run mode and when that button exists.
   void number_key(int k);
-  // Tooltips and accessible names of the palette and toolbar buttons.
+  // Tooltips and accessible names of the palette and toolbar buttons, the states of the mode and
+  // tool buttons, what the canvas tells of its buttons, and the order of the keyboard focus.
   void name_buttons();
+  // What the tooltip and a screen reader say of a canvas button: its name and number with the
+  // lines it is connected to ("NOT gate 2, input line 1, output line 3", "Lamp 1, on line 5",
+  // "Input line 1"), a lamp's "lit" or "unlit", and the on/off state of lamps and input lines.
+  QString canvas_button_name(const CanvasButton& b) const;
+  QString canvas_button_description(const CanvasButton& b) const;
+  std::optional<bool> canvas_button_checked(const CanvasButton& b) const;
 
   // Undo and redo of editing steps (app/undo.cpp). In run mode both leave run mode first, as
   // Save and Open do.

@@ -344,7 +344,7 @@ void UndoHistory::install(const State& to) {
   for (size_t i = 0; i < m.butH.size(); ++i) {
     const LampRecord& l = m.butH[i];
     if (l.button == kNoButton || s_.button(l.button)) continue;
-    adopt(s_.make_lamp_button(l.x, l.y), l.button);
+    adopt(s_.make_lamp_button(static_cast<int>(i), l.x, l.y), l.button);
     s_.open_set(m.butA, static_cast<int>(i), l.x, l.y, 1);
   }
   for (const LineButtonRecord& r : m.line_B) {

@@ -101,6 +101,7 @@ ButtonHandle set::make_line_button(int label, int centre_y) {
   b->set_foreground(kLineButtonText);
   b->place_centre(kLineButtonX, centre_y);
   b->set_press_handler([this](CanvasButton* pressed) { line_zikkou(pressed); });
+  b->set_tag(kLineButtonTag, label);
   // The entry's text around its one number, split once per language and shared; an entry with
   // another form is filled in as it stands.
   static QString pattern, before, after;

@@ -30,7 +30,7 @@ void place_gate(set& s, GateKind k, int x, int y) {
 
 void place_lamp(set& s, int x, int y) {
   const int m = ++s.model.Rh;
-  ButtonHandle h = s.make_lamp_button(x, y);
+  ButtonHandle h = s.make_lamp_button(m, x, y);
   s.model.butH.push_back(LampRecord{h, 0, x, y});
   if (CanvasButton* b = s.button(h)) b->set_command([&s, m, x, y] { s.Rh(m, x, y); });
 }
@@ -68,10 +68,11 @@ ButtonHandle set::make_gate_button(GateKind k, int n, int x, int y) {
     prefix = tip + QLatin1Char(' ');
   }
   b->set_name_around_label(prefix, QString());
+  b->set_tag(static_cast<int>(index_of(k)), n);
   return h;
 }
 
-ButtonHandle set::make_lamp_button(int x, int y) {
+ButtonHandle set::make_lamp_button(int m, int x, int y) {
   const ButtonHandle h = add_button();
   CanvasButton* b = button(h);
   b->set_font_size(8);
@@ -79,6 +80,7 @@ ButtonHandle set::make_lamp_button(int x, int y) {
   b->set_background(kLampDark);
   b->place_centre(x, y);
   b->set_name(text(Text::LampTip));  // as the lamp's palette button
+  b->set_tag(kLampButtonTag, m);
   return h;
 }
 

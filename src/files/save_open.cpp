@@ -122,7 +122,7 @@ void install_circuit(set& s, CircuitModel&& read) {
   for (const LampRecord& l : read.butH) {
     const int n = static_cast<int>(m.butH.size());
     LampRecord r = l;
-    if (r.button == kPendingButton) r.button = s.make_lamp_button(r.x, r.y);
+    if (r.button == kPendingButton) r.button = s.make_lamp_button(n, r.x, r.y);
     m.butH.push_back(r);
     // The list argument is not used for lamps.
     if (r.button != kNoButton) s.open_set(m.butA, n, r.x, r.y, 1);

@@ -212,4 +212,16 @@ QFont ButtonFace::label_font() const {
   return f;
 }
 
+void ButtonFace::paint_focus_mark(QPainter& p, const QRect& r) {
+  if (r.width() < 6 || r.height() < 6) return;
+  auto ring = [&](const QRect& q, const QColor& c) {
+    p.fillRect(q.left(), q.top(), q.width(), 1, c);
+    p.fillRect(q.left(), q.bottom(), q.width(), 1, c);
+    p.fillRect(q.left(), q.top() + 1, 1, q.height() - 2, c);
+    p.fillRect(q.right(), q.top() + 1, 1, q.height() - 2, c);
+  };
+  ring(r.adjusted(1, 1, -1, -1), Qt::white);
+  ring(r.adjusted(2, 2, -2, -2), Qt::black);
+}
+
 }  // namespace lcs

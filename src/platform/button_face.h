@@ -50,6 +50,9 @@ class ButtonFace {
 
   // Paints the face into `r`; a button held down shows its background darker.
   void paint_face(QPainter& p, const QRect& r, bool down) const;
+  // The mark of the button with the keyboard focus, inside `r`: a white ring and a black one
+  // within it, so that it shows on every face, light or dark.
+  static void paint_focus_mark(QPainter& p, const QRect& r);
 
  protected:
   explicit ButtonFace(const QFont& font) : font_(font) {}

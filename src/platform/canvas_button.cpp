@@ -8,7 +8,9 @@ CanvasButton::CanvasButton(const QFont& font, CanvasWidget* canvas)
     : ButtonFace(font), canvas_(canvas) {}
 
 void CanvasButton::face_changed() {
-  if (canvas_) canvas_->button_dirty(geometry_);
+  if (!canvas_) return;
+  canvas_->button_dirty(geometry_);
+  canvas_->button_face_changed(*this);
 }
 
 void CanvasButton::resize_face(QSize size) {

@@ -57,6 +57,16 @@ class CanvasButton final : public ButtonFace {
   }
   QString name() const { return name_has_label_ ? name_ + label() + name_after_ : name_; }
 
+  // What the button stands for, as the program numbers it (a kind of its own and a number), so
+  // that the names and states told to assistive technology can be looked up when asked for
+  // rather than kept per button. -1: nothing in particular.
+  void set_tag(int kind, int index) {
+    tag_kind_ = kind;
+    tag_index_ = index;
+  }
+  int tag_kind() const { return tag_kind_; }
+  int tag_index() const { return tag_index_; }
+
   // False while the button is on its canvas; true once the canvas let it go.
   bool isHidden() const { return !canvas_; }
   bool is_down() const { return down_; }
@@ -73,6 +83,11 @@ class CanvasButton final : public ButtonFace {
   CanvasWidget* canvas_;
   QRect geometry_;
   bool down_ = false;
+  // The checked state last told (see CanvasWidget::button_checked).
+  bool checked_told_ = false;
+  int key_ = 0;  // the canvas's key for it
+  int tag_kind_ = -1;
+  int tag_index_ = 0;
   QString name_, name_after_;
   bool name_has_label_ = false;
   std::function<void()> command_;

@@ -1,6 +1,9 @@
 #include "platform/canvas_widget.h"
 
+#include <QAccessible>
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -17,14 +20,17 @@ CanvasWidget::CanvasWidget(QWidget* parent, int width, int height, const QString
     : QWidget(parent), background_(background) {
   setFixedSize(width, height);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::TabFocus);
   install_canvas_accessibility();
   store_.set_change_listener(
       [this](int x1, int y1, int x2, int y2) { note_dirty(x1, y1, x2, y2); });
 }
 
 CanvasWidget::~CanvasWidget() {
-  // The buttons must not report to a canvas that is going.
+  // The buttons must not report to a canvas that is going, nor their interfaces outlive it.
   for (auto& [key, b] : buttons_) b->canvas_ = nullptr;
+  for (const auto& [key, id] : accessible_ids_)
+    if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
 }
 
 void CanvasWidget::note_dirty(int x1, int y1, int x2, int y2) {
@@ -47,6 +53,8 @@ void CanvasWidget::post_flush() {
 void CanvasWidget::flush_dirty() {
   flush_posted_ = false;
   removed_.clear();
+  // Whatever changed a name (a connection, an erased line) changed the picture too.
+  tell_names_changed(this);
   if (dirty_.empty()) return;
   QRegion region;
   if (dirty_.size() > kMaxDirtyRects) {
@@ -68,8 +76,10 @@ void CanvasWidget::button_dirty(const QRect& parent_rect) {
 CanvasButton* CanvasWidget::add_button(int key) {
   auto b = std::make_unique<CanvasButton>(font(), this);
   CanvasButton* raw = b.get();
+  raw->key_ = key;
   buttons_[key] = std::move(b);
   stack_current_ = false;
+  tell_button_added(this, key);
   return raw;
 }
 
@@ -93,12 +103,16 @@ CanvasButton* CanvasWidget::button(int key) const {
 void CanvasWidget::remove_button(int key) {
   auto it = buttons_.find(key);
   if (it == buttons_.end()) return;
+  // Told while the button is still there to be named.
+  tell_button_removing(this, key);
+  it = buttons_.find(key);
   button_dirty(it->second->geometry());
   it->second->canvas_ = nullptr;
   removed_.push_back(std::move(it.value()));
   buttons_.erase(it);
   stack_current_ = false;
   if (pressed_ == key) pressed_.reset();
+  if (focused_ == key) focused_.reset();
   post_flush();
 }
 
@@ -108,9 +122,12 @@ void CanvasWidget::rekey_button(int from, int to) {
   std::unique_ptr<CanvasButton> b = std::move(it.value());
   buttons_.erase(it);
   button_dirty(b->geometry());
+  b->key_ = to;
   buttons_.emplace(to, std::move(b));
   stack_current_ = false;
   if (pressed_ == from) pressed_ = to;
+  if (focused_ == from) focused_ = to;
+  tell_button_rekeyed(this, from, to);
 }
 
 std::optional<int> CanvasWidget::key_at(QPoint parent_point) const {
@@ -163,6 +180,9 @@ void CanvasWidget::paint_canvas(QPainter& p, const QRect& clip) const {
   p.setClipRect(clip, Qt::IntersectClip);
   for (const auto& [key, b] : buttons())
     if (b->geometry().intersects(parent_clip)) paint_button(p, *b);
+  if (focused_ && hasFocus())
+    if (const CanvasButton* b = button(*focused_); b && b->geometry().intersects(parent_clip))
+      ButtonFace::paint_focus_mark(p, b->geometry().translated(-pos()));
   p.restore();
 }
 
@@ -201,8 +221,9 @@ bool CanvasWidget::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     const CanvasButton* b = button_at(mapToParent(help->pos()));
-    if (b && !b->name().isEmpty()) {
-      QToolTip::showText(help->globalPos(), plain_tooltip(b->name()), this,
+    const QString name = b ? button_name(*b) : QString();
+    if (!name.isEmpty()) {
+      QToolTip::showText(help->globalPos(), plain_tooltip(name), this,
                          b->geometry().translated(-pos()));
     } else {
       QToolTip::hideText();
@@ -259,6 +280,123 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
     return;
   }
   if (e->button() == Qt::LeftButton && on_left_release) on_left_release(pt.x(), pt.y());
+}
+
+QString CanvasWidget::button_name(const CanvasButton& b) const {
+  return name_of_button ? name_of_button(b) : b.name();
+}
+
+QString CanvasWidget::button_description(const CanvasButton& b) const {
+  return description_of_button ? description_of_button(b) : QString();
+}
+
+std::optional<bool> CanvasWidget::button_checked(const CanvasButton& b) const {
+  return checked_of_button ? checked_of_button(b) : std::nullopt;
+}
+
+// Only while assistive technology listens: the state is asked for when it is wanted, and a
+// circuit of thousands of buttons changes many faces at once.
+void CanvasWidget::button_face_changed(CanvasButton& b) {
+  if (!checked_of_button || !accessibility_active()) return;
+  const bool checked = button_checked(b).value_or(false);
+  if (checked == b.checked_told_) return;
+  b.checked_told_ = checked;
+  tell_button_checked(this, b.key_);
+}
+
+// Reading order: by the centre's row, then from left to right; the key breaks ties, so the order
+// is total and every button is reached once.
+namespace {
+struct ReadingPlace {
+  int y, x, key;
+  auto operator<=>(const ReadingPlace&) const = default;
+};
+ReadingPlace reading_place(const CanvasButton& b, int key) {
+  const QRect& g = b.geometry();
+  return {g.top() + g.height() / 2, g.left() + g.width() / 2, key};
+}
+}  // namespace
+
+std::optional<int> CanvasWidget::next_in_reading_order(std::optional<int> from,
+                                                       bool forward) const {
+  std::optional<ReadingPlace> start;
+  if (from)
+    if (const CanvasButton* b = button(*from)) start = reading_place(*b, *from);
+  std::optional<ReadingPlace> best;
+  for (const auto& [key, b] : buttons_) {
+    const ReadingPlace p = reading_place(*b, key);
+    if (start && (forward ? !(*start < p) : !(p < *start))) continue;
+    if (!best || (forward ? p < *best : *best < p)) best = p;
+  }
+  if (!best) return std::nullopt;
+  return best->key;
+}
+
+void CanvasWidget::set_focused(std::optional<int> key) {
+  if (focused_)
+    if (const CanvasButton* b = button(*focused_)) button_dirty(b->geometry());
+  focused_ = key;
+  if (focused_)
+    if (const CanvasButton* b = button(*focused_)) button_dirty(b->geometry());
+  if (focused_ && hasFocus()) tell_button_focused(this, *focused_);
+}
+
+void CanvasWidget::focus_button(int key) {
+  if (!button(key)) return;
+  if (!hasFocus()) {
+    focused_ = key;
+    setFocus(Qt::OtherFocusReason);
+  } else {
+    set_focused(key);
+  }
+}
+
+// Tab and Shift+Tab bring the focus to the first or the last button. Otherwise (the window
+// activated) the canvas keeps the button it had, or has the focus itself, on no button: a key
+// pressed then presses nothing by surprise, and Tab goes on to the toolbar. The canvas paints its
+// own focus mark; a repaint of the whole canvas, as a widget gaining focus asks for, is not
+// needed.
+void CanvasWidget::focusInEvent(QFocusEvent* e) {
+  std::optional<int> key = focused_;
+  if (e->reason() == Qt::TabFocusReason)
+    key = next_in_reading_order(std::nullopt, true);
+  else if (e->reason() == Qt::BacktabFocusReason)
+    key = next_in_reading_order(std::nullopt, false);
+  else if (key && !button(*key))
+    key.reset();
+  focused_.reset();
+  set_focused(key);
+}
+
+void CanvasWidget::focusOutEvent(QFocusEvent*) {
+  if (focused_)
+    if (const CanvasButton* b = button(*focused_)) button_dirty(b->geometry());
+}
+
+bool CanvasWidget::focusNextPrevChild(bool next) {
+  if (hasFocus() && focused_) {
+    if (const std::optional<int> key = next_in_reading_order(focused_, next)) {
+      set_focused(key);
+      return true;
+    }
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
+// Space or Return: the press and then the click, as a mouse gives them; held down, once.
+void CanvasWidget::keyPressEvent(QKeyEvent* e) {
+  const int k = e->key();
+  if ((k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter) ||
+      e->modifiers() & ~Qt::KeypadModifier || !focused_) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  e->accept();
+  if (e->isAutoRepeat() || press_on_button_) return;
+  const int key = *focused_;
+  if (CanvasButton* b = button(key)) b->invoke_press();
+  // The press may have taken the button away.
+  if (CanvasButton* b = button(key)) b->invoke();
 }
 
 }  // namespace lcs

@@ -81,9 +81,39 @@ class CanvasWidget final : public QWidget {
   // top-left corner.
   void paint_canvas(QPainter& p, const QRect& clip) const;
 
+  // ---- What the tooltip and assistive technology say of a button. The program knows what a
+  // button stands for (its tag); the canvas asks when it needs to. Unset, a button is named by
+  // its own name, has no description and no on/off state.
+  std::function<QString(const CanvasButton&)> name_of_button;
+  std::function<QString(const CanvasButton&)> description_of_button;
+  // Whether the button shows an on/off state, and which: nullopt for none.
+  std::function<std::optional<bool>(const CanvasButton&)> checked_of_button;
+  QString button_name(const CanvasButton& b) const;
+  QString button_description(const CanvasButton& b) const;
+  std::optional<bool> button_checked(const CanvasButton& b) const;
+  // A button's look changed: a change of its on/off state is told to assistive technology.
+  void button_face_changed(CanvasButton& b);
+
+  // ---- Keyboard focus. The canvas takes focus with Tab like any button, and Tab and Shift+Tab
+  // then move through its buttons in reading order (rows top to bottom by their centres, each
+  // left to right) before leaving it; Space or Return does what a click on the button does. The
+  // button with the focus is drawn with the focus mark while the canvas has focus.
+  std::optional<int> focused_key() const { return focused_; }
+  // Gives this button the focus within the canvas (and the canvas the keyboard focus).
+  void focus_button(int key);
+  // The next (or previous) button after `from` in reading order; from none, the first (or last).
+  std::optional<int> next_in_reading_order(std::optional<int> from, bool forward) const;
+
+  // Ids of the accessible interfaces made for buttons, by key (see canvas_accessible.h).
+  tsl::robin_map<int, unsigned>& accessible_ids() const { return accessible_ids_; }
+
  protected:
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -97,6 +127,8 @@ class CanvasWidget final : public QWidget {
   const QColor& colour(ItemColour name) const;
   CanvasButton* pressed_button() const;
   void paint_button(QPainter& p, const CanvasButton& b) const;
+  // Moves the focus within the canvas, repainting both buttons' marks.
+  void set_focused(std::optional<int> key);
 
   CanvasItemStore store_;
   PaintedLines painted_lines_;
@@ -113,6 +145,9 @@ class CanvasWidget final : public QWidget {
   std::optional<int> pressed_;
   // A press on a button belongs to it until the release, whichever mouse button it was.
   bool press_on_button_ = false;
+  // The button with the focus within the canvas, kept while the canvas has none.
+  std::optional<int> focused_;
+  mutable tsl::robin_map<int, unsigned> accessible_ids_;
   static constexpr size_t kMaxDirtyRects = 32;
   std::vector<QRect> dirty_;
   QRect dirty_bounds_;

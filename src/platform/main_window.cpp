@@ -4,7 +4,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/widget_accessible.h"
+
 namespace lcs {
+
+MainWindow::MainWindow() { install_widget_accessibility(); }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (may_close && !may_close()) {

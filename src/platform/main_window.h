@@ -6,10 +6,11 @@
 namespace lcs {
 
 // The main window: a plain top-level widget whose close can be refused (to offer a save first).
+// Assistive technology sees it as a frame (platform/widget_accessible.h).
 class MainWindow final : public QWidget {
   Q_OBJECT
  public:
-  MainWindow() = default;
+  MainWindow();
   // Asked when the user closes the window; returning false keeps it open.
   std::function<bool()> may_close;
   // The colour of any part of the window that no child covers (none, by default: Qt's own).

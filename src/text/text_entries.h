@@ -86,6 +86,15 @@ enum class Text : int {
   InputLineName = 59,  // %1 the line's number
   // The language chooser, for a language whose file cannot be used.
   LanguageFileUnusable = 60,  // %1 the file, %2 why
+  // What a screen reader says of the canvas's buttons after a gate's or lamp's name and number:
+  // the lines it is connected to, and whether a lamp is lit.
+  GateInputPart = 61,   // %1 the line on the gate's one connected input
+  GateInputsPart = 62,  // %1 and %2 the lines on both inputs
+  GateOutputPart = 63,  // %1 the line leaving the output
+  LampLinePart = 64,    // %1 the lamp's line
+  LampLit = 65,
+  LampUnlit = 66,
+  CanvasName = 67,  // the drawing canvas
 
   End  // one past the last entry
 };
@@ -146,6 +155,13 @@ inline constexpr TextFallback kTextFallbacks[] = {
     {Text::InputLineName, "Input line %1"},
     {Text::LanguageFileUnusable,
      "The language file %1 cannot be used (%2). The language stays as it was."},
+    {Text::GateInputPart, ", input line %1"},
+    {Text::GateInputsPart, ", input lines %1 and %2"},
+    {Text::GateOutputPart, ", output line %1"},
+    {Text::LampLinePart, ", on line %1"},
+    {Text::LampLit, "lit"},
+    {Text::LampUnlit, "unlit"},
+    {Text::CanvasName, "Circuit"},
 };
 
 // The fallbacks are looked up by position, so row i must be entry kRequiredTextEntries + i and

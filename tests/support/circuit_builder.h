@@ -224,7 +224,7 @@ class CircuitBuilder final : public ModelBuilder {
     return h;
   }
   ButtonHandle make_lamp_button(int n, int x, int y) override {
-    const ButtonHandle h = app_.make_lamp_button(x, y);
+    const ButtonHandle h = app_.make_lamp_button(n, x, y);
     set* app = &app_;
     app_.button(h)->set_command([app, n, x, y] { app->Rh(n, x, y); });
     return h;

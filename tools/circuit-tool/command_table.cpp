@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "algebra_commands.h"
 #include "tool_command.h"
 
 namespace lcs::tool {
@@ -37,8 +38,8 @@ constexpr ToolCommand kToolCommands[] = {
      .help = kEvalHelp,
      .run = eval_command},
     {.name = "table",
-     .synopsis = "[--order number|position] FILE",
-     .summary = "print the truth table over all input lines",
+     .synopsis = "[--order number|position] [--expr EXPRS] [FILE]",
+     .summary = "print the truth table over all input lines, or of expressions",
      .example = "circuit-tool table c17.txt",
      .help = kTableHelp,
      .run = table_command},
@@ -57,7 +58,7 @@ constexpr ToolCommand kToolCommands[] = {
      .run = equiv_command,
      .answers = true},
     {.name = "test",
-     .synopsis = "[--order number|position] FILE TABLE",
+     .synopsis = "[--order number|position] [--expr EXPRS] FILE [TABLE]",
      .summary = "check a circuit against an expected truth table",
      .example = "circuit-tool test c17.txt c17-table.txt",
      .help = kTestHelp,
@@ -84,6 +85,26 @@ constexpr ToolCommand kToolCommands[] = {
      .example = "circuit-tool export-verilog c17.txt > c17.v",
      .help = kExportVerilogHelp,
      .run = export_verilog_command},
+    {.name = "expr",
+     .synopsis = "[--form sop|pos] [--syntax text|verilog|latex] [--order number|position] "
+                 "[--time SECONDS] [--expr EXPRS] [SOURCE]",
+     .summary = "print a minimal sum of products (or product of sums) per output",
+     .example = "circuit-tool expr --form pos majority.table",
+     .help = kExprHelp,
+     .run = expr_command},
+    {.name = "synth",
+     .synopsis = "[--style sop|nand|nor|xor] [--order number|position] [--time SECONDS] "
+                 "[--expr EXPRS] [-o CIRCUIT] [SOURCE]",
+     .summary = "draw a circuit file from a truth table or expressions",
+     .example = "circuit-tool synth --style nand majority.table -o majority.txt",
+     .help = kSynthHelp,
+     .run = synth_command},
+    {.name = "kmap",
+     .synopsis = "[--order number|position] [--expr EXPRS] [-o PICTURE.png] [SOURCE]",
+     .summary = "print or draw the Karnaugh maps, with the minimal cover",
+     .example = "circuit-tool kmap majority.table -o majority.png",
+     .help = kKmapHelp,
+     .run = kmap_command},
 };
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace lcs::tool {
 
 extern const char kEquivHelp[] =
     R"(Answers whether A and B are the same function: for every combination of their inputs, the same
-outputs. Each of A and B is a circuit file, or an ISCAS netlist when its name ends in .bench.
+outputs. Each of A and B is a circuit file, an ISCAS netlist when its name ends in .bench, or
+expressions (see circuit-tool expr --help; one output per statement) when it ends in .expr.
 Inputs are paired in order (a circuit's input lines in line-number order, a netlist's INPUT rows
 in order), outputs likewise (a circuit's lamps in lamp order, a netlist's OUTPUT rows in order);
 different numbers of inputs or outputs are refused. With --order position a circuit's input

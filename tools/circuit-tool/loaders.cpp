@@ -7,6 +7,7 @@
 #include "bench_import.h"
 #include "compiled_eval.h"
 #include "files/circuit_limits.h"
+#include "function_source.h"
 #include "text/text_file.h"
 #include "tool_text.h"
 
@@ -71,6 +72,14 @@ bool load_function(const std::string& file, Order order, LogicFunction* f, std::
     BenchNetlist n;
     if (!load_netlist(file, &n, err)) return false;
     *f = function_of(n);
+    return true;
+  }
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == ".expr") {
+    ExpressionSet e;
+    if (!load_expressions("@" + file, &e, err)) return false;
+    *f = function_of(e);
     return true;
   }
   CircuitModel m;

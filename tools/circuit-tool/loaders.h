@@ -32,9 +32,9 @@ bool load_netlist(const std::string& file, BenchNetlist* n, std::ostream& err);
 // Whether load_function reads the file as a netlist (by its name: .bench, in any letter case).
 bool is_netlist_file(const std::string& file);
 
-// One side of `equiv`: a circuit file, or a netlist when is_netlist_file says so. A circuit with
-// feedback is refused. A circuit's inputs and lamps come in `order`; a netlist's in its own.
-// False after reporting why not.
+// One side of `equiv`: a circuit file, a netlist when is_netlist_file says so, or expressions (see
+// expression.h) when the name ends in .expr. A circuit with feedback is refused. A circuit's inputs
+// and lamps come in `order`; a netlist's in its own. False after reporting why not.
 bool load_function(const std::string& file, Order order, LogicFunction* f, std::ostream& err);
 
 }  // namespace lcs::tool

@@ -338,6 +338,16 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
         const int m = *o.crop_margin;
         keep =
             QRect(QPoint(b.left - 2 - m, b.top - 2 - m), QPoint(b.right - 2 + m, b.bottom - 2 + m));
+        // The circuit only: no strip of the toolbar above it (cut texts, in one language) and,
+        // with a tool chosen, none of the palette beside it.
+        int top = 0, left = 0;
+        for (Button* t : {app->but1_button, app->but2, app->but3, app->but4, app->but5, app->but6,
+                          app->but7, app->but8})
+          top = std::max(top, t->geometry().bottom() + 1);
+        if (o.tool)
+          for (Button* p : app->palette()) left = std::max(left, p->geometry().right() + 1);
+        keep.setTop(std::max(keep.top(), top));
+        keep.setLeft(std::max(keep.left(), left));
       }
       keep = keep.intersected(picture.rect());
       if (keep.isEmpty()) {

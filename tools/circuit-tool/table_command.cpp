@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include "compiled_eval.h"
+#include "function_source.h"
 #include "loaders.h"
+#include "text/text_file.h"
 #include "tool_command.h"
 #include "tool_text.h"
 
@@ -24,6 +26,10 @@ Each row is what the program shows after opening the file, pressing Run and pres
 of the input lines that are 1, in line-number order. Without feedback that is simply the
 circuit's function of its inputs.
 
+With --expr EXPRS (the expressions themselves, or @FILE for a file of them; see circuit-tool expr
+--help for their grammar) prints the truth table of the expressions instead: a header naming the
+inputs and outputs, then the rows in the same order.
+
 Example (a NOT gate between line 1 and lamp 0):
   $ circuit-tool table not.txt
   # inputs (line numbers): 1 | lamps: 0
@@ -35,9 +41,44 @@ namespace {
 
 constexpr int kMaxTableInputs = 20;
 
+// The truth table of expressions, as table prints a circuit's: inputs and outputs by name.
+int table_of_expressions(const std::string& expressions, std::ostream& out, std::ostream& err) {
+  ExpressionSet e;
+  if (!load_expressions(expressions, &e, err)) return kProblem;
+  const TabulatedFunction f = tabulate(e);
+  std::string header = "# inputs:";
+  for (const std::string& s : f.inputs) header += " " + s;
+  header += " | outputs:";
+  for (const std::string& s : f.outputs) header += " " + s;
+  out << escape_for_terminal(header) << '\n';
+  const size_t n = f.inputs.size();
+  std::string row;
+  for (std::uint32_t v = 0; v < (std::uint32_t{1} << n) && out; ++v) {
+    row.clear();
+    for (size_t i = 0; i < n; ++i) row += ((v >> (n - 1 - i)) & 1) ? '1' : '0';
+    row += " | ";
+    for (const VectorSet& o : f.on) row += o.has(v) ? '1' : '0';
+    row += '\n';
+    out << row;
+  }
+  return kOk;
+}
+
 }  // namespace
 
 int table_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
+  if (a.options.count("--expr")) {
+    if (!a.positional.empty()) {
+      err << "circuit-tool table: --expr replaces FILE: give one of them\n";
+      return kUsage;
+    }
+    return table_of_expressions(a.options.at("--expr"), out, err);
+  }
+  if (a.positional.size() != 1) {
+    err << "circuit-tool table: expected FILE (or --expr EXPRS)\nRun \"circuit-tool table "
+           "--help\" for its usage.\n";
+    return kUsage;
+  }
   const std::string& file = a.positional[0];
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kProblem;

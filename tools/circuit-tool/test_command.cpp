@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "compiled_eval.h"
+#include "function_source.h"
 #include "loaders.h"
 #include "tool_command.h"
 #include "tool_text.h"
@@ -27,6 +28,12 @@ with other numbers of input lines or lamps than the table has. With --order posi
 columns are matched to the drawing: input lines top to bottom, lamps top to bottom and then left
 to right.
 
+With --expr EXPRS instead of TABLE (the expressions themselves, or @FILE for a file of them; see
+circuit-tool expr --help for their grammar) the expected table is that of the expressions: their
+inputs in order are the input lines in line-number order, their outputs in order the lamps, and
+every input vector is a row. A failing vector is printed as "expr: VECTOR | expected ..., got ..."
+(or with the file's name).
+
 Example (a teacher's table for "lamp 0 is line 1 AND line 2", and a circuit with an OR gate):
   $ cat and.table
   # inputs (line numbers): 1 2 | lamps: 0
@@ -48,37 +55,70 @@ constexpr size_t kMaxTableBytes = 64u * 1024u * 1024u;
 
 int test_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
-  const std::string& table = a.positional[1];
+  const bool expr = a.options.count("--expr") > 0;
+  if (a.positional.size() != (expr ? 1u : 2u)) {
+    err << "circuit-tool test: expected FILE and TABLE, or FILE and --expr EXPRS\nRun "
+           "\"circuit-tool test --help\" for its usage.\n";
+    return kUsage;
+  }
   Order order = Order::Number;
   if (!order_option("test", a, &order, err)) return kUsage;
   CircuitModel m;
   if (!load_circuit(file, &m, err)) return kCannotAnswer;
-  const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
-  if (!text) return kCannotAnswer;
   const CompiledCircuit c = compile(m, order);
   TruthTable t;
-  std::vector<FileProblem> problems;
-  // The table's own widths first: a circuit of another size is one message, not one per row.
-  if (!parse_truth_table(*text, kWidthOfFirstRow, kWidthOfFirstRow, &t, &problems)) {
-    report(err, table, problems);
-    return kCannotAnswer;
-  }
-  if (t.rows.empty()) {
-    err << shown(table) << ": the table has no rows, so every circuit would pass it; write one row "
-        << "per input vector to check, as circuit-tool table prints them\n";
-    return kCannotAnswer;
-  }
-  if (t.inputs != c.input_lines.size() || t.lamps != c.lamps.size()) {
-    err << "circuit-tool test: " << shown(file) << " has "
-        << count(c.input_lines.size(), "input line") << " and " << count(c.lamps.size(), "lamp")
-        << "; " << shown(table) << " has " << count(t.inputs, "input") << " and "
-        << count(t.lamps, "lamp") << " (row " << t.rows.front().number << ")\n";
-    return kCannotAnswer;
+  std::string table;
+  if (expr) {
+    // The expressions' whole truth table, one row per input vector.
+    const std::string& given = a.options.at("--expr");
+    table = given.size() > 1 && given[0] == '@' ? given.substr(1) : "expr";
+    ExpressionSet e;
+    if (!load_expressions(given, &e, err)) return kCannotAnswer;
+    if (e.inputs.size() != c.input_lines.size() || e.outputs.size() != c.lamps.size()) {
+      err << "circuit-tool test: " << shown(file) << " has "
+          << count(c.input_lines.size(), "input line") << " and " << count(c.lamps.size(), "lamp")
+          << ", the expressions " << count(e.inputs.size(), "input") << " and "
+          << count(e.outputs.size(), "output")
+          << "; they are paired in order, so both need the same numbers\n";
+      return kCannotAnswer;
+    }
+    const TabulatedFunction f = tabulate(e);
+    const size_t n = f.inputs.size();
+    t.inputs = n;
+    t.lamps = f.outputs.size();
+    for (std::uint32_t v = 0; v < (std::uint32_t{1} << n); ++v) {
+      t.rows.push_back({static_cast<int>(v) + 1, t.cells.size()});
+      for (size_t i = 0; i < n; ++i) t.cells += ((v >> (n - 1 - i)) & 1) ? '1' : '0';
+      for (const VectorSet& o : f.on) t.cells += o.has(v) ? '1' : '0';
+    }
+  } else {
+    table = a.positional[1];
+    const std::optional<std::string> text = read_file(table, kMaxTableBytes, err);
+    if (!text) return kCannotAnswer;
+    std::vector<FileProblem> problems;
+    // The table's own widths first: a circuit of another size is one message, not one per row.
+    if (!parse_truth_table(*text, kWidthOfFirstRow, kWidthOfFirstRow, &t, &problems)) {
+      report(err, table, problems);
+      return kCannotAnswer;
+    }
+    if (t.rows.empty()) {
+      err << shown(table)
+          << ": the table has no rows, so every circuit would pass it; write one row "
+          << "per input vector to check, as circuit-tool table prints them\n";
+      return kCannotAnswer;
+    }
+    if (t.inputs != c.input_lines.size() || t.lamps != c.lamps.size()) {
+      err << "circuit-tool test: " << shown(file) << " has "
+          << count(c.input_lines.size(), "input line") << " and " << count(c.lamps.size(), "lamp")
+          << "; " << shown(table) << " has " << count(t.inputs, "input") << " and "
+          << count(t.lamps, "lamp") << " (row " << t.rows.front().number << ")\n";
+      return kCannotAnswer;
+    }
   }
   const std::vector<RowFailure> failures = check_truth_table(m, t, order);
   for (const RowFailure& f : failures)
-    out << shown(table) << ':' << f.row->number << ": " << f.inputs << " | expected "
-        << t.lamps_of(*f.row) << ", got " << f.actual << '\n';
+    out << shown(table) << (expr ? std::string() : ':' + std::to_string(f.row->number)) << ": "
+        << f.inputs << " | expected " << t.lamps_of(*f.row) << ", got " << f.actual << '\n';
   out << shown(file) << ": " << (failures.empty() ? "passed" : "failed") << ", "
       << t.rows.size() - failures.size() << " of " << count(t.rows.size(), "row") << " right\n";
   return failures.empty() ? kOk : kProblem;
