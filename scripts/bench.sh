@@ -7,7 +7,7 @@
 #   scripts/bench.sh [circuit-bench options, e.g. --sizes=100,1000 --benchmark_min_time=0.2]
 #
 # BUILD_DIR (default build-bench) picks the build directory; SKIP_DEPS=1 skips the package check;
-# ONLY=bench|window|tool|startup runs one part (window: circuit-bench in a real window).
+# ONLY=bench|window|tool|netlists|startup runs one part (window: circuit-bench in a real window).
 # REPORT=FILE writes the report there; a run of every part writes doc/performance.md, a run of one
 # part writes no report unless REPORT is set. A run that fails leaves the report as it was.
 set -euo pipefail
@@ -331,6 +331,75 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
       "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
       "grade: $(tail -n 1 "$work/grade880.out"), the loop: ${loop_passed} passed (goal: under 2 s)"
   fi
+fi
+
+# Netlists at scale: equiv beside ABC's cec on every EPFL and ISCAS-85 circuit, each against ABC's
+# optimised copy and against a one-gate mutant; and what a netlist gate costs in memory.
+if [ -z "$only" ] || [ "$only" = netlists ]; then
+  echo
+  echo "# netlists: equiv beside ABC's cec"
+  abc=berkeley-abc
+  resyn2="balance; rewrite; refactor; balance; rewrite; rewrite -z; balance; refactor -z; rewrite -z; balance"
+  limit=${EQUIV_LIMIT:-300}  # seconds either tool may take on one pair
+  secs() {  # secs OUT COMMAND...: wall seconds of the command, its output in OUT
+    local out=$1 t0 t1
+    shift
+    t0=$(now); "$@" >"$out" 2>&1 || true; t1=$(now)
+    elapsed "$t0" "$t1"
+  }
+  verdict_ours() { sed -n '1s/^\([a-z]*\).*/\1/p' "$1"; }
+  verdict_abc() {
+    if grep -q "Networks are equivalent" "$1"; then echo equivalent
+    elif grep -q "NOT EQUIVALENT" "$1"; then echo different
+    else echo undecided; fi
+  }
+  echo "## equiv and ABC's cec, side by side (seconds; each tool stops at ${limit} s)"
+  echo "| circuit | AND nodes | pair | circuit-tool | ABC cec | ratio | verdicts |"
+  echo "|---|---|---|---|---|---|---|"
+  circuits=()
+  for f in "$root"/circuits/epfl/*.aig; do circuits+=("$f"); done
+  for f in "$iscas"/*.bench; do circuits+=("$f"); done
+  for f in "${circuits[@]}"; do
+    name=$(basename "${f%.*}")
+    ext=${f##*.}
+    cp "$f" "$work/orig.$ext"
+    (cd "$work" && $abc -c "read orig.$ext; strash; write_aiger -s orig.aig; write_bench -l orig.bench; dc2; $resyn2; write_aiger -s opt.aig" >abc.log 2>&1)
+    ands=$(head -1 "$work/orig.aig" | awk '{ print $6 }')
+    # The mutant: the AND gate in the middle of ABC's .bench made an OR.
+    awk '/= AND\(/ { n++ } END { print n }' "$work/orig.bench" >"$work/ands"
+    awk -v target=$(( $(cat "$work/ands") / 2 + 1 )) \
+      '/= AND\(/ && ++n == target { sub(/= AND\(/, "= OR(") } { print }' \
+      "$work/orig.bench" >"$work/mutant.bench"
+    for pair in optimised mutant; do
+      other=$([ $pair = optimised ] && echo opt.aig || echo mutant.bench)
+      ours=$(cd "$work" && secs ours.out timeout $((limit + 10)) "$tool" equiv --timeout "$limit" orig.aig "$other")
+      theirs=$(cd "$work" && secs abc.out timeout "$limit" $abc -c "cec orig.aig $other")
+      v1=$(verdict_ours "$work/ours.out"); v2=$(verdict_abc "$work/abc.out")
+      agree=$([ "$v1" = "$v2" ] && echo "both $v1" || echo "circuit-tool $v1, ABC $v2")
+      echo "$name $ands $pair $ours $theirs $agree" | awk '{
+        r = $5 > 0 ? $4 / $5 : 0; a = $6; for (i = 7; i <= NF; i++) a = a " " $i
+        printf "| %s | %s | %s | %.2f | %.2f | %.2fx | %s |\n", $1, $2, $3, $4, $5, r, a }'
+    done
+  done
+  echo
+  echo "Ratio: circuit-tool's time over ABC's (under 1: circuit-tool is faster)."
+  # Memory: eval of a netlist that is never drawn, against the same run over a netlist of one gate.
+  echo
+  echo "## netlists past the drawing limits: eval of one vector"
+  echo "| netlist | AND nodes | seconds | peak RSS | bytes per AND node |"
+  echo "|---|---|---|---|---|"
+  printf 'aig 2 1 0 1 1\n4\n\002\002' >"$work/one.aig"
+  echo 0 | /usr/bin/time -f "%e %M" -o "$work/base.time" "$tool" eval "$work/one.aig" >/dev/null
+  read -r _ base_kb <"$work/base.time"
+  for name in hyp mem_ctrl div log2; do
+    f=$root/circuits/epfl/$name.aig
+    read -r _ _ ins _ _ ands < <(head -1 "$f")
+    head -c "$ins" /dev/zero | tr '\0' 1 >"$work/vector.txt"; echo >>"$work/vector.txt"
+    /usr/bin/time -f "%e %M" -o "$work/eval.time" "$tool" eval "$f" <"$work/vector.txt" >/dev/null
+    read -r s kb <"$work/eval.time"
+    echo "$name $ands $s $kb $base_kb" | awk '{
+      printf "| %s | %d | %.2f | %.0f MB | %.0f |\n", $1, $2, $3, $4 / 1024, ($4 - $5) * 1024 / $2 }'
+  done
 fi
 
 if [ -z "$only" ] || [ "$only" = startup ]; then

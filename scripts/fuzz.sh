@@ -21,6 +21,16 @@ seed() {  # target -> seed folder, filled from the test fixtures and data files
   echo "$dir"
 }
 
+seed_prefixed() {  # target, first byte (in octal) -> seed folder of files behind that byte
+  local dir=build-fuzz/corpus/$1 byte=$2
+  mkdir -p "$dir"
+  shift 2
+  for f in "$@"; do
+    [ -f "$f" ] && { printf "\\$byte"; cat "$f"; } >"$dir/$byte-$(echo "$f" | tr '/ ' '__')"
+  done
+  echo "$dir"
+}
+
 mkdir -p build-fuzz/crashes
 status=0
 run() {
@@ -44,6 +54,16 @@ if [ -x build-fuzz/fuzz/netlist_pipeline_fuzzer ]; then
 fi
 if [ -x build-fuzz/fuzz/bench_import_fuzzer ]; then
   run bench_import_fuzzer "$(seed bench_import_fuzzer tests/fixtures/**/*.bench circuits/iscas85/c17.bench)"
+fi
+if [ -x build-fuzz/fuzz/netlist_formats_fuzzer ]; then
+  # Byte 1: AIGER, 0: BLIF; 2 more: latches cut.
+  seed_prefixed netlist_formats_fuzzer 001 tests/fixtures/netlists/*.aa[gi] circuits/epfl/ctrl.aig \
+    circuits/epfl/int2float.aig >/dev/null
+  seed_prefixed netlist_formats_fuzzer 003 tests/fixtures/netlists/*.aa[gi] >/dev/null
+  # The small BLIF files only: a large seed slows every run.
+  blif=(tests/fixtures/netlists/{c17,cover,toggle}.blif)
+  seed_prefixed netlist_formats_fuzzer 000 "${blif[@]}" >/dev/null
+  run netlist_formats_fuzzer "$(seed_prefixed netlist_formats_fuzzer 002 "${blif[@]}")"
 fi
 echo "== fuzz summary (${seconds}s each): executions per target"
 for log in build-fuzz/*_fuzzer.log; do

@@ -24,7 +24,8 @@ run_packages=(
 
 # Only the test command: test and benchmark libraries, clang for the fuzzers, the real-window
 # tools (a screen reader's among them), the Verilog tools the exported modules are checked with,
-# strace (to kill a write at each of its system calls) and the package's checkers.
+# ABC (the reference for netlists and equivalence), strace (to kill a write at each of its system
+# calls) and the package's checkers.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
@@ -33,6 +34,7 @@ test_packages=(
   # client and a private D-Bus session.
   at-spi2-core python3-pyatspi dbus-x11
   iverilog yosys verilator
+  berkeley-abc
   strace
   dpkg-dev file lintian desktop-file-utils
 )

@@ -295,8 +295,9 @@ TEST_F(AccessibilityTest, TabFollowsReadingOrder) {
     void (set::*command)();
     bool palette_shown;
   };
-  for (const Case& c :
-       {Case{"arrow", &set::yazirusi, false}, Case{"create", &set::seisaku, true}}) {
+  // Arrow mode after Create: the palette moved out of sight is out of the keyboard's reach too.
+  for (const Case& c : {Case{"create", &set::seisaku, true}, Case{"arrow", &set::yazirusi, false},
+                        Case{"run", &set::zikkou, false}}) {
     SCOPED_TRACE(c.mode);
     (app.get()->*c.command)();
     app->but1_button->setFocus(Qt::OtherFocusReason);

@@ -23,6 +23,7 @@
 #include "commands.h"
 #include "compiled_eval.h"
 #include "files/circuit_file.h"
+#include "reference_passes.h"
 #include "sim/evaluation.h"
 
 namespace lcs::testing {
@@ -161,7 +162,7 @@ TEST(CircuitToolTest, OnlyRegularFilesWithinTheLimitAreRead) {
   TempWorkDir work;
   const std::string c17 = (kIscas / "c17.bench").string();
   ASSERT_EQ(tool({"import-bench", c17, "c17.txt"}).status, 0);
-  ASSERT_EQ(std::system("mkfifo fifo && truncate -s 65M big.txt && truncate -s 17M big.bench"), 0);
+  ASSERT_EQ(std::system("mkfifo fifo && truncate -s 65M big.txt && truncate -s 257M big.bench"), 0);
   fs::create_directory("folder");
   struct Case {
     std::vector<std::string> args;
@@ -172,7 +173,7 @@ TEST(CircuitToolTest, OnlyRegularFilesWithinTheLimitAreRead) {
       {{"check", "folder"}, "folder: cannot read the file: not a regular file"},
       {{"import-bench", "/dev/urandom", "out.txt"}, "/dev/urandom: cannot read the file: not a"},
       {{"check", "big.txt"}, "big.txt: the file is larger than 67108864 bytes, the most it may"},
-      {{"import-bench", "big.bench", "out.txt"}, "big.bench: the file is larger than 16777216"},
+      {{"import-bench", "big.bench", "out.txt"}, "big.bench: the file is larger than 268435456"},
       {{"test", "c17.txt", "fifo"}, "fifo: cannot read the file: not a regular file"},
   };
   for (const Case& c : cases) {
@@ -389,34 +390,14 @@ CircuitModel random_circuit(std::mt19937& rng, int lines, int inputs, bool acycl
 
 // eval's fast path against the plain passes, literally: every pass, after every single press.
 TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
+  // The tests' own truth tables (testing/reference_passes.h), every pass in kind order.
   auto plain_passes = [](CircuitModel& m) {
     for (size_t pass = 0; pass < m.line.size() + 1; ++pass)
-      for (GateKind k : kAllGateKinds)
+      for (GateKind k : reference::kPassOrder)
         for (const GateRecord& g : m.gates(k)) {
-          if (g.out == 0 || g.in1 == 0 || (k != GateKind::Not && g.in2 == 0)) continue;
-          int p = m.line_z[g.in1 - 1], q = k == GateKind::Not ? 0 : m.line_z[g.in2 - 1];
-          int v = 0;
-          switch (k) {
-            case GateKind::Not:
-              v = !p;
-              break;
-            case GateKind::Or:
-              v = p || q;
-              break;
-            case GateKind::Nor:
-              v = !p && !q;
-              break;
-            case GateKind::Xor:
-              v = p != q;
-              break;
-            case GateKind::And:
-              v = p && q;
-              break;
-            case GateKind::Nand:
-              v = !(p && q);
-              break;
-          }
-          m.line_z[g.out - 1] = v;
+          if (g.out == 0 || g.in1 == 0 || (has_second_input(k) && g.in2 == 0)) continue;
+          const int p = m.line_z[g.in1 - 1], q = has_second_input(k) ? m.line_z[g.in2 - 1] : 0;
+          m.line_z[g.out - 1] = reference::gate_rule(k, p, q);
         }
   };
   std::mt19937 rng(5);
@@ -459,6 +440,12 @@ class NetlistFunction {
         if (!std::isspace(static_cast<unsigned char>(ch))) s += ch;
       if (s.empty()) continue;
       size_t open = s.find('('), eq = s.find('=');
+      if (open == std::string::npos && eq != std::string::npos) {  // x = vdd, x = gnd
+        std::string k = s.substr(eq + 1);
+        for (char& ch : k) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        defs[s.substr(0, eq)] = {k, {}};
+        continue;
+      }
       std::string inner = s.substr(open + 1, s.size() - open - 2);
       std::string head = s.substr(0, eq == std::string::npos ? open : eq);
       std::string type = s.substr(eq == std::string::npos ? 0 : eq + 1,
@@ -495,7 +482,8 @@ class NetlistFunction {
               : type == "XOR"  ? parity
               : type == "XNOR" ? !parity
               : type == "NOT"  ? !all
-                               : all;  // BUF, BUFF
+              : type == "GND"  ? 0
+                               : all;  // BUF, BUFF, VDD
       return v[n] = r;
     };
     std::string out;
@@ -1003,6 +991,10 @@ std::string bench_text(const tool::BenchNetlist& n) {
   for (const auto& i : n.inputs) t += "INPUT(" + i + ")\n";
   for (const auto& o : n.outputs) t += "OUTPUT(" + o + ")\n";
   for (const auto& g : n.gates) {
+    if (g.type == "VDD" || g.type == "GND") {  // as ABC writes (and reads) them
+      t += g.out + " = " + (g.type == "VDD" ? "vdd" : "gnd") + "\n";
+      continue;
+    }
     t += g.out + " = " + g.type + "(";
     for (size_t k = 0; k < g.ins.size(); ++k) t += (k ? ", " : "") + g.ins[k];
     t += ")\n";
@@ -1302,6 +1294,286 @@ TEST(CircuitToolTest, RenderDrawsTheWindowAndItsRunState) {
   }
   EXPECT_EQ(tool({"render", fixture("bad_row.txt"), "x.png"}).status, 1);
 }
+
+// ---- netlist formats: .bench constants, AIGER, BLIF, netlists past the drawing limits
+
+const fs::path kNetlists = fs::path(LCS_FIXTURES_DIR) / "netlists";
+const fs::path kEpfl = LCS_EPFL_DIR;
+
+std::string netlist(const std::string& name) { return (kNetlists / name).string(); }
+
+// The rows of a truth table without its header (which names inputs as each format does).
+std::string table_rows(const ToolRun& r) { return r.out.substr(r.out.find('\n') + 1); }
+
+// Every reader on real files and on small files of every rule: each read as the function its
+// own truth table (written here by hand) says, in every command that reads netlists.
+TEST(CircuitToolTest, NetlistFormatsReadAsTheirFunction) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string table;  // the rows of `table`
+  } cases[] = {
+      // a b | sum carry
+      {{netlist("half_adder.aag")}, "00 | 00\n01 | 10\n10 | 10\n11 | 01\n"},
+      // a b c | maj nor3 one zero buf_a any; ABC's .bench of the same (vdd, NOT vdd, BUFF).
+      {{netlist("cover.blif")},
+       "000 | 011001\n001 | 001001\n010 | 001001\n011 | 101001\n"
+       "100 | 001011\n101 | 101011\n110 | 101011\n111 | 101011\n"},
+      {{netlist("cover_abc.bench")},
+       "000 | 011001\n001 | 001001\n010 | 001001\n011 | 101001\n"
+       "100 | 001011\n101 | 101011\n110 | 101011\n111 | 101011\n"},
+      // Latches cut: en q | q_and_en q_nand_en q_next (AIGER: next = en AND q).
+      {{"--cut-latches", netlist("toggle.aag")}, "00 | 010\n01 | 010\n10 | 010\n11 | 101\n"},
+      // BLIF: en q | q_and_en next.
+      {{"--cut-latches", netlist("toggle.blif")}, "00 | 00\n01 | 00\n10 | 00\n11 | 11\n"},
+  };
+  TempWorkDir work;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> args = {"table"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolRun r = tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(table_rows(r), c.table);
+    // test and eval read the same function.
+    work.write("expected.table", c.table);
+    args[0] = "test";
+    args.push_back("expected.table");
+    r = tool(args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::string vectors, lamps;
+    for (size_t at = 0; at < c.table.size();) {
+      const size_t bar = c.table.find(" | ", at), end = c.table.find('\n', at);
+      vectors += c.table.substr(at, bar - at) + "\n";
+      lamps += c.table.substr(bar + 3, end - bar - 3) + "\n";
+      at = end + 1;
+    }
+    args.assign(1, "eval");
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    r = tool(args, vectors);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, lamps);
+  }
+  // The header names a netlist's inputs and outputs, the symbols of an AIGER file included.
+  EXPECT_EQ(tool({"table", netlist("half_adder.aag")}).out.substr(0, 41),
+            "# inputs: a b | outputs: sum carry\n00 | 0");
+  // ABC's binary AIGER and BLIF of c17 are the c17 netlist, also against its drawn import.
+  const std::string c17 = (kIscas / "c17.bench").string();
+  ASSERT_EQ(tool({"import-bench", netlist("c17.aig"), "c17.txt"}).status, 0);
+  for (const std::string& other :
+       {netlist("c17.aig"), netlist("c17.blif"), std::string("c17.txt")}) {
+    SCOPED_TRACE(other);
+    ToolRun r = tool({"equiv", c17, other});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(table_rows(tool({"table", other})), table_rows(tool({"table", c17})));
+  }
+  // --netlist-format reads a file whatever its name; a constant .bench from ABC is equivalent
+  // to the BLIF it was made from.
+  work.write("c17.net", read(netlist("c17.blif")));
+  EXPECT_EQ(tool({"equiv", "--netlist-format", "blif", "c17.net", netlist("c17.blif")}).status, 0);
+  EXPECT_EQ(tool({"equiv", netlist("cover.blif"), netlist("cover_abc.bench")}).status, 0);
+  ToolRun r = tool({"equiv", "--netlist-format", "edif", "c17.net", c17});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unknown netlist format 'edif'"), std::string::npos) << r.err;
+}
+
+// Each rule of each reader refused with its row, one message, and the latches without the option.
+TEST(CircuitToolTest, NetlistReadersRefuseWithTheRow) {
+  struct Case {
+    std::string file, text, err;
+  } cases[] = {
+      {"n.bench", "INPUT(a)\nq = vdd(a)\n", "n.bench:2: VDD is a constant and takes no"},
+      {"n.bench", "OUTPUT(q)\nq = gnd\n", ""},  // a constant needs no input to be evaluated
+      {"n.aag", "aag 1 1 0 1\n2\n2\n", "n.aag:1: the header needs five to nine numbers"},
+      {"n.aag", "aig 1 1 0 1 0\n", "n.aag:2: the file ends early: expected an output literal"},
+      {"n.aag", "aag 3 1 0 1 1\n2\n6\n6 2 9\n", "n.aag:4: '9' is not a literal of this file"},
+      {"n.aag", "aag 3 1 0 1 1\n2\n6\n6 2 5\n", "n.aag:4: literal 5 is used, but variable 2"},
+      {"n.aag", "aag 2 1 0 1 1\n2\n4\n2 2 2\n", "n.aag:4: variable 1 is defined twice (first on"},
+      {"n.aag", "aag 3 1 0 1 2\n2\n4\n4 2 6\n6 4 2\n",
+       "n.aag:4: the AND gate of literal 4 depends on itself (a loop)"},
+      {"n.aag", "aag 1 1 0 0 0 1\n2\n3\n", "n.aag:1: the file has bad-state"},
+      {"n.aag", "aag 2 1 1 1 0\n2\n4 2\n4\n", "n.aag:1: the circuit has 1 latch; only comb"},
+      {"n.aag", "aag 1 1 0 1 0\n2\n2\nx0 a\n", "n.aag:4: expected a symbol"},
+      {"n.aig", "aig 2 1 0 1 1\n4\n\x02", "n.aig:3: the binary AND gates end early"},
+      {"n.aig", "aig 2 1 0 1 1\n4\n\x05\x01", "n.aig:3: AND gate 1 of the binary section reads"},
+      {"n.aig", "aig 3 1 0 1 1\n4\n\x02\x01", "n.aig:1: a binary file has M = I + L + A"},
+      {"n.blif", ".model m\n.inputs a\n.outputs q\n.names a q\n1 1\n0 0\n.end\n",
+       "n.blif:6: the cover of 'q' mixes rows for 1 and for 0"},
+      {"n.blif", ".inputs a\n.outputs q\n.names a q\n11 1\n",
+       "n.blif:4: expected one character 0, 1 or - per input of 'q'"},
+      {"n.blif", ".inputs a\n.outputs q\n.subckt x a=a q=q\n", "n.blif:3: '.subckt' is not read"},
+      {"n.blif", ".inputs a\n.outputs q\n.latch a q 0\n", "n.blif:3: a latch: only combinational"},
+      {"n.blif", ".inputs a\n.outputs q\n.names b q\n1 1\n", "n.blif:3: 'b' is used but never"},
+      {"n.blif", "1 1\n", "n.blif:1: expected a .names, .inputs, .outputs or .end command"},
+      {"n.blif", ".model a\n.end\n.model b\n", "n.blif:3: a second .model"},
+  };
+  TempWorkDir work;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    work.write(c.file, c.text);
+    ToolRun r = tool({"eval", c.file}, "");
+    if (c.err.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(tool({"equiv", c.file, c.file}).status, 2);
+  }
+}
+
+// At a limit its own message comes first and alone: not the outputs defined past where reading
+// stopped. Under the limit, a netlist far beyond what is drawn is evaluated and compared; only the
+// drawing is refused, saying which limit it would pass.
+TEST(CircuitToolTest, NetlistsPastTheDrawingLimitsAndAtTheirOwn) {
+  TempWorkDir work;
+  std::string big = "INPUT(a)\nINPUT(b)\n";
+  for (int o = 0; o < 150; ++o) big += "OUTPUT(q" + std::to_string(o) + ")\n";
+  std::string rows;
+  rows.reserve(tool::kMaxNetlistGates * 12 + 100);
+  for (size_t g = 0; g < tool::kMaxNetlistGates; ++g)
+    rows += "g" + std::to_string(g) + "=AND(a,b)\n";
+  work.write("over.bench", big + rows + "g_over = NOT(a)\n" + "q0 = NOT(a)\n");
+  ToolRun r = tool({"eval", "over.bench"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "over.bench:" + std::to_string(2 + 150 + tool::kMaxNetlistGates + 1) +
+                       ": more than 2000000 gates, the most a netlist may have\n");
+  work.write("over.aig", "aig 2000003 2 0 1 2000001\n2\n");
+  r = tool({"equiv", "over.aig", "over.aig"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "over.aig:1: more than 2000000 gates, the most a netlist may have\n");
+
+  // 60,000 gates, more than a drawing holds: a chain of XORs over the inputs (parity of a, b in
+  // turn), and the same function as one XOR of its two inputs when the chain is even.
+  std::string chain = "INPUT(a)\nINPUT(b)\nOUTPUT(x60000)\nx0 = BUF(a)\n";
+  for (int i = 1; i <= 60000; ++i)
+    chain += "x" + std::to_string(i) + " = XOR(x" + std::to_string(i - 1) + ", " +
+             (i % 2 ? "b" : "a") + ")\n";
+  work.write("chain.bench", chain);
+  work.write("chain.table", "00 | 0\n01 | 0\n10 | 1\n11 | 1\n");
+  work.write("a.bench", "INPUT(a)\nINPUT(b)\nOUTPUT(q)\nq = BUF(a)\n");
+  EXPECT_EQ(tool({"eval", "chain.bench"}, "00\n01\n10\n11\n").out, "0\n0\n1\n1\n");
+  EXPECT_EQ(table_rows(tool({"table", "chain.bench"})), "00 | 0\n01 | 0\n10 | 1\n11 | 1\n");
+  EXPECT_EQ(tool({"test", "chain.bench", "chain.table"}).status, 0);
+  EXPECT_EQ(tool({"equiv", "chain.bench", "a.bench"}).status, 0);
+  r = tool({"import-bench", "chain.bench", "chain.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("chain.bench: the drawing would have 60000 gates, more than the 50000 a "
+                        "circuit file may hold",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_FALSE(fs::exists(work.path() / "chain.txt"));
+}
+
+// ABC's resyn2 script, which its abc.rc defines as an alias.
+const std::string kResyn2 =
+    "balance; rewrite; refactor; balance; rewrite; rewrite -z; balance; refactor -z; rewrite -z; "
+    "balance";
+
+// With --timeout, a pair that is not decided in time is "undecided" with exit status 3 and the
+// outputs proved so far and those still open; without a terminal no progress is written.
+TEST(CircuitToolTest, EquivTimeoutIsUndecidedWithWhatWasProved) {
+  TempWorkDir work;
+  // c6288 lists its last two outputs as P31, P30: swapped, it is the multiplier a * b.
+  std::string c6288 = read(kIscas / "c6288.bench");
+  const size_t p31 = c6288.find("OUTPUT(G6287gat)"), p30 = c6288.find("OUTPUT(G6288gat)");
+  ASSERT_TRUE(p31 != std::string::npos && p30 != std::string::npos);
+  c6288.replace(p30, 16, "OUTPUT(G6287gat)");
+  c6288.replace(p31, 16, "OUTPUT(G6288gat)");
+  work.write("c6288.bench", c6288);
+  ToolRun r = tool({"equiv", "--timeout", "0.001", "c6288.bench", netlist("mul16_yosys.blif")});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_EQ(r.out.rfind("undecided: no answer within 0.001 seconds\n  outputs proved equal "
+                        "(counted from 1, ",
+                        0),
+            0u)
+      << r.out;
+  const size_t open = r.out.find("\n  outputs still open (");
+  ASSERT_NE(open, std::string::npos) << r.out;
+  const int proved = std::stoi(r.out.substr(r.out.find(", ") + 2));
+  const int still = std::stoi(r.out.substr(open + 23));
+  EXPECT_EQ(proved + still, 32) << r.out;
+  EXPECT_GT(still, 0) << r.out;
+  EXPECT_EQ(r.out.find("1 (G545gat / p[0])") < open, proved > 0) << r.out;
+  // grade against the same multiplier as reference: the submission is undecided, exit status 3.
+  ASSERT_EQ(tool({"import-bench", "c6288.bench", "c6288.txt"}).status, 0);
+  r = tool(
+      {"grade", "--reference", netlist("mul16_yosys.blif"), "--timeout", "0.001", "c6288.txt"});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("undecided: no answer within 0.001 seconds ("), std::string::npos) << r.out;
+  // An answer found in time is the answer.
+  r = tool({"equiv", "--timeout", "100", netlist("c17.blif"), (kIscas / "c17.bench").string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const std::string bad : {"0", "-1", "ten", "1e3", ""}) {
+    r = tool({"equiv", "--timeout", bad, netlist("c17.blif"), netlist("c17.blif")});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--timeout needs a number of seconds"), std::string::npos) << r.err;
+  }
+  // Standard error into a file: the answer alone, no progress.
+  const std::string cmd = std::string(LCS_CIRCUIT_TOOL) + " equiv --timeout 0.3 c6288.bench '" +
+                          netlist("mul16_yosys.blif") + "' > out.txt 2> err.txt";
+  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 3);
+  EXPECT_EQ(work.read("err.txt"), "");
+}
+
+bool have_abc() { return std::system("command -v berkeley-abc > /dev/null 2>&1") == 0; }
+
+// ABC's own verdict on two netlists, the independent reference.
+std::string abc_cec(const TempWorkDir& work, const std::string& a, const std::string& b) {
+  const std::string cmd = "cd '" + work.path().string() + "' && berkeley-abc -c 'cec " + a + " " +
+                          b + "' > cec.txt 2>&1";
+  if (std::system(cmd.c_str()) != 0) return "abc failed";
+  const std::string out = work.read("cec.txt");
+  if (out.find("Networks are equivalent") != std::string::npos) return "equivalent";
+  if (out.find("NOT EQUIVALENT") != std::string::npos) return "different";
+  return "abc said: " + out;
+}
+
+class EpflEquivalenceTest : public ::testing::TestWithParam<const char*> {};
+
+// Each small EPFL circuit, read from its AIGER file, against ABC's optimised copy (equivalent) and
+// against one-gate mutants of ABC's .bench of it; every verdict as ABC's cec gives it, and every
+// difference on a vector where the mutant, read independently, really differs.
+TEST_P(EpflEquivalenceTest, VerdictsAgreeWithAbc) {
+  ASSERT_TRUE(have_abc()) << "berkeley-abc is a test dependency (scripts/install-deps.sh --test)";
+  const std::string name = GetParam();
+  const fs::path aig = kEpfl / (name + ".aig");
+  ASSERT_TRUE(fs::exists(aig)) << aig;
+  TempWorkDir work;
+  fs::copy_file(aig, work.path() / "orig.aig");
+  ASSERT_EQ(std::system(("cd '" + work.path().string() +
+                         "' && berkeley-abc -c 'read orig.aig; strash; write_bench -l orig.bench; "
+                         "dc2; " +
+                         kResyn2 + "; write_aiger opt.aig' > abc.txt 2>&1")
+                            .c_str()),
+            0);
+  ToolRun r = tool({"equiv", "orig.aig", "opt.aig"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string orig = work.read("orig.bench");
+  tool::BenchNetlist n;
+  std::vector<FileProblem> problems;
+  ASSERT_TRUE(tool::parse_bench(orig, &n, &problems));
+  for (Edit e : {Edit::GateKind, Edit::LineMoved}) {
+    SCOPED_TRACE(edit_name(e));
+    work.write("mutant.bench", bench_text(edited(n, e)));
+    const std::string abc = abc_cec(work, "orig.aig", "mutant.bench");
+    ASSERT_TRUE(abc == "equivalent" || abc == "different") << abc;
+    r = tool({"equiv", "orig.aig", "mutant.bench"});
+    ASSERT_EQ(r.status, abc == "equivalent" ? 0 : 1) << abc << "\n" << r.out << r.err;
+    if (r.status == 0) continue;
+    const std::string head = "different: on input vector ";
+    ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+    std::vector<int> v;
+    for (char c : r.out.substr(head.size(), n.inputs.size())) v.push_back(c == '1');
+    EXPECT_NE(NetlistFunction(orig)(v), NetlistFunction(work.read("mutant.bench"))(v));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Epfl, EpflEquivalenceTest,
+                         ::testing::Values("ctrl", "int2float", "router", "dec", "cavlc",
+                                           "priority", "i2c", "adder"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The guide's pictures: a part of the window, the program in another language, a tool chosen.
 TEST(CircuitToolTest, RenderKeepsThePartAskedForInTheLanguageAskedFor) {

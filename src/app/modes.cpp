@@ -7,6 +7,7 @@
 
 #include "app/data_folder.h"
 #include "app/data_paths.h"
+#include "app/palette_layout.h"
 #include "app/set.h"
 #include "circuit/colours.h"
 #include "platform/button.h"
@@ -16,7 +17,6 @@
 namespace lcs {
 
 namespace {
-constexpr std::array<int, kPaletteSlots> kPaletteY = {40, 95, 150, 205, 260, 315, 370, 425};
 constexpr int kPaletteHiddenX = -100;
 
 // The setting is a plain file in the data folder, so what it names is checked before anything
@@ -98,7 +98,7 @@ void set::seisaku() {
   Nzikkou();
   auto p = palette();
   for (int i = 0; i < kPaletteSlots; ++i) {
-    p[i]->place_top_left(0, kPaletteY[i]);
+    p[i]->place_top_left(kPaletteX, palette_y(i));
     p[i]->setFocusPolicy(Qt::TabFocus);
     p[i]->show();
     p[i]->raise();

@@ -145,10 +145,8 @@ class set final {
   // A text entry, or its built-in English fallback for entries that older language files lack
   // (table_text of text/text_table.h over softText).
   QString text(Text entry) const;
-  // In slot order (PaletteSlot): buta .. butf the gate kinds, butg the line tool, buth the lamp.
-  std::array<Button*, kPaletteSlots> palette() const {
-    return {buta, butb, butc, butd, bute, butf, butg, buth};
-  }
+  // In slot order (PaletteSlot), from kPaletteFields below.
+  std::array<Button*, kPaletteSlots> palette() const;
   Button* palette_button(PaletteSlot s) const { return palette()[index_of(s)]; }
   Button* palette_button(GateKind k) const { return palette_button(traits(k).palette_slot); }
   const QPixmap& placed_image(GateKind k) const;
@@ -259,5 +257,27 @@ class set final {
   std::optional<QString> current_file_;
   std::unique_ptr<RecoveryKeeper> recovery_;
 };
+
+// The palette's button fields in slot order (PaletteSlot): buta .. butf the gate kinds, butg the
+// line tool, buth the lamp. A slot without its field would be a null button found only at run
+// time, so the list is checked whole here.
+inline constexpr std::array<Button * set::*, kPaletteSlots> kPaletteFields = {
+    &set::buta, &set::butb, &set::butc, &set::butd, &set::bute, &set::butf, &set::butg, &set::buth};
+constexpr bool every_palette_slot_has_its_field() {
+  for (int i = 0; i < kPaletteSlots; ++i) {
+    if (kPaletteFields[i] == nullptr) return false;
+    for (int j = 0; j < i; ++j)
+      if (kPaletteFields[j] == kPaletteFields[i]) return false;
+  }
+  return true;
+}
+static_assert(every_palette_slot_has_its_field(),
+              "each palette slot has a button field of its own");
+
+inline std::array<Button*, kPaletteSlots> set::palette() const {
+  std::array<Button*, kPaletteSlots> p{};
+  for (int i = 0; i < kPaletteSlots; ++i) p[i] = this->*kPaletteFields[i];
+  return p;
+}
 
 }  // namespace lcs

@@ -176,8 +176,6 @@ bool set::run_startup() {
 }
 
 void set::create_palette() {
-  const std::array<Button**, kPaletteSlots> fields = {&buta, &butb, &butc, &butd,
-                                                      &bute, &butf, &butg, &buth};
   std::array<const QPixmap*, kPaletteSlots> images{};  // none for the lamp, which shows a glyph
   for (const GateTraits& t : kGateTraits)
     images[index_of(t.palette_slot)] = &palette_images[index_of(t.kind)];
@@ -201,7 +199,7 @@ void set::create_palette() {
       colours[i] = kHighlight;
       but(colours);
     });
-    *fields[i] = b;
+    this->*kPaletteFields[i] = b;
   }
 }
 

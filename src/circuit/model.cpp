@@ -14,6 +14,20 @@ constexpr std::array<GateList CircuitModel::*, kGateKinds> kLists = {
 constexpr std::array<int CircuitModel::*, kGateKinds> kCounters = {
     &CircuitModel::not1, &CircuitModel::or1,  &CircuitModel::nor1,
     &CircuitModel::xor1, &CircuitModel::and1, &CircuitModel::nand1};
+
+// Each kind has a list and a counter of its own: an entry left out would be null (std::array
+// fills what is not given), found only when the first gate of that kind is placed or read.
+template <class Field>
+constexpr bool each_kind_has_its_own(const std::array<Field, kGateKinds>& fields) {
+  for (int i = 0; i < kGateKinds; ++i) {
+    if (fields[i] == nullptr) return false;
+    for (int j = 0; j < i; ++j)
+      if (fields[j] == fields[i]) return false;
+  }
+  return true;
+}
+static_assert(each_kind_has_its_own(kLists), "every gate kind needs its record list in kLists");
+static_assert(each_kind_has_its_own(kCounters), "every gate kind needs its counter in kCounters");
 }  // namespace
 
 GateList& CircuitModel::gates(GateKind k) { return this->*kLists[index_of(k)]; }

@@ -9,6 +9,7 @@
 # A missing tool (Xvfb, xdotool or ImageMagick) is a failure: the test command installs them.
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+. "$(dirname "$0")/layout.sh"
 
 program=$(realpath "$1")
 data=$2
@@ -81,7 +82,7 @@ save_again() {
 saved() { grep -qE "$1" "$work/kept.txt" || fail "kept.txt has no row like $1: $(cat "$work/kept.txt")"; }
 
 click 180 12       # Create
-click 20 60        # the NOT gate in the palette
+click "$palette_x" "$palette_not"        # the NOT gate in the palette
 shot chosen
 # The first Ctrl+S asks as Save does, then shows the save dialog.
 key ctrl+s
@@ -98,7 +99,7 @@ click 398 298      # a NOT gate at (400, 300), placed with the tool still chosen
 save_again
 saved '^button[0-9]+,0,0,0,400,300$'
 
-click 20 390       # the line tool
+click "$palette_x" "$palette_line"       # the line tool
 click 198 298 3    # a right press: line 1 from the rail at height 300
 drag 150 298 298 298
 shot drawing

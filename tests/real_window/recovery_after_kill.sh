@@ -16,6 +16,7 @@
 # A missing tool (Xvfb, xdotool or ImageMagick) is a failure: the test command installs them.
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+. "$(dirname "$0")/layout.sh"
 
 program=$(realpath "$1")
 data=$2
@@ -111,9 +112,9 @@ act type --delay 20 "$work/circuit.txt"
 act key Return
 sleep 1
 click 180 12       # Create
-click 20 60        # the NOT gate in the palette
+click "$palette_x" "$palette_not"        # the NOT gate in the palette
 click 598 398      # a NOT gate at (600, 400)
-click 15 440       # the lamp in the palette
+click "$palette_x" "$palette_lamp"       # the lamp in the palette
 click 798 398      # a lamp at (800, 400)
 save_as before.txt
 shot before
@@ -143,9 +144,9 @@ p3=$pid
 sleep 1
 shown "$p3" "Restore work" && fail "a live program's file was offered"
 click 180 12
-click 20 60
+click "$palette_x" "$palette_not"
 click 798 498      # a NOT gate at (800, 500)
-click 15 440
+click "$palette_x" "$palette_lamp"
 click 998 498      # a lamp at (1000, 500)
 save_as third.txt
 kill_program "$p3"

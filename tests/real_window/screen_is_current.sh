@@ -11,6 +11,7 @@
 set -u
 here=$(dirname "$0")
 . "$here/../../scripts/lib/xvfb.sh"
+. "$here/layout.sh"
 
 program=$(realpath "$1")
 data=$2
@@ -85,10 +86,10 @@ expect_colour "left rail" 58 300 "#008000"
 # ---- Typical use.
 click 180 12
 current "Create"
-click 20 60
+click "$palette_x" "$palette_not"
 click 398 298
 current "a NOT gate placed at (400, 300)"
-click 20 390
+click "$palette_x" "$palette_line"
 current "the line tool"
 click 198 298 3
 current "a line started at the rail"
@@ -104,10 +105,10 @@ click 398 298
 current "the connection to the gate"
 expect_colour "the line, connected" 198 298 "#00bfff"
 expect_colour "the input rail beside the line" 98 250 "#aa0000"
-click 15 440
+click "$palette_x" "$palette_lamp"
 click 598 298
 current "a lamp placed at (600, 300)"
-click 20 390
+click "$palette_x" "$palette_line"
 click 398 298
 answer Return
 current "a line started at the gate's output"
@@ -177,7 +178,7 @@ echo "typical use: the window was current after every step"
 RANDOM=$seed
 pick() { echo $((RANDOM % $1)); }
 grid() { echo $((($(pick $((($2 - $1) / 10))) * 10) + $1)); }
-palette_y=(60 115 170 225 280 335 390 440)
+palette_y=("${palette_ys[@]}")
 for random_step in $(seq "$actions"); do
   what=""
   case $(pick 12) in
@@ -185,7 +186,7 @@ for random_step in $(seq "$actions"); do
     1) what="Erase"; click 250 12 ;;
     2) what="Arrow"; click 300 12 ;;
     3) what="Run"; click 335 12 ;;
-    4 | 5) y=${palette_y[$(pick 8)]}; what="palette at $y"; click 20 "$y" ;;
+    4 | 5) y=${palette_y[$(pick ${#palette_y[@]})]}; what="palette at $y"; click "$palette_x" "$y" ;;
     6 | 7) x=$(grid 120 700); y=$(grid 120 500); what="click at $x $y"; click "$x" "$y" ;;
     8) x=$(grid 110 500); y=$(grid 120 500); what="right click at $x $y"; click "$x" "$y" 3 ;;
     9)

@@ -9,6 +9,7 @@
 # A missing tool (Xvfb, xdotool or ImageMagick) is a failure: the test command installs them.
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
+. "$(dirname "$0")/layout.sh"
 
 program=$(realpath "$1")
 data=$2
@@ -87,15 +88,15 @@ keys() {
 shot start
 
 click 180 12       # Create
-click 20 60        # the NOT gate in the palette
+click "$palette_x" "$palette_not"        # the NOT gate in the palette
 click 398 298      # a NOT gate at (400, 300)
-click 20 390       # the line tool
+click "$palette_x" "$palette_line"       # the line tool
 click 198 298 3    # a right press: line 1 from the rail at height 300
 drag 150 298 298 298
 click 398 298      # into the gate
-click 15 440       # the lamp in the palette
+click "$palette_x" "$palette_lamp"       # the lamp in the palette
 click 598 298      # a lamp at (600, 300)
-click 20 390
+click "$palette_x" "$palette_line"
 click 398 298      # a line at the gate's output
 answer_yes Confirm
 drag 450 298 498 298

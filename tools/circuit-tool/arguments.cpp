@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 
 #include "text/text_file.h"
@@ -37,7 +38,7 @@ Shape shape_of(std::string_view synopsis) {
   for (std::string_view p : synopsis_parts(synopsis)) {
     if (p.front() == '[') {
       std::string_view inner = p.substr(1, p.size() - 2);
-      if (inner.rfind("-", 0) == 0) {
+      if (inner.front() == '-') {
         const size_t sp = inner.find(' ');
         if (sp == std::string_view::npos)
           sh.flags.emplace_back(inner);
@@ -119,6 +120,15 @@ bool order_option(std::string_view cmd, const Args& a, Order* order, std::ostrea
   err << "circuit-tool " << cmd << ": --order is number or position, not "
       << quote_for_message(it->second) << '\n';
   return false;
+}
+
+std::optional<double> parse_seconds(const std::string& s) {
+  if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789.") != std::string::npos ||
+      std::count(s.begin(), s.end(), '.') > 1 || s == ".")
+    return std::nullopt;
+  const double v = std::strtod(s.c_str(), nullptr);
+  if (!(v > 0) || v > 366.0 * 24 * 3600) return std::nullopt;
+  return v;
 }
 
 }  // namespace lcs::tool

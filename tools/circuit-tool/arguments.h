@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ bool parse_args(std::string_view cmd, std::string_view synopsis, const std::vect
 
 // The value of --order (number, the default, or position); false after printing why not.
 bool order_option(std::string_view cmd, const Args& a, Order* order, std::ostream& err);
+
+// A number of seconds greater than 0 (decimals allowed), at most a year: --timeout's value.
+std::optional<double> parse_seconds(const std::string& s);
 
 // The synopsis without its options: "FILE OUT.png" of "[--whole] FILE OUT.png".
 std::string positional_synopsis(std::string_view synopsis);

@@ -1,6 +1,7 @@
 #include "bench_import.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -10,6 +11,21 @@
 namespace lcs::tool {
 
 namespace {
+
+// What the importer builds every netlist gate from: an inverter and a two-input kind of each
+// operation (the inverting kinds are used where they exist).
+constexpr GateKind kInverter = *kind_computing(GateOp::First, true);
+static_assert(kind_computing(GateOp::Or, false) && kind_computing(GateOp::Xor, false) &&
+                  kind_computing(GateOp::And, false),
+              "the importer needs a kind of each two-input operation");
+
+// The operation and inversion of a (checked) netlist gate type: "NAND" is AND inverted.
+std::pair<GateOp, bool> netlist_gate_type(const std::string& type) {
+  for (int op = 0; op < 4; ++op)
+    for (int inv = 0; inv < 2; ++inv)
+      if (type == kGateNames[op][inv].upper) return {static_cast<GateOp>(op), inv == 1};
+  return {GateOp::First, false};  // the constants GND and VDD, which have no inputs
+}
 
 // Spacing. Every line owns one row, the height of its source (input line or gate output), from
 // its source to the last column it feeds: it runs there as one horizontal trunk, which no gate
@@ -136,27 +152,32 @@ class Builder {
     return make(k, left, right);
   }
 
-  // Builds the two-input gates of a netlist gate whose inputs are all built.
+  // Builds the two-input gates of a netlist gate whose inputs are all built: a balanced tree of
+  // the kind of its operation, with the inverting kind at the root, or an inverter after the tree
+  // when there is no such kind.
   void build_gate(const BenchGate& g) {
     std::vector<int> ins;
     for (const std::string& a : g.ins) ins.push_back(net_of_.at(a));
     const size_t m = ins.size();
+    const auto [op, inverted] = netlist_gate_type(g.type);
+    const std::optional<GateKind> exact = kind_computing(op, inverted);
     int net = -1;
-    const std::optional<GateKind> kind = kind_of_netlist_name(g.type);
-    if (g.type == "BUF") {
-      net = ins[0];
-    } else if (!kind) {  // XNOR: no kind of its own
-      net = make(GateKind::Not, tree(GateKind::Xor, ins, 0, m), -1);
-    } else if (!traits(*kind).tree) {  // a one-input kind
-      net = make(*kind, ins[0], -1);
-    } else if (*traits(*kind).tree == *kind) {
-      net = tree(*kind, ins, 0, m);
-    } else if (m == 1) {  // an inverted tree of one input is an inverter
-      net = make(GateKind::Not, ins[0], -1);
-    } else {
-      const GateKind inner = *traits(*kind).tree;
+    if (g.type == "GND" || g.type == "VDD") {
+      // A drawn line is 0 when an input line XORed with itself feeds it; the caller has seen to
+      // it that there is an input line.
+      const int input = net_of_.at(n_.inputs[0]);
+      net = make(*kind_computing(GateOp::Xor, false), input, input);
+      if (g.type == "VDD") net = make(kInverter, net, -1);
+    } else if (op == GateOp::First || m == 1) {  // the first input alone, or inverted
+      net = !inverted ? ins[0] : make(kInverter, ins[0], -1);
+    } else if (!inverted) {
+      net = tree(*kind_computing(op, false), ins, 0, m);
+    } else if (exact) {
+      const GateKind inner = *kind_computing(op, false);
       const size_t mid = m / 2;
-      net = make(*kind, tree(inner, ins, 0, mid), tree(inner, ins, mid, m));
+      net = make(*exact, tree(inner, ins, 0, mid), tree(inner, ins, mid, m));
+    } else {
+      net = make(kInverter, tree(*kind_computing(op, false), ins, 0, m), -1);
     }
     net_of_[g.out] = net;
   }
@@ -204,7 +225,7 @@ class Builder {
       return ending_net[row] == feeder;
     };
     auto place = [&](double key, int c, bool on_row_terminal, int feeder) {
-      const int k = std::max(0, static_cast<int>(key + 0.5));
+      const int k = std::max(0, static_cast<int>(std::lround(key)));
       for (int d = 0;; ++d) {
         if (k - d >= 0 && fits(k - d, c, on_row_terminal, feeder)) return k - d;
         if (fits(k + d, c, on_row_terminal, feeder)) return k + d;

@@ -10,7 +10,7 @@ namespace lcs::tool {
 
 // Builds the circuit of a checked netlist (parse_bench returned true). Input lines are lines
 // 1..inputs in INPUT order and lamps are numbered in OUTPUT order. Live buttons get the handles
-// 1, 2, 3 ...
+// 1, 2, 3 ... A constant (VDD, GND) is drawn from the first input line, which must exist.
 CircuitModel import_bench(const BenchNetlist& n);
 
 }  // namespace lcs::tool

@@ -33,8 +33,10 @@ CompiledCircuit compile(const CircuitModel& m, Order order) {
   std::vector<CompiledCircuit::Op> ops;
   for (GateKind k : kAllGateKinds)
     for (const GateRecord& g : m.gates(k)) {
-      if (g.out == 0 || g.in1 == 0 || (k != GateKind::Not && g.in2 == 0)) continue;
-      ops.push_back({k, g.in1 - 1, k == GateKind::Not ? g.in1 - 1 : g.in2 - 1, g.out - 1});
+      const bool two = has_second_input(k);
+      if (g.out == 0 || g.in1 == 0 || (two && g.in2 == 0)) continue;
+      // A one-input gate reads its first input twice: its operation ignores the second.
+      ops.push_back({k, g.in1 - 1, two ? g.in2 - 1 : g.in1 - 1, g.out - 1});
     }
   std::vector<int> driver(n, -1);
   for (size_t i = 0; i < ops.size(); ++i) driver[ops[i].out] = static_cast<int>(i);
@@ -44,7 +46,7 @@ CompiledCircuit compile(const CircuitModel& m, Order order) {
   std::vector<std::vector<int>> users(ops.size());
   for (size_t i = 0; i < ops.size(); ++i) {
     int ins[2] = {ops[i].in1, ops[i].in2};
-    for (int j = 0; j < (ops[i].kind == GateKind::Not ? 1 : 2); ++j) {
+    for (int j = 0; j < (has_second_input(ops[i].kind) ? 2 : 1); ++j) {
       if (j == 1 && ins[1] == ins[0]) break;
       int d = driver[ins[j]];
       if (d < 0) continue;
@@ -138,106 +140,40 @@ void VectorRun::lamp_values(std::string* out) const {
 
 namespace {
 
-// One sweep in dependency order over W words per line.
-template <size_t W>
-void sweep(const CompiledCircuit& c, std::uint64_t* z) {
+// The eight words of a batch's line as one value: a vector of the compiler's, which it maps onto
+// the widest registers of the function it is compiled in (two AVX2 registers, one AVX-512).
+typedef std::uint64_t EightWords __attribute__((vector_size(8 * sizeof(std::uint64_t))));
+static_assert(sizeof(EightWords) == VectorBatch::kWords * sizeof(std::uint64_t));
+
+// One sweep in dependency order, a line's words as one Word. Each gate's inputs are loaded before
+// its output is stored, which a loop over the words could not do (to the compiler an output
+// might be one of its own inputs).
+template <class Word, size_t kWordsPerLine>
+[[gnu::always_inline]] inline void sweep(const CompiledCircuit& c, std::uint64_t* z) {
+  static_assert(sizeof(Word) == kWordsPerLine * sizeof(std::uint64_t));
+  Word ones;
+  std::memset(&ones, 0xff, sizeof ones);
   for (const CompiledCircuit::Op& op : c.order) {
-    const std::uint64_t* p = z + static_cast<size_t>(op.in1) * W;
-    const std::uint64_t* q = z + static_cast<size_t>(op.in2) * W;
-    std::uint64_t* v = z + static_cast<size_t>(op.out) * W;
-    switch (op.kind) {
-      case GateKind::Not:
-        for (size_t w = 0; w < W; ++w) v[w] = ~p[w];
-        break;
-      case GateKind::Or:
-        for (size_t w = 0; w < W; ++w) v[w] = p[w] | q[w];
-        break;
-      case GateKind::Nor:
-        for (size_t w = 0; w < W; ++w) v[w] = ~(p[w] | q[w]);
-        break;
-      case GateKind::Xor:
-        for (size_t w = 0; w < W; ++w) v[w] = p[w] ^ q[w];
-        break;
-      case GateKind::And:
-        for (size_t w = 0; w < W; ++w) v[w] = p[w] & q[w];
-        break;
-      case GateKind::Nand:
-        for (size_t w = 0; w < W; ++w) v[w] = ~(p[w] & q[w]);
-        break;
-    }
+    Word p, q, r;
+    std::memcpy(&p, z + static_cast<size_t>(op.in1) * kWordsPerLine, sizeof p);
+    std::memcpy(&q, z + static_cast<size_t>(op.in2) * kWordsPerLine, sizeof q);
+    const GateTraits& t = traits(op.kind);
+    apply_gate(t.op, t.inverted, p, q, ones, r);
+    std::memcpy(z + static_cast<size_t>(op.out) * kWordsPerLine, &r, sizeof r);
   }
+}
+
+void sweep_plain(const CompiledCircuit& c, std::uint64_t* z) {
+  sweep<EightWords, VectorBatch::kWords>(c, z);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The batch's sweep with the eight words of a line as two AVX2 registers: both loaded before the
-// result is stored, which the plain loops cannot do (to the compiler an output might be one of
-// its own inputs) and so work a word at a time.
+// The same sweep in AVX2 and in AVX-512 registers.
 __attribute__((target("avx2"))) void sweep_avx2(const CompiledCircuit& c, std::uint64_t* z) {
-  static_assert(VectorBatch::kWords == 8);
-  const __m256i ones = _mm256_set1_epi64x(-1);
-  for (const CompiledCircuit::Op& op : c.order) {
-    const auto* p = reinterpret_cast<const __m256i*>(z + static_cast<size_t>(op.in1) * 8);
-    const auto* q = reinterpret_cast<const __m256i*>(z + static_cast<size_t>(op.in2) * 8);
-    auto* v = reinterpret_cast<__m256i*>(z + static_cast<size_t>(op.out) * 8);
-    const __m256i p0 = _mm256_loadu_si256(p), p1 = _mm256_loadu_si256(p + 1);
-    const __m256i q0 = _mm256_loadu_si256(q), q1 = _mm256_loadu_si256(q + 1);
-    __m256i r0, r1;
-    switch (op.kind) {
-      case GateKind::Not:
-        r0 = _mm256_xor_si256(p0, ones), r1 = _mm256_xor_si256(p1, ones);
-        break;
-      case GateKind::Or:
-        r0 = _mm256_or_si256(p0, q0), r1 = _mm256_or_si256(p1, q1);
-        break;
-      case GateKind::Nor:
-        r0 = _mm256_xor_si256(_mm256_or_si256(p0, q0), ones);
-        r1 = _mm256_xor_si256(_mm256_or_si256(p1, q1), ones);
-        break;
-      case GateKind::Xor:
-        r0 = _mm256_xor_si256(p0, q0), r1 = _mm256_xor_si256(p1, q1);
-        break;
-      case GateKind::And:
-        r0 = _mm256_and_si256(p0, q0), r1 = _mm256_and_si256(p1, q1);
-        break;
-      default:  // NAND
-        r0 = _mm256_xor_si256(_mm256_and_si256(p0, q0), ones);
-        r1 = _mm256_xor_si256(_mm256_and_si256(p1, q1), ones);
-        break;
-    }
-    _mm256_storeu_si256(v, r0);
-    _mm256_storeu_si256(v + 1, r1);
-  }
+  sweep<EightWords, VectorBatch::kWords>(c, z);
 }
-
-// The same with the eight words as one AVX-512 register.
 __attribute__((target("avx512f"))) void sweep_avx512(const CompiledCircuit& c, std::uint64_t* z) {
-  const __m512i ones = _mm512_set1_epi64(-1);
-  for (const CompiledCircuit::Op& op : c.order) {
-    const __m512i p = _mm512_loadu_si512(z + static_cast<size_t>(op.in1) * 8);
-    const __m512i q = _mm512_loadu_si512(z + static_cast<size_t>(op.in2) * 8);
-    __m512i r;
-    switch (op.kind) {
-      case GateKind::Not:
-        r = _mm512_xor_si512(p, ones);
-        break;
-      case GateKind::Or:
-        r = _mm512_or_si512(p, q);
-        break;
-      case GateKind::Nor:
-        r = _mm512_xor_si512(_mm512_or_si512(p, q), ones);
-        break;
-      case GateKind::Xor:
-        r = _mm512_xor_si512(p, q);
-        break;
-      case GateKind::And:
-        r = _mm512_and_si512(p, q);
-        break;
-      default:
-        r = _mm512_xor_si512(_mm512_and_si512(p, q), ones);
-        break;  // NAND
-    }
-    _mm512_storeu_si512(z + static_cast<size_t>(op.out) * 8, r);
-  }
+  sweep<EightWords, VectorBatch::kWords>(c, z);
 }
 #endif
 
@@ -260,7 +196,7 @@ void sweep_batch(const CompiledCircuit& c, std::uint64_t* z) {
   if (widest == 2) return sweep_avx512(c, z);
   if (widest == 1) return sweep_avx2(c, z);
 #endif
-  sweep<VectorBatch::kWords>(c, z);
+  sweep_plain(c, z);
 }
 
 }  // namespace
@@ -273,7 +209,7 @@ void evaluate_words(const CompiledCircuit& c, size_t lines,
   std::vector<std::uint64_t>& z = *scratch;
   z.assign(lines, 0);
   for (size_t i = 0; i < c.input_lines.size(); ++i) z[c.input_lines[i] - 1] = inputs[i];
-  sweep<1>(c, z.data());
+  sweep<std::uint64_t, 1>(c, z.data());
   lamps->resize(c.lamp_lines.size());
   for (size_t i = 0; i < c.lamp_lines.size(); ++i)
     (*lamps)[i] = c.lamp_lines[i] ? z[c.lamp_lines[i] - 1] : 0;

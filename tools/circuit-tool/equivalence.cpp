@@ -4,9 +4,36 @@
 #include <array>
 #include <cadical.hpp>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 
 namespace lcs::tool {
+
+namespace {
+
+// A gate of kind k as a gate of the function, without its inputs: the operation and inversion of
+// its row in the kinds' table.
+LogicFunction::Gate gate_of_kind(GateKind k) {
+  LogicFunction::Gate g;
+  switch (traits(k).op) {
+    case GateOp::First:
+      g.op = LogicFunction::Op::Buf;
+      break;
+    case GateOp::Or:
+      g.op = LogicFunction::Op::Or;
+      break;
+    case GateOp::Xor:
+      g.op = LogicFunction::Op::Xor;
+      break;
+    case GateOp::And:
+      g.op = LogicFunction::Op::And;
+      break;
+  }
+  g.negate = traits(k).inverted;
+  return g;
+}
+
+}  // namespace
 
 LogicFunction function_of(const CompiledCircuit& c) {
   LogicFunction f;
@@ -16,34 +43,13 @@ LogicFunction function_of(const CompiledCircuit& c) {
   for (const CompiledCircuit::Op& op : c.order)
     lines = std::max({lines, op.in1 + 1, op.in2 + 1, op.out + 1});
   for (int k : c.lamp_lines) lines = std::max(lines, k);
+  for (int k : c.input_lines) f.input_names.push_back(std::to_string(k));
   // A line that no computing gate drives and no button sets keeps the 0 it was opened with.
   std::vector<int> signal(static_cast<size_t>(lines), 0);
   for (size_t i = 0; i < c.input_lines.size(); ++i)
     signal[c.input_lines[i] - 1] = static_cast<int>(i) + 1;
   for (const CompiledCircuit::Op& op : c.order) {
-    LogicFunction::Gate g;
-    switch (op.kind) {
-      case GateKind::Not:
-        g.op = LogicFunction::Op::Not;
-        break;
-      case GateKind::Or:
-        g.op = LogicFunction::Op::Or;
-        break;
-      case GateKind::Nor:
-        g.op = LogicFunction::Op::Or;
-        g.negate = true;
-        break;
-      case GateKind::Xor:
-        g.op = LogicFunction::Op::Xor;
-        break;
-      case GateKind::And:
-        g.op = LogicFunction::Op::And;
-        break;
-      case GateKind::Nand:
-        g.op = LogicFunction::Op::And;
-        g.negate = true;
-        break;
-    }
+    LogicFunction::Gate g = gate_of_kind(op.kind);
     g.ins.push_back(signal[op.in1]);
     if (has_second_input(op.kind)) g.ins.push_back(signal[op.in2]);
     f.gates.push_back(std::move(g));
@@ -59,10 +65,16 @@ LogicFunction function_of(const CompiledCircuit& c) {
 LogicFunction function_of(const BenchNetlist& n) {
   LogicFunction f;
   f.inputs = static_cast<int>(n.inputs.size());
-  std::unordered_map<std::string, int> signal;
-  for (size_t i = 0; i < n.inputs.size(); ++i) signal[n.inputs[i]] = static_cast<int>(i) + 1;
-  std::unordered_map<std::string, size_t> gate_of;
+  std::unordered_map<std::string_view, int> signal;
+  signal.reserve(n.inputs.size() + n.gates.size());
+  for (size_t i = 0; i < n.inputs.size(); ++i) {
+    signal[n.inputs[i]] = static_cast<int>(i) + 1;
+    f.input_names.push_back(n.input_name(i));
+  }
+  std::unordered_map<std::string_view, size_t> gate_of;
+  gate_of.reserve(n.gates.size());
   for (size_t i = 0; i < n.gates.size(); ++i) gate_of[n.gates[i].out] = i;
+  f.gates.reserve(n.gates.size());
 
   // Gates after their drivers: a depth-first walk (the netlist is checked to have no loop).
   std::vector<char> done(n.gates.size(), 0);
@@ -91,18 +103,19 @@ LogicFunction function_of(const BenchNetlist& n) {
       else if (t == "NOT")
         lg.op = LogicFunction::Op::Not;
       else
-        lg.op = LogicFunction::Op::Buf;
-      lg.negate = t == "NAND" || t == "NOR" || t == "XNOR";
+        lg.op = LogicFunction::Op::Buf;  // BUF, and the constants: signal 0 or its negation
+      lg.negate = t == "NAND" || t == "NOR" || t == "XNOR" || t == "VDD";
       for (const std::string& in : bg.ins) lg.ins.push_back(signal.at(in));
+      if (bg.ins.empty()) lg.ins.push_back(0);
       f.gates.push_back(std::move(lg));
       signal[bg.out] = f.inputs + static_cast<int>(f.gates.size());
       done[g] = 1;
       stack.pop_back();
     }
   }
-  for (const std::string& o : n.outputs) {
-    f.outputs.push_back(signal.at(o));
-    f.output_names.push_back(o);
+  for (size_t o = 0; o < n.outputs.size(); ++o) {
+    f.outputs.push_back(signal.at(n.outputs[o]));
+    f.output_names.push_back(n.output_name(o));
   }
   return f;
 }
@@ -272,9 +285,26 @@ class Encoded {
 
 }  // namespace
 
-EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction& b) {
+// Stops the solver at the deadline.
+class DeadlineTerminator : public CaDiCaL::Terminator {
+ public:
+  explicit DeadlineTerminator(std::optional<std::chrono::steady_clock::time_point> deadline)
+      : deadline_(deadline) {}
+  bool terminate() override { return passed(); }
+  bool passed() const { return deadline_ && std::chrono::steady_clock::now() >= *deadline_; }
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+};
+
+EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction& b,
+                                    const EquivalenceOptions& options) {
   EquivalenceResult result;
   const int inputs = a.inputs;
+  DeadlineTerminator time_up(options.deadline);
+  auto progress = [&](const char* phase, size_t done, size_t total) {
+    if (options.progress) options.progress({phase, done, total});
+  };
 
   // Both functions over shared inputs, structurally hashed together.
   Aig g;
@@ -297,6 +327,7 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
     return result;
   }
 
+  progress("simulating", 0, 1);
   // Random simulation, with a fixed seed so that answers repeat. Few inputs are enumerated whole.
   std::vector<std::uint64_t> words(static_cast<size_t>(inputs) * kWords);
   std::mt19937_64 rng(0x5eed);
@@ -325,7 +356,20 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
   // node's (or its complement, or a constant) is proved equal to it and merged.
   Aig h;
   Encoded enc(h);
+  enc.solver().connect_terminator(&time_up);
   std::vector<std::uint32_t> map(g.size(), 0);
+  // Output pairs proved equal so far: those whose nodes, both rebuilt, became one.
+  auto undecided = [&](size_t rebuilt) {
+    result.undecided = true;
+    result.output_proved.assign(oa.size(), 0);
+    for (size_t o = 0; o < oa.size(); ++o) {
+      const size_t x = oa[o] >> 1, y = ob[o] >> 1;
+      result.output_proved[o] =
+          oa[o] == ob[o] ||
+          (x < rebuilt && y < rebuilt && (map[x] ^ (oa[o] & 1)) == (map[y] ^ (ob[o] & 1)));
+    }
+    return result;
+  };
   // Members of a class: the normalised literal in the new graph, the old node, its flip.
   struct Member {
     std::uint32_t lit;
@@ -348,9 +392,49 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
         return false;
     return true;
   };
+  // Counterexample-guided refinement: every input vector on which the solver finds two candidates
+  // different is simulated on the whole graph, 64 to a word, and candidates whose values on these
+  // vectors differ are never asked about. Word b of node m is refine[b * g.size() + m]; the last
+  // word fills as vectors come (its unused bits are the vector of zeros, on which normalised
+  // signatures agree anyway).
+  const size_t nodes = g.size();
+  std::vector<std::uint64_t> refine(nodes, 0), refine_inputs(static_cast<size_t>(inputs), 0);
+  size_t refine_bits = 0;
+  auto same_refined = [&](size_t n, bool fn, size_t m, bool fm) {
+    const std::uint64_t x = (fn != fm) ? ~std::uint64_t{0} : 0;
+    for (size_t at = 0; at < refine.size(); at += nodes)
+      if ((refine[at + n] ^ refine[at + m]) != x) return false;
+    return true;
+  };
+  auto add_counterexample = [&] {
+    const std::uint64_t bit = std::uint64_t{1} << refine_bits;
+    for (int i = 0; i < inputs; ++i)
+      if (enc.solver().val(enc.lit(Aig::lit(static_cast<std::uint32_t>(i) + 1))) > 0)
+        refine_inputs[i] |= bit;
+    std::uint64_t* v = &refine[refine.size() - nodes];
+    size_t next_input = 0;
+    for (size_t m = 1; m < nodes; ++m) {
+      if (g.is_input(m)) {
+        v[m] = refine_inputs[next_input++];
+        continue;
+      }
+      const auto& f = g.fanin(m);
+      v[m] = (v[f[0] >> 1] ^ ((f[0] & 1) ? ~std::uint64_t{0} : 0)) &
+             (v[f[1] >> 1] ^ ((f[1] & 1) ? ~std::uint64_t{0} : 0));
+    }
+    if (++refine_bits == 64) {
+      refine_bits = 0;
+      std::fill(refine_inputs.begin(), refine_inputs.end(), 0);
+      refine.resize(refine.size() + nodes, 0);
+    }
+  };
   // Constant 0 is the first member of its class.
   classes[signature_hash(0, false)].push_back({0, 0, false});
   for (size_t n = 1; n < g.size(); ++n) {
+    if ((n & 1023) == 0) {
+      if (time_up.passed()) return undecided(n);
+      progress("sweeping", n, g.size());
+    }
     if (g.is_input(n)) {
       map[n] = h.input();
       continue;
@@ -366,7 +450,9 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
     bool merged = false;
     int tries = 0;
     for (const Member& rep : members) {
-      if (!same_signature(n, flip, rep.node, rep.flip)) continue;
+      if (!same_signature(n, flip, rep.node, rep.flip) ||
+          !same_refined(n, flip, rep.node, rep.flip))
+        continue;
       if (++tries > 3) break;
       // Is l ever different from rep_lit adjusted to l's phase?
       const std::uint32_t target = rep.lit ^ (flip ? 1u : 0u);
@@ -376,6 +462,7 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
       enc.solver().assume(d);
       enc.solver().limit("conflicts", 2000);
       const int r = enc.solver().solve();
+      if (r == 10) add_counterexample();
       enc.clause({-d});
       if (r == 20) {
         map[n] = target;
@@ -388,26 +475,42 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
     if (!merged) members.push_back({l ^ (flip ? 1u : 0u), n, flip});
   }
 
-  // What is left: one miter over the output pairs that are still different nodes.
+  if (time_up.passed()) return undecided(g.size());
+
+  // What is left: the output pairs that are still different nodes, one query each on the same
+  // solver (what it learns about one serves the next), each proved pair then kept as a fact.
   enc.catch_up();
-  std::vector<int> diffs;
+  std::vector<std::pair<size_t, int>> diffs;  // output, and the literal "the pair differs"
   for (size_t o = 0; o < oa.size(); ++o) {
     const std::uint32_t x = map[oa[o] >> 1] ^ (oa[o] & 1), y = map[ob[o] >> 1] ^ (ob[o] & 1);
     if (x == y) continue;
     const int d = enc.fresh();
     enc.clause({-d, enc.lit(x), enc.lit(y)});
     enc.clause({-d, -enc.lit(x), -enc.lit(y)});
-    diffs.push_back(d);
+    diffs.emplace_back(o, d);
   }
   result.proved_by_sat = true;
-  if (diffs.empty()) {
-    result.equivalent = true;
-    return result;
-  }
-  for (int d : diffs) enc.solver().add(d);
-  enc.solver().add(0);
   enc.solver().reserve(enc.vars());
-  if (enc.solver().solve() == 20) {
+  std::vector<std::uint8_t> proved(oa.size(), 1);
+  for (const auto& [o, d] : diffs) proved[o] = 0;
+  bool found = false;
+  for (size_t k = 0; k < diffs.size(); ++k) {
+    progress("proving outputs", k, diffs.size());
+    enc.solver().assume(diffs[k].second);
+    const int r = enc.solver().solve();
+    if (r == 10) {
+      found = true;
+      break;
+    }
+    if (r != 20) {  // stopped at the deadline
+      result.undecided = true;
+      result.output_proved = std::move(proved);
+      return result;
+    }
+    proved[diffs[k].first] = 1;
+    enc.clause({-diffs[k].second});
+  }
+  if (!found) {
     result.equivalent = true;
     return result;
   }

@@ -9,7 +9,10 @@
 // merged, which keeps every query local; what remains of the output pairs is decided by one SAT
 // call on their miter.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +25,14 @@ namespace lcs::tool {
 struct LogicFunction {
   enum class Op : std::uint8_t { And, Or, Xor, Not, Buf };
   struct Gate {
-    Op op;
+    Op op = Op::Buf;
     bool negate = false;   // NAND, NOR, XNOR
     std::vector<int> ins;  // signal indices: 0 the constant 0, 1..inputs the inputs, then gates
   };
   int inputs = 0;
-  std::vector<Gate> gates;   // gate g drives signal 1 + inputs + g
-  std::vector<int> outputs;  // signal of each output, in output order
+  std::vector<Gate> gates;               // gate g drives signal 1 + inputs + g
+  std::vector<int> outputs;              // signal of each output, in output order
+  std::vector<std::string> input_names;  // a circuit's input line numbers, a netlist's names
   std::vector<std::string> output_names;
 };
 
@@ -40,13 +44,30 @@ LogicFunction function_of(const BenchNetlist& n);
 
 struct EquivalenceResult {
   bool equivalent = false;
+  // No answer before the deadline: neither equivalent nor shown different. output_proved then
+  // says, per output pair, whether it was proved equal so far.
+  bool undecided = false;
+  std::vector<std::uint8_t> output_proved;
   std::vector<std::uint8_t> vector;        // when different: one input vector that shows it
   std::vector<std::uint8_t> a_out, b_out;  // the outputs of both on it
   bool proved_by_sat = false;              // false: settled by hashing or simulation alone
 };
 
+struct EquivalenceProgress {
+  const char* phase;  // "simulating", "sweeping", "proving outputs"
+  size_t done, total;
+};
+
+struct EquivalenceOptions {
+  // When to stop with an undecided answer; none: work until the answer.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  // Told now and then what is being done, for a progress display; may be empty.
+  std::function<void(const EquivalenceProgress&)> progress;
+};
+
 // Both functions must have the same numbers of inputs and outputs.
-EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction& b);
+EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction& b,
+                                    const EquivalenceOptions& options = {});
 
 // Evaluates a function on one vector (for reporting, and as the reference of the tests).
 std::vector<std::uint8_t> evaluate_function(const LogicFunction& f,

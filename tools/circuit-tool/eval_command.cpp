@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -32,6 +33,9 @@ previous one presses nothing. For a circuit without feedback this gives the same
 evaluation of the vector; with feedback the answer can depend on the earlier vectors and on the
 order of the presses, as in the program.
 
+FILE may be a netlist (see circuit-tool --help): one character per input in the netlist's
+order, one per output; --lines is for circuit files only.
+
 Example (c17 imported; inputs are lines 1 to 5):
   $ printf '00000\n10101\n' | circuit-tool eval c17.txt
   00
@@ -40,16 +44,23 @@ Example (c17 imported; inputs are lines 1 to 5):
 
 int eval_command(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
   const std::string& file = a.positional[0];
-  CircuitModel m;
-  if (!load_circuit(file, &m, err)) return kProblem;
-  const bool lines = a.options.count("--lines") > 0;
+  if (!netlist_format_ok(a, "eval", err)) return kUsage;
   Order order = Order::Number;
   if (!order_option("eval", a, &order, err)) return kUsage;
-  VectorRun run(m, order);
-  const CompiledCircuit& c = run.circuit();
+  Subject s;
+  if (!load_subject(a, file, order, &s, err)) return kProblem;
+  const bool lines = a.options.count("--lines") > 0;
+  if (lines && s.netlist) {
+    err << "circuit-tool eval: --lines shows the lines of a circuit file; a netlist has none\n";
+    return kUsage;
+  }
+  const CompiledCircuit& c = s.circuit;
+  // With feedback the vectors are pressed in, one after another, as run mode does.
+  std::optional<VectorRun> run;
+  if (c.feedback) run.emplace(s.model, order);
   const size_t n = c.input_lines.size();
   // Without feedback every vector's values are its own, whatever came before: 64 at a time.
-  VectorBatch batch(c, m.line.size());
+  VectorBatch batch(c, s.lines);
   std::string result;
   std::string_view row;
   // No vector is longer than its characters and a CR: of longer lines (comments, or wrong) the
@@ -86,16 +97,18 @@ int eval_command(const Args& a, std::istream& in, std::ostream& out, std::ostrea
     if (!parse_bits(row, n, &bits)) {
       flush_batch();
       out.flush();
-      err << "<stdin>:" << rowno << ": expected " << count(n, "character")
-          << " 0 or 1 (input lines " << line_list(c.input_lines) << ")\n";
+      err << "<stdin>:" << rowno << ": expected " << count(n, "character") << " 0 or 1 ("
+          << (s.netlist ? "inputs " + name_list(s.input_names)
+                        : "input lines " + line_list(c.input_lines))
+          << ")\n";
       return kProblem;
     }
-    run.apply(bits);
+    run->apply(bits);
     if (lines) {
       result.clear();
-      for (int v : run.values()) result.push_back(v ? '1' : '0');
+      for (int v : run->values()) result.push_back(v ? '1' : '0');
     } else {
-      run.lamp_values(&result);
+      run->lamp_values(&result);
     }
     result.push_back('\n');
     out.write(result.data(), static_cast<std::streamsize>(result.size()));

@@ -106,6 +106,7 @@ struct Outcome {
   std::vector<FailingRow> failing;
   std::uint64_t more_failing = 0;
   std::string reason;
+  bool undecided = false;
 };
 
 void add_failing(Outcome* o, FailingRow row) {
@@ -142,7 +143,8 @@ Outcome against_table(const CircuitModel& m, const CompiledCircuit& c, const Gra
   return o;
 }
 
-Outcome against_reference(const CompiledCircuit& c, const GradeKey& key, Order order) {
+Outcome against_reference(const CompiledCircuit& c, const GradeKey& key, Order order,
+                          double timeout) {
   Outcome o;
   if (c.feedback) {
     o.reason = feedback_reason(c);
@@ -150,7 +152,21 @@ Outcome against_reference(const CompiledCircuit& c, const GradeKey& key, Order o
   }
   const LogicFunction f = function_of(c);
   const LogicFunction& ref = order == Order::Position ? key.by_position : key.by_number;
-  const EquivalenceResult r = check_equivalence(f, ref);
+  EquivalenceOptions eo;
+  if (timeout > 0)
+    eo.deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(timeout));
+  const EquivalenceResult r = check_equivalence(f, ref, eo);
+  if (r.undecided) {
+    o.undecided = true;
+    const size_t proved = std::count(r.output_proved.begin(), r.output_proved.end(), 1);
+    std::ostringstream t;
+    t << "undecided: no answer within " << timeout << " seconds (" << proved << " of "
+      << r.output_proved.size() << " outputs proved equal)";
+    o.reason = t.str();
+    return o;
+  }
   const int n = f.inputs;
   if (n > kMaxCountedInputs) {
     o.verdict = r.equivalent ? Verdict::Passed : Verdict::Failed;
@@ -203,14 +219,14 @@ Outcome against_reference(const CompiledCircuit& c, const GradeKey& key, Order o
   return o;
 }
 
-Outcome match(const CircuitModel& m, const GradeKey& key, Order order) {
+Outcome match(const CircuitModel& m, const GradeKey& key, Order order, double timeout) {
   const CompiledCircuit c = compile(m, order);
   if (c.input_lines.size() != key.inputs() || c.lamps.size() != key.outputs()) {
     Outcome o;
     o.reason = counts_differ(c, key);
     return o;
   }
-  return key.is_table ? against_table(m, c, key, order) : against_reference(c, key, order);
+  return key.is_table ? against_table(m, c, key, order) : against_reference(c, key, order, timeout);
 }
 
 }  // namespace
@@ -317,7 +333,8 @@ Grade grade_submission(const Submission& s, const GradeKey& key, const GradeOpti
     return g;
   }
   g.warnings = circuit_warnings(*m);
-  Outcome o = match(*m, key, opt.order);
+  Outcome o = match(*m, key, opt.order, opt.timeout);
+  g.undecided = o.undecided;
   g.verdict = o.verdict;
   g.counted = o.counted;
   g.rows_right = o.rows_right;
@@ -338,7 +355,7 @@ Grade grade_submission(const Submission& s, const GradeKey& key, const GradeOpti
     return g;
   }
   if (g.verdict == Verdict::Failed && opt.order == Order::Number)
-    g.passes_by_position = match(*m, key, Order::Position).verdict == Verdict::Passed;
+    g.passes_by_position = match(*m, key, Order::Position, opt.timeout).verdict == Verdict::Passed;
   return g;
 }
 
@@ -384,11 +401,13 @@ std::vector<Grade> grade_all(const std::vector<Submission>& subs, const GradeKey
 
 int grade_exit_status(const std::vector<Grade>& grades) {
   int status = 0;
+  bool undecided = false;
   for (const Grade& g : grades) {
-    if (g.verdict == Verdict::NotGraded) return 2;
+    if (g.verdict == Verdict::NotGraded && !g.undecided) return 2;
+    undecided |= g.undecided;
     if (g.verdict == Verdict::Failed) status = 1;
   }
-  return status;
+  return undecided ? 3 : status;
 }
 
 }  // namespace lcs::tool

@@ -60,12 +60,14 @@ struct Grade {
   std::string reason;  // why not graded, or why failed when not by its rows (--strict); escaped
   std::vector<std::string> warnings;  // what check warns of (circuit_warnings)
   bool passes_by_position = false;    // failed by number, but would pass by position
+  bool undecided = false;             // not graded: the reference was not decided within --timeout
 };
 
 struct GradeOptions {
   Order order = Order::Number;
   bool strict = false;   // a submission with a warning fails, with score 0
   unsigned threads = 0;  // 0: one per core
+  double timeout = 0;    // seconds one submission may take against a reference; 0: no limit
 };
 
 // A submission as the command line gives it: a file, or a folder's *.txt files sorted by name.
@@ -85,7 +87,8 @@ std::vector<Grade> grade_all(const std::vector<Submission>& subs, const GradeKey
                              const GradeOptions& o,
                              const std::function<void(size_t, size_t)>& progress);
 
-// 0 all passed, 1 any failed (and every one was graded), 2 any not graded.
+// 0 all passed, 1 any failed (and every one was graded), 2 any not graded, 3 none left ungraded
+// but those undecided within --timeout.
 int grade_exit_status(const std::vector<Grade>& grades);
 
 }  // namespace lcs::tool

@@ -39,12 +39,14 @@ check prints them) are reported with each circuit.
                     submission with max_score 1, and the total score)
   --output FILE     write the report to FILE (replaced only once it is written whole)
   --strict          a circuit with a warning fails, with score 0
+  --timeout SECONDS against a reference, stop proving one submission after SECONDS: it is then
+                    not graded, "undecided", with how many outputs were proved equal
 
 All submissions are graded at once across the processor's cores; the report keeps the order of the
 command line. On a terminal a progress line on standard error shows how many are done.
 
 Exit status: 0 every submission passed, 1 any failed, 2 any could not be graded or the key cannot
-be used (then nothing is graded).
+be used (then nothing is graded), 3 every submission graded but some undecided within --timeout.
 
 Example:
   $ circuit-tool grade --table half-adder.table class/
@@ -112,6 +114,15 @@ int grade_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::o
   }
   if (auto it = a.options.find("--output"); it != a.options.end()) c.output = it->second;
   c.options.strict = a.options.count("--strict") > 0;
+  if (auto it = a.options.find("--timeout"); it != a.options.end()) {
+    const std::optional<double> seconds = parse_seconds(it->second);
+    if (!seconds) {
+      err << "circuit-tool grade: --timeout needs a number of seconds greater than 0, got '"
+          << escape_for_terminal(it->second) << "'\n";
+      return kUsage;
+    }
+    c.options.timeout = *seconds;
+  }
   c.submissions = a.positional;
   // Progress is for a person watching: only on the process's own standard error, a terminal.
   c.progress = &err == &std::cerr && ::isatty(STDERR_FILENO);

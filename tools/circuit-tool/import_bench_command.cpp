@@ -1,4 +1,4 @@
-// import-bench: an ISCAS .bench netlist turned into a drawn circuit file.
+// import-bench: a netlist turned into a drawn circuit file.
 
 #include <algorithm>
 #include <ostream>
@@ -15,13 +15,15 @@ namespace lcs::tool {
 
 extern const char kImportBenchHelp[] =
     R"(Reads a netlist in the ISCAS .bench form (INPUT(x), OUTPUT(x), x = GATE(a, b, ...) with AND,
-NAND, OR, NOR, XOR, XNOR, NOT, BUF or BUFF in any letter case; # starts a comment) and writes a
+NAND, OR, NOR, XOR, XNOR, NOT, BUF or BUFF in any letter case, x = vdd and x = gnd for the
+constants; # starts a comment), or in AIGER or BLIF (see circuit-tool --help), and writes a
 circuit file that the program opens as a drawn circuit you can go on editing:
   - each INPUT is an input line from the input rail with its line button; input lines are lines
     1, 2, ... in the order of the INPUT rows, so eval vectors line up with the netlist;
   - each OUTPUT ends on a lamp of its own; lamps are numbered in the order of the OUTPUT rows;
   - gates with more than two inputs become balanced trees of two-input gates (NAND and NOR: an
-    AND or OR tree and a final NAND or NOR), XNOR becomes XOR and NOT, BUF is the same line;
+    AND or OR tree and a final NAND or NOR), XNOR becomes XOR and NOT, BUF is the same line,
+    a constant is the first input line XORed with itself (and inverted for 1);
   - gates stand in columns by depth; every line runs as one horizontal trunk on a row of its own
     at the height of its source, with a vertical channel of its own in each column gap where it
     has terminals, and ends on each terminal as connecting by hand does (vertical to the terminal
@@ -31,7 +33,10 @@ Prints what the circuit holds and the size of the drawing, and says plainly when
 larger than the 1298 x 658 pixels of canvas that the program's window shows (the canvas does not
 scroll, so only its top left part can be seen there; render --whole draws it whole).
 Problems are reported as NETLIST:ROW: what is wrong, at most 100 of them. Rows may end in LF,
-CR LF or CR. The netlist must be a regular file of at most 16 MiB with at most 50,000 gates.
+CR LF or CR. The netlist must be a regular file of at most 256 MiB with at most 2,000,000 gates,
+and its drawing must keep to the limits of circuit files (50,000 gates and lamps, 100,000 lines,
+1,000,000 segments); a larger netlist is refused with the limit that its drawing would pass (the
+other commands read it without drawing it).
 
 Example:
   $ circuit-tool import-bench c17.bench c17.txt
@@ -67,10 +72,38 @@ int import_bench_command(const Args& a, std::istream& /*in*/, std::ostream& out,
                          std::ostream& err) {
   const std::string& netlist = a.positional[0];
   const std::string& target = a.positional[1];
+  if (!netlist_format_ok(a, "import-bench", err)) return kUsage;
   BenchNetlist n;
-  if (!load_netlist(netlist, &n, err)) return kProblem;
+  if (!load_netlist(a, netlist, format_of(a, netlist).value_or(NetlistFormat::Bench), &n, err))
+    return kProblem;
+  // A drawing is a circuit file, held to the program's limits; the netlist itself is not.
+  auto beyond_drawing = [&](size_t have, const char* what, size_t limit) {
+    err << netlist << ": the drawing would have " << have << ' ' << what << ", more than the "
+        << limit << " a circuit file may hold; equiv, eval, table and test read the netlist "
+        << "itself, without drawing it\n";
+    return kProblem;
+  };
+  size_t drawn_gates = 0;  // at least one per gate, a buffer excepted
+  for (const BenchGate& g : n.gates) drawn_gates += g.type != "BUF";
+  if (drawn_gates > kMaxGates) return beyond_drawing(drawn_gates, "gates", kMaxGates);
+  if (n.outputs.size() > kMaxLamps) return beyond_drawing(n.outputs.size(), "lamps", kMaxLamps);
+  if (n.inputs.empty())
+    for (const BenchGate& g : n.gates)
+      if (g.type == "VDD" || g.type == "GND") {
+        err << netlist << ":" << g.row << ": a constant is drawn from an input line, and the "
+            << "netlist has none\n";
+        return kProblem;
+      }
   std::string why;
   CircuitModel m = import_bench(n);
+  {
+    size_t gates = 0, segments = 0;
+    for (GateKind k : kAllGateKinds) gates += m.gates(k).size();
+    for (const Line& l : m.line) segments += l.size() / 4;
+    if (gates > kMaxGates) return beyond_drawing(gates, "gates", kMaxGates);
+    if (m.line.size() > kMaxLines) return beyond_drawing(m.line.size(), "lines", kMaxLines);
+    if (segments > kMaxSegments) return beyond_drawing(segments, "segments", kMaxSegments);
+  }
   if (!check_invariants(m, &why)) {  // a fault of the importer, never of the netlist
     err << shown(netlist)
         << ": internal error, the imported circuit is not valid: " << escape_for_terminal(why)

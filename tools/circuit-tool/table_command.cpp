@@ -24,7 +24,8 @@ bottom and then left to right; the header names them in that order.
 
 Each row is what the program shows after opening the file, pressing Run and pressing the buttons
 of the input lines that are 1, in line-number order. Without feedback that is simply the
-circuit's function of its inputs.
+circuit's function of its inputs. FILE may be a netlist (see circuit-tool --help): the header
+then names its inputs and outputs.
 
 With --expr EXPRS (the expressions themselves, or @FILE for a file of them; see circuit-tool expr
 --help for their grammar) prints the truth table of the expressions instead: a header naming the
@@ -80,20 +81,25 @@ int table_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::o
     return kUsage;
   }
   const std::string& file = a.positional[0];
-  CircuitModel m;
-  if (!load_circuit(file, &m, err)) return kProblem;
+  if (!netlist_format_ok(a, "table", err)) return kUsage;
   Order order = Order::Number;
   if (!order_option("table", a, &order, err)) return kUsage;
-  CompiledCircuit c = compile(m, order);
+  Subject s;
+  if (!load_subject(a, file, order, &s, err)) return kProblem;
+  const CompiledCircuit& c = s.circuit;
   const size_t n = c.input_lines.size();
   if (n > kMaxTableInputs) {
-    err << shown(file) << ": the circuit has " << n
-        << " input lines; a truth table is made for at most " << kMaxTableInputs << " (2^"
-        << kMaxTableInputs << " rows)\n";
+    err << shown(file) << ": the " << (s.netlist ? "netlist" : "circuit") << " has "
+        << count(n, s.netlist ? "input" : "input line") << "; a truth table is made for at most "
+        << kMaxTableInputs << " (2^" << kMaxTableInputs << " rows)\n";
     return kProblem;
   }
-  out << "# inputs (line numbers): " << line_list(c.input_lines)
-      << " | lamps: " << line_list(c.lamps) << '\n';
+  if (s.netlist)
+    out << "# inputs: " << name_list(s.input_names) << " | outputs: " << name_list(s.output_names)
+        << '\n';
+  else
+    out << "# inputs (line numbers): " << line_list(c.input_lines)
+        << " | lamps: " << line_list(c.lamps) << '\n';
   const size_t lamps = c.lamps.size();
   const size_t rows = size_t{1} << n;
   const size_t width = n + 3 + lamps + 1;
@@ -124,14 +130,14 @@ int table_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::o
           if (((base + b) >> (n - 1 - i)) & 1) w |= std::uint64_t{1} << b;
         inputs[i] = w;
       }
-      evaluate_words(c, m.line.size(), inputs, &scratch, &lamp_words);
+      evaluate_words(c, s.lines, inputs, &scratch, &lamp_words);
       for (size_t b = 0; b < 64 && base + b < rows; ++b)
         emit(base + b, [&](size_t j) { return (lamp_words[j] >> b) & 1; });
     }
   } else {
     std::string lamp_chars;
     std::vector<std::uint8_t> bits(n);
-    VectorRun run(m, order);
+    VectorRun run(s.model, order);
     for (size_t r = 0; r < rows && !stopped(); ++r) {
       run.restart();
       for (size_t i = 0; i < n; ++i) bits[i] = (r >> (n - 1 - i)) & 1;

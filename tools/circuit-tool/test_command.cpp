@@ -13,8 +13,8 @@
 namespace lcs::tool {
 
 extern const char kTestHelp[] =
-    R"(Checks the circuit FILE against the truth table TABLE, written as table prints it: one row per
-line, the input values (one per input line, in line-number order), "|", and the lamp values (one
+    R"(Checks the circuit FILE (or a netlist, see circuit-tool --help, its inputs and outputs in the
+file's order) against the truth table TABLE, written as table prints it: one row per line, the input values (one per input line, in line-number order), "|", and the lamp values (one
 per lamp, in lamp order). Rows may come in any order and need not cover every combination; "-"
 for an input means the row holds for both of its values (at most 24 per row), "-" for a lamp
 means its value does not matter; "#" starts a comment, blanks are ignored.
@@ -49,7 +49,7 @@ Example (a teacher's table for "lamp 0 is line 1 AND line 2", and a circuit with
 namespace {
 
 // Truth tables for `test` are small text files; a million rows is far more than any class needs.
-constexpr size_t kMaxTableBytes = 64u * 1024u * 1024u;
+constexpr size_t kMaxTableBytes = size_t{64} * 1024 * 1024;
 
 }  // namespace
 
@@ -63,9 +63,10 @@ int test_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::os
   }
   Order order = Order::Number;
   if (!order_option("test", a, &order, err)) return kUsage;
-  CircuitModel m;
-  if (!load_circuit(file, &m, err)) return kCannotAnswer;
-  const CompiledCircuit c = compile(m, order);
+  if (!netlist_format_ok(a, "test", err)) return kUsage;
+  Subject s;
+  if (!load_subject(a, file, order, &s, err)) return kCannotAnswer;
+  const CompiledCircuit& c = s.circuit;
   TruthTable t;
   std::string table;
   if (expr) {
@@ -76,9 +77,9 @@ int test_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::os
     if (!load_expressions(given, &e, err)) return kCannotAnswer;
     if (e.inputs.size() != c.input_lines.size() || e.outputs.size() != c.lamps.size()) {
       err << "circuit-tool test: " << shown(file) << " has "
-          << count(c.input_lines.size(), "input line") << " and " << count(c.lamps.size(), "lamp")
-          << ", the expressions " << count(e.inputs.size(), "input") << " and "
-          << count(e.outputs.size(), "output")
+          << count(c.input_lines.size(), s.netlist ? "input" : "input line") << " and "
+          << count(c.lamps.size(), s.netlist ? "output" : "lamp") << ", the expressions "
+          << count(e.inputs.size(), "input") << " and " << count(e.outputs.size(), "output")
           << "; they are paired in order, so both need the same numbers\n";
       return kCannotAnswer;
     }
@@ -109,13 +110,14 @@ int test_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::os
     }
     if (t.inputs != c.input_lines.size() || t.lamps != c.lamps.size()) {
       err << "circuit-tool test: " << shown(file) << " has "
-          << count(c.input_lines.size(), "input line") << " and " << count(c.lamps.size(), "lamp")
-          << "; " << shown(table) << " has " << count(t.inputs, "input") << " and "
-          << count(t.lamps, "lamp") << " (row " << t.rows.front().number << ")\n";
+          << count(c.input_lines.size(), s.netlist ? "input" : "input line") << " and "
+          << count(c.lamps.size(), s.netlist ? "output" : "lamp") << "; " << shown(table) << " has "
+          << count(t.inputs, "input") << " and " << count(t.lamps, "lamp") << " (row "
+          << t.rows.front().number << ")\n";
       return kCannotAnswer;
     }
   }
-  const std::vector<RowFailure> failures = check_truth_table(m, t, order);
+  const std::vector<RowFailure> failures = check_truth_table(c, s.lines, &s.model, t, order);
   for (const RowFailure& f : failures)
     out << shown(table) << (expr ? std::string() : ':' + std::to_string(f.row->number)) << ": "
         << f.inputs << " | expected " << t.lamps_of(*f.row) << ", got " << f.actual << '\n';

@@ -1,6 +1,7 @@
 #include "truth_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "compiled_eval.h"
 
@@ -75,6 +76,12 @@ bool parse_truth_table(const std::string& text, size_t inputs, size_t lamps, Tru
 std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table,
                                           Order order) {
   const CompiledCircuit c = compile(m, order);
+  return check_truth_table(c, m.line.size(), &m, table, order);
+}
+
+std::vector<RowFailure> check_truth_table(const CompiledCircuit& c, size_t lines,
+                                          const CircuitModel* m, const TruthTable& table,
+                                          Order order) {
   const size_t n = c.input_lines.size();
   std::vector<std::uint8_t> bits(n);
   std::string lamps;
@@ -102,8 +109,10 @@ std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTabl
     failures.push_back({&table.rows[row], std::move(in), lamps});
   };
 
-  VectorRun run(m, order);
-  VectorBatch batch(c, m.line.size());
+  // With feedback each vector is a run of its own, on the model.
+  std::optional<VectorRun> run;
+  if (c.feedback) run.emplace(*m, order);
+  VectorBatch batch(c, lines);
   // Without feedback, vectors of consecutive rows share batches: which row and vector each is.
   std::vector<std::pair<size_t, std::uint64_t>> pending;
   auto flush = [&] {
@@ -128,9 +137,9 @@ std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTabl
     for (std::uint64_t combo = 0; combo < combos && !failed[row]; ++combo) {
       vector_of(r, combo);
       if (c.feedback) {
-        run.restart();
-        run.apply(bits);
-        run.lamp_values(&lamps);
+        run->restart();
+        run->apply(bits);
+        run->lamp_values(&lamps);
         if (!matches(r)) fail(row);
         continue;
       }

@@ -50,5 +50,10 @@ struct RowFailure {
 // order. Inputs and lamps are matched to the table's columns in `order`.
 std::vector<RowFailure> check_truth_table(const CircuitModel& m, const TruthTable& table,
                                           Order order = Order::Number);
+// The same for a compiled circuit of `lines` lines (a netlist's function, compiled in its own
+// order); m is needed only with feedback.
+std::vector<RowFailure> check_truth_table(const CompiledCircuit& c, size_t lines,
+                                          const CircuitModel* m, const TruthTable& table,
+                                          Order order = Order::Number);
 
 }  // namespace lcs::tool

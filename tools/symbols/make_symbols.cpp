@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -141,7 +142,7 @@ double output_edge(Kind k) {
 QImage mini_image(Kind k) {
   constexpr int kSize = 30;
   constexpr int kCentre = 13;  // pixel column and row of the gate's centre
-  QImage img(kSize, kSize, QImage::Format_ARGB32);
+  QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter g(&img);
   // Pins first, one pixel high like the lines they continue, with a dark pixel row either side so
@@ -166,7 +167,7 @@ QImage mini_image(Kind k) {
 // A palette image: 50 x 50, the same symbol larger, centred.
 QImage palette_image(Kind k) {
   constexpr int kSize = 50;
-  QImage img(kSize, kSize, QImage::Format_ARGB32);
+  QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter g(&img);
   g.setRenderHint(QPainter::Antialiasing);
@@ -193,7 +194,7 @@ QImage palette_image(Kind k) {
 // The line tool: a wire of horizontal and vertical segments in the idle line colour.
 QImage line_tool_image() {
   constexpr int kSize = 50;
-  QImage img(kSize, kSize, QImage::Format_ARGB32);
+  QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter g(&img);
   g.setRenderHint(QPainter::Antialiasing);
@@ -212,7 +213,7 @@ QImage line_tool_image() {
 // The window icon: an AND gate on the canvas colour, fed by a crimson and a sky-blue wire.
 QImage icon_image() {
   constexpr int kSize = 64;
-  QImage img(kSize, kSize, QImage::Format_ARGB32);
+  QImage img(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter g(&img);
   g.setRenderHint(QPainter::Antialiasing);
@@ -231,7 +232,26 @@ QImage icon_image() {
   return img;
 }
 
-bool save(const QImage& img, const QString& path, const char* format) {
+// The plain colours of an image drawn in premultiplied ones (which QPainter draws in without
+// converting), divided back here in integers rounded to nearest. Qt's own conversion rounds a
+// channel of a partly transparent pixel differently on processors with and without SSE4.1, and
+// the committed images must be what this program writes on any machine.
+QImage unpremultiplied(const QImage& img) {
+  QImage out(img.size(), QImage::Format_ARGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      const int a = qAlpha(from[x]);
+      auto plain = [a](int c) { return a == 0 ? 0 : std::min(255, (c * 255 + a / 2) / a); };
+      to[x] = qRgba(plain(qRed(from[x])), plain(qGreen(from[x])), plain(qBlue(from[x])), a);
+    }
+  }
+  return out;
+}
+
+bool save(const QImage& drawn, const QString& path, const char* format) {
+  const QImage img = unpremultiplied(drawn);
   if (!img.save(path, format)) {
     std::fprintf(stderr, "make-symbols: cannot write %s\n", qPrintable(path));
     return false;
