@@ -512,6 +512,45 @@ TEST(GradeTest, WideCircuitsPassOrFailByProof) {
   EXPECT_NE(f["got"], f["expected"]);
 }
 
+// Against a reference a failing circuit is scored over every row: an OR where an AND of n inputs
+// is wanted is right on all 0s and all 1s only, over rows of one word (6 inputs, 64 rows) and of
+// several (7 inputs, 128 rows).
+TEST(GradeTest, ScoreOverTheWholeTruthTableOfAReference) {
+  TempWorkDir work;
+  for (int n : {1, 6, 7, 9}) {
+    SCOPED_TRACE(n);
+    std::string ins, all;
+    for (int i = 0; i < n; ++i) {
+      ins += "INPUT(i" + std::to_string(i) + ")\n";
+      all += (i ? ", i" : "i") + std::to_string(i);
+    }
+    work.write("and.bench", ins + "OUTPUT(q)\nq = AND(" + all + ")\n");
+    work.write("or.bench", ins + "OUTPUT(q)\nq = OR(" + all + ")\n");
+    ASSERT_EQ(tool({"import-bench", "or.bench", "or.txt"}).status, 0);
+    ToolRun r = tool({"grade", "--reference", "and.bench", "--format", "json", "or.txt"});
+    EXPECT_EQ(r.status, n == 1 ? 0 : 1) << r.err;
+    const QJsonObject s = parse_json(r.out)["submissions"].toArray()[0].toObject();
+    const int rows = 1 << n, right = 2;  // all 0s and all 1s (both of them when n is 1)
+    EXPECT_EQ(s["rows"].toInt(-1), rows);
+    EXPECT_EQ(s["rows_right"].toInt(-1), right);
+    EXPECT_DOUBLE_EQ(s["score"].toDouble(-1), static_cast<double>(right) / rows);
+    const QJsonArray failing = s["failing_rows"].toArray();
+    const int wrong = rows - right;
+    ASSERT_EQ(failing.size(), std::min(wrong, 5));
+    EXPECT_EQ(s["more_failing_rows"].toInt(-1), std::max(0, wrong - 5));
+    // The first failing rows in counting order: 0...01, 0...10, 0...11, ...
+    for (int k = 0; k < failing.size(); ++k) {
+      std::string vec(n, '0');
+      for (int b = 0; b < n; ++b)
+        if (((k + 1) >> (n - 1 - b)) & 1) vec[b] = '1';
+      const QJsonObject f = failing[k].toObject();
+      EXPECT_EQ(str(f["inputs"]), vec);
+      EXPECT_EQ(str(f["expected"]), "0");
+      EXPECT_EQ(str(f["got"]), "1");
+    }
+  }
+}
+
 // The crossed circuit: by number each lamp shows its own input, as drawn each shows the other.
 TEST(GradeTest, OrderPositionMatchesWhatTheStudentSees) {
   TempWorkDir work;
@@ -548,6 +587,11 @@ TEST(GradeTest, OrderPositionMatchesWhatTheStudentSees) {
        "1 passed"},
       {{"grade", "--table", key("crossed.table"), crossed}, "", 1, "would pass with --order"},
       {{"grade", "--reference", "swap.bench", crossed}, "", 1, "would pass with --order"},
+      // Lamps top to bottom first, then left to right.
+      {{"table", "--order", "position", key("lamp_places.txt")},
+       "",
+       0,
+       "# inputs (line numbers): 1 | lamps: 2 0 1\n0 | 000\n1 | 010\n"},
   };
   for (const Case& c : cases) {
     std::string joined;

@@ -791,15 +791,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomActionsTest,
                                            RunCase{4000000007u, 10000}),
                          [](const auto& info) { return "seed" + std::to_string(info.param.seed); });
 
-// One seed from the environment, for replaying a failure.
+// One seed from the environment, for replaying a failure. Without one it replays a short run of
+// a fixed seed, so that the way a failure is replayed is known to work when it is needed.
 class RandomActionsReplay : public RandomActionsTest {};
 
 TEST_F(RandomActionsReplay, Replay) {
   const char* seed = std::getenv("LCS_RANDOM_SEED");
-  if (!seed) GTEST_SKIP() << "set LCS_RANDOM_SEED to replay a seed";
   const char* count = std::getenv("LCS_RANDOM_ACTIONS");
-  run({static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)),
-       count ? std::atoi(count) : 10000});
+  run({seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : 1u,
+       count ? std::atoi(count) : (seed ? 10000 : 300)});
 }
 
 }  // namespace
