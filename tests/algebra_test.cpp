@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "bench_import.h"
+#include "bench_netlist.h"
 #include "circuit/model.h"
 #include "commands.h"
 #include "expression.h"
@@ -353,6 +354,96 @@ TEST(ExprCommand, PrintedFormsOfTextbookCircuits) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out);
   }
+}
+
+// The small cones of the ISCAS-85 circuits (outputs that read at most 10 inputs), each as a
+// netlist of its own: the printed form computes the cone on every input vector.
+TEST(ExprCommand, SmallConesOfTheIscas85Circuits) {
+  lcs::testing::TempWorkDir dir;
+  int cones = 0;
+  for (const auto& entry : fs::directory_iterator(LCS_ISCAS85_DIR)) {
+    if (entry.path().extension() != ".bench") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    BenchNetlist n;
+    std::vector<FileProblem> problems;
+    ASSERT_TRUE(parse_bench(text.str(), &n, &problems));
+    std::map<std::string, const BenchGate*> gate_of;
+    for (const BenchGate& g : n.gates) gate_of[g.out] = &g;
+    int here = 0;
+    for (const std::string& out : n.outputs) {
+      if (here == 8) break;
+      // The cone: its gates and the inputs it reads.
+      std::set<std::string> seen, support;
+      std::vector<const BenchGate*> gates;
+      std::vector<std::string> todo{out};
+      while (!todo.empty() && support.size() <= 10) {
+        const std::string name = todo.back();
+        todo.pop_back();
+        if (!seen.insert(name).second) continue;
+        auto it = gate_of.find(name);
+        if (it == gate_of.end()) {
+          support.insert(name);
+          continue;
+        }
+        gates.push_back(it->second);
+        for (const std::string& i : it->second->ins) todo.push_back(i);
+      }
+      if (support.size() > 10 || support.size() < 2 || !todo.empty()) continue;
+      ++here;
+      std::string cone, declared = "input ";
+      for (const std::string& i : n.inputs)
+        if (support.count(i)) {
+          cone += "INPUT(" + i + ")\n";
+          declared += (declared.size() > 6 ? ", " : "") + i;
+        }
+      cone += "OUTPUT(" + out + ")\n";
+      for (const BenchGate* g : gates) {
+        cone += g->out + " = " + g->type + "(";
+        for (size_t k = 0; k < g->ins.size(); ++k) cone += (k ? ", " : "") + g->ins[k];
+        cone += ")\n";
+      }
+      const fs::path file = dir.path() / "cone.bench";
+      std::ofstream(file) << cone;
+      SCOPED_TRACE(out);
+      TabulatedFunction f;
+      std::ostringstream ignored;
+      ASSERT_TRUE(load_function_source(file.string(), "", Order::Number, &f, ignored));
+      for (const char* form : {"sop", "pos"}) {
+        const ToolRun r = tool({"expr", "--form", form, file.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        expect_same_function(f, r.out);
+      }
+    }
+    cones += here;
+  }
+  EXPECT_GE(cones, 20);
+}
+
+// By position, x1 is the topmost input line and the lamps come top to bottom: a circuit whose
+// line 1 is drawn below line 2 gives x1 and x2 the other way round.
+TEST(ExprCommand, OrderByPositionFollowsTheDrawing) {
+  lcs::testing::TempWorkDir dir;
+  // x1 AND NOT x2 from expressions, drawn; then the line buttons swapped on screen.
+  const fs::path circuit = dir.path() / "c.txt";
+  ASSERT_EQ(tool({"synth", "--expr", "f = a b'", "-o", circuit.string()}).status, 0);
+  std::ifstream in(circuit);
+  std::stringstream text;
+  text << in.rdbuf();
+  CircuitFileReadResult r = parse_circuit_file(text.str());
+  ASSERT_TRUE(r.ok);
+  CircuitModel m = r.model;
+  std::vector<LineButtonRecord*> buttons;
+  for (LineButtonRecord& b : m.line_B)
+    if (!b.empty()) buttons.push_back(&b);
+  ASSERT_EQ(buttons.size(), 2u);
+  std::swap(buttons[0]->y, buttons[1]->y);
+  std::ofstream(circuit) << write_circuit_file(
+      m, [](ButtonHandle h) { return "button" + std::to_string(h); });
+  EXPECT_EQ(tool({"expr", circuit.string()}).out, "lamp0 = x1 x2';\n");
+  EXPECT_EQ(tool({"expr", "--order", "position", circuit.string()}).out, "lamp0 = x1' x2;\n");
 }
 
 TEST(ExprCommand, ExpressionsAndTablesWithDontCares) {

@@ -1349,6 +1349,9 @@ TEST(CircuitToolTest, NetlistFormatsReadAsTheirFunction) {
   // ABC's binary AIGER and BLIF of c17 are the c17 netlist, also against its drawn import.
   const std::string c17 = (kIscas / "c17.bench").string();
   ASSERT_EQ(tool({"import-bench", netlist("c17.aig"), "c17.txt"}).status, 0);
+  // ABC's constants drawn: the drawn circuit computes them too.
+  ASSERT_EQ(tool({"import-bench", netlist("cover_abc.bench"), "cover.txt"}).status, 0);
+  EXPECT_EQ(table_rows(tool({"table", "cover.txt"})), cases[2].table);
   for (const std::string& other :
        {netlist("c17.aig"), netlist("c17.blif"), std::string("c17.txt")}) {
     SCOPED_TRACE(other);
@@ -1417,7 +1420,8 @@ TEST(CircuitToolTest, NetlistReadersRefuseWithTheRow) {
 // drawing is refused, saying which limit it would pass.
 TEST(CircuitToolTest, NetlistsPastTheDrawingLimitsAndAtTheirOwn) {
   TempWorkDir work;
-  std::string big = "INPUT(a)\nINPUT(b)\n";
+  // A bad row before the limit: still the limit's message alone.
+  std::string big = "INPUT(a)\nINPUT(b)\nthis is no row\n";
   for (int o = 0; o < 150; ++o) big += "OUTPUT(q" + std::to_string(o) + ")\n";
   std::string rows;
   rows.reserve(tool::kMaxNetlistGates * 12 + 100);
@@ -1426,7 +1430,7 @@ TEST(CircuitToolTest, NetlistsPastTheDrawingLimitsAndAtTheirOwn) {
   work.write("over.bench", big + rows + "g_over = NOT(a)\n" + "q0 = NOT(a)\n");
   ToolRun r = tool({"eval", "over.bench"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "over.bench:" + std::to_string(2 + 150 + tool::kMaxNetlistGates + 1) +
+  EXPECT_EQ(r.err, "over.bench:" + std::to_string(3 + 150 + tool::kMaxNetlistGates + 1) +
                        ": more than 2000000 gates, the most a netlist may have\n");
   work.write("over.aig", "aig 2000003 2 0 1 2000001\n2\n");
   r = tool({"equiv", "over.aig", "over.aig"});

@@ -60,6 +60,31 @@ foreach(line ${lcs_guide_lines})
   endforeach()
 endforeach()
 
+# The students' worked example: the Karnaugh map of a table, drawn by kmap, and the circuit that
+# synth draws from it, as the program shows it in run mode.
+set(lcs_students_table ${LCS_GUIDE_SOURCE}/five-or-more.table)
+add_custom_command(
+  OUTPUT ${LCS_GUIDE_DIR}/students-kmap.png
+  COMMAND circuit-tool kmap ${lcs_students_table} -o ${LCS_GUIDE_DIR}/students-kmap.png
+  DEPENDS circuit-tool ${lcs_students_table}
+  COMMENT "Drawing the guide's picture students-kmap.png"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${LCS_GUIDE_DIR}/students-circuit.txt
+  COMMAND circuit-tool synth ${lcs_students_table} -o ${LCS_GUIDE_DIR}/students-circuit.txt
+  DEPENDS circuit-tool ${lcs_students_table}
+  COMMENT "Drawing the guide's circuit students-circuit.txt"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${LCS_GUIDE_DIR}/students-circuit.png
+  COMMAND circuit-tool render --crop 24 --inputs 0110 --data ${CMAKE_SOURCE_DIR}/data
+          ${LCS_GUIDE_DIR}/students-circuit.txt ${LCS_GUIDE_DIR}/students-circuit.png
+  DEPENDS circuit-tool ${LCS_GUIDE_DIR}/students-circuit.txt
+  COMMENT "Drawing the guide's picture students-circuit.png"
+  VERBATIM)
+list(APPEND lcs_guide_outputs ${LCS_GUIDE_DIR}/students-kmap.png
+     ${LCS_GUIDE_DIR}/students-circuit.png)
+
 # The pages, all from one run of make-guide.
 set(lcs_guide_pages)
 file(GLOB lcs_guide_page_sources CONFIGURE_DEPENDS ${LCS_GUIDE_TEXTS}/*.txt)
