@@ -6,11 +6,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/recovery.h"
 #include "platform/button.h"
 #include "platform/canvas_widget.h"
 #include "platform/main_window.h"
 
 namespace lcs::bench {
+
+RunningApp::~RunningApp() {
+  if (app && app->recovery()) app->recovery()->finish();
+}
 
 bool RunningApp::start() {
   app = std::make_unique<set>(dialogs);

@@ -19,6 +19,13 @@ struct RunningApp {
   testing::AnsweringDialogs dialogs;
   std::unique_ptr<set> app;
 
+  RunningApp() = default;
+  // Ends as a closed window does: the recovery file goes, so the next program started in the same
+  // folder does not offer this one's circuit back (and open it before its own first Open).
+  ~RunningApp();
+  RunningApp(const RunningApp&) = delete;
+  RunningApp& operator=(const RunningApp&) = delete;
+
   // Start-up up to the event loop, then the window shown and painted once.
   bool start();
   // Open through the Open command (question answered Yes).

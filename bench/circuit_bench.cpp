@@ -1,7 +1,8 @@
 // circuit-bench: the program's figures beside those of its algorithms done literally, measured in
 // one run, on generated circuits of several sizes and on the ISCAS-85 circuits.
 //
-//   circuit-bench [--sizes=100,1000,10000] [--iscas=c432,c880,c7552] [Google Benchmark flags]
+//   circuit-bench [--sizes=100,1000,10000] [--iscas=c432,c880,c7552] [--limits=gates,all]
+//                 [Google Benchmark flags]
 //
 // Ours runs the real program offscreen: the application object, its widgets, the Open and Save
 // commands through answering dialogs, and a press on a line button followed by the frame it asks
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -319,6 +321,104 @@ std::string fmt_ms(double v) {
   return buf;
 }
 
+// A file at the limits measured in a fresh program of its own (this program run again with
+// --file-figures), so that its peak memory is its own: what the program holds idle, the first
+// Open, an Open over itself, run mode, a toggle and a Save, as a user at the limits does.
+struct FileFigures {
+  std::string workload;
+  double file_mb = 0, idle_mb = 0, peak_mb = 0, open_new_ms = 0, open_ms = 0;
+  bool ok = false;
+};
+std::vector<FileFigures> g_files;
+
+// The child's side: prints one row of figures, or nothing when a step failed.
+int file_figures_main(const std::string& path) {
+  RunningApp app;
+  if (!app.start()) return 1;
+  const double idle = mb(resident_bytes());
+  auto timed_open = [&] {
+    const auto before = std::chrono::steady_clock::now();
+    if (!app.open(path)) std::exit(1);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
+        .count();
+  };
+  const double open_new = timed_open();
+  std::vector<double> over;
+  for (int i = 0; i < 3; ++i) over.push_back(timed_open());
+  std::sort(over.begin(), over.end());
+  app.run();
+  app.toggle(1);
+  if (!app.save(std::filesystem::current_path() / "limit-saved.txt")) return 1;
+  std::printf("figures %.3f %.3f %.3f %.3f\n", idle, mb(peak_resident_bytes()), open_new, over[1]);
+  return 0;
+}
+
+void measure_file(const Workload& w) {
+  FileFigures f;
+  f.workload = label(w);
+  f.file_mb = mb(w.file.size());
+  const auto file = g_dir->write(f.workload + ".txt", w.file);
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string command = "'" + self.string() + "' '--file-figures=" + file.string() + "'";
+  if (FILE* child = ec ? nullptr : popen(command.c_str(), "r")) {
+    char row[256];
+    while (std::fgets(row, sizeof row, child))
+      if (std::sscanf(row, "figures %lf %lf %lf %lf", &f.idle_mb, &f.peak_mb, &f.open_new_ms,
+                      &f.open_ms) == 4)
+        f.ok = true;
+    if (pclose(child) != 0) f.ok = false;
+  }
+  std::filesystem::remove(file, ec);
+  if (!f.ok) std::fprintf(stderr, "%s: the file figures were not measured\n", f.workload.c_str());
+  g_files.push_back(f);
+}
+
+// Figure at size n beside the same figure at n / 5: linear work gives 5.
+void print_scaling(const std::vector<Prepared>& all) {
+  bool header = false;
+  for (const Prepared& big : all)
+    for (const Prepared& small : all) {
+      if (big.w.name != small.w.name || small.w.size == 0 || big.w.size != 5 * small.w.size)
+        continue;
+      for (const char* figure : {"open", "open-new", "toggle", "save"}) {
+        auto b = g_ms.find(std::string(figure) + "/ours/" + label(big.w));
+        auto s = g_ms.find(std::string(figure) + "/ours/" + label(small.w));
+        if (b == g_ms.end() || s == g_ms.end() || s->second <= 0) continue;
+        if (!header) {
+          std::printf(
+              "\n## growth with the circuit (5 times the gates; linear work: 5x, goal for Open: at "
+              "most 5.5x)\n\n| workload | figure | ms at n | ms at 5n | 5n/n |\n"
+              "|---|---|---:|---:|---:|\n");
+          header = true;
+        }
+        std::printf("| %s %d -> %d | %s | %s | %s | %.2fx |\n", big.w.name.c_str(), small.w.size,
+                    big.w.size, figure, fmt_ms(s->second).c_str(), fmt_ms(b->second).c_str(),
+                    b->second / s->second);
+      }
+    }
+}
+
+void print_files() {
+  if (g_files.empty()) return;
+  std::printf(
+      "\n## files at the limits, each in a fresh program (idle, Open, Open over itself, run, "
+      "toggle, "
+      "Save)\n\n| workload | file MB | idle MB | peak MB | reference: idle + 3 x file | "
+      "peak/reference (goal: at most 1) | first Open ms | Open over itself ms |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const FileFigures& f : g_files) {
+    if (!f.ok) {
+      std::printf("| %s | %.1f | not measured | | | | | |\n", f.workload.c_str(), f.file_mb);
+      continue;
+    }
+    const double reference = f.idle_mb + 3 * f.file_mb;
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %s | %s |\n", f.workload.c_str(),
+                f.file_mb, f.idle_mb, f.peak_mb, reference, f.peak_mb / reference,
+                fmt_ms(f.open_new_ms).c_str(), fmt_ms(f.open_ms).c_str());
+  }
+}
+
 void print_table(const std::vector<Prepared>& all) {
   std::printf(
       "\n## circuit-bench results (ms per operation; literal = the passes done literally)\n\n");
@@ -371,6 +471,8 @@ void print_table(const std::vector<Prepared>& all) {
                   static_cast<double>(r.literal_items),
                   static_cast<double>(r.literal_items) * 48 / (1024.0 * 1024.0));
   }
+  print_scaling(all);
+  print_files();
   std::printf("\nPeak resident memory of this run: %.1f MB\n", mb(peak_resident_bytes()));
 }
 
@@ -384,10 +486,16 @@ int main(int argc, char** argv) {
   // Rings beyond the sizes: the evaluation of a long ring against its order.
   std::vector<int> rings = {30001, 100001};
   std::vector<std::string> iscas = {"c17", "c432", "c880", "c1908", "c3540", "c7552"};
+  std::vector<std::string> limits = limit_workload_names();
+  std::string figures_of;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a.rfind("--sizes=", 0) == 0)
+    if (a.rfind("--file-figures=", 0) == 0)
+      figures_of = a.substr(15);
+    else if (a.rfind("--limits=", 0) == 0)
+      limits = parse_names(a.substr(9));
+    else if (a.rfind("--sizes=", 0) == 0)
       sizes = parse_list(a.substr(8));
     else if (a.rfind("--rings=", 0) == 0)
       rings = parse_list(a.substr(8));
@@ -399,6 +507,7 @@ int main(int argc, char** argv) {
   int rest_argc = static_cast<int>(rest.size());
   lcs::prepare_qt_environment();
   QApplication qt(rest_argc, rest.data());
+  if (!figures_of.empty()) return file_figures_main(figures_of);
   benchmark::Initialize(&rest_argc, rest.data());
 
   g_dir = std::make_unique<lcs::testing::TempWorkDir>(lcs::testing::source_data_dir(),
@@ -460,6 +569,15 @@ int main(int argc, char** argv) {
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  g_app.reset();
+  for (const std::string& name : limits) {
+    Workload w;
+    if (!limit_workload(name, &w, &err)) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      return 1;
+    }
+    measure_file(w);
+  }
   print_table(all);
   g_app.reset();
   g_dir.reset();

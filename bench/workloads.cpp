@@ -8,6 +8,7 @@
 #include "bench_import.h"
 #include "bench_netlist.h"
 #include "files/circuit_file.h"
+#include "files/circuit_limits.h"
 
 namespace lcs::bench {
 
@@ -176,6 +177,90 @@ bool make_workload(const std::string& name, int gates, unsigned seed, Workload* 
   }
   if (!check_invariants(m, err)) return false;
   finish_workload(w);
+  return true;
+}
+
+namespace {
+
+// Gates, lamps, lines and segments at the limits, as tests/limits_test.cpp builds them: line 1
+// comes from the rail, every gate and lamp reads it, inside the window where each is painted.
+void fill_gates(CircuitModel& m) {
+  for (size_t i = 0; i < kMaxGates; ++i)
+    m.butA.push_back({kPendingButton, 1, 0, 0, 150 + static_cast<int>(i % 1100),
+                      60 + static_cast<int>(i / 1100) * 12});
+  m.not1 = static_cast<int>(kMaxGates) - 1;
+}
+void fill_lamps(CircuitModel& m) {
+  for (size_t i = 0; i < kMaxLamps; ++i)
+    m.butH.push_back({kPendingButton, 1, 150 + static_cast<int>(i % 1100),
+                      60 + static_cast<int>(i / 1100) * 12});
+  m.Rh = static_cast<int>(kMaxLamps) - 1;
+}
+// Lines 2 .. kMaxLines, one segment each; with `segments` the rest of the segment limit goes to
+// line 1, back and forth across the window.
+void fill_lines(CircuitModel& m, std::size_t lines, std::size_t segments) {
+  for (size_t k = 2; k <= lines; ++k) {
+    const int y = 60 + static_cast<int>(k % 580);
+    m.line.push_back({100, y, 200 + static_cast<int>(k % 1000), y});
+    m.line_z.push_back(0);
+    m.line_B.push_back({kPendingButton, static_cast<int>(k), 85, y - 2});
+  }
+  m.line_N = static_cast<int>(std::max<std::size_t>(lines, 1));
+  Line& l = m.line[0];
+  l.clear();
+  int x = 100, y = 40;
+  for (size_t s = 0; s < segments; ++s) {
+    const int nx = s % 2 == 0 ? (x == 100 ? 1200 : 100) : x;
+    const int ny = s % 2 == 0 ? y : 40 + static_cast<int>(s / 2 % 600);
+    l.insert(l.end(), {x, y, nx, ny});
+    x = nx;
+    y = ny;
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& limit_workload_names() {
+  static const std::vector<std::string> names = {"gates",    "lamps", "lines",
+                                                 "segments", "all",   "64mib"};
+  return names;
+}
+
+bool limit_workload(const std::string& name, Workload* w, std::string* err) {
+  CircuitModel m;
+  m.line.push_back({100, 40, 300, 40});
+  m.line_z.push_back(0);
+  m.line_B.push_back({kPendingButton, 1, 85, 38});
+  m.line_N = 1;
+  const bool all = name == "all" || name == "64mib";
+  if (name == "gates" || all) fill_gates(m);
+  if (name == "lamps" || all) fill_lamps(m);
+  if (name == "lines")
+    fill_lines(m, kMaxLines, 1);
+  else if (name == "segments")
+    fill_lines(m, 1, kMaxSegments);
+  else if (all)
+    fill_lines(m, kMaxLines, kMaxSegments - (kMaxLines - 1));
+  if (!all && name != "gates" && name != "lamps" && name != "lines" && name != "segments") {
+    *err = "unknown limit workload " + name;
+    return false;
+  }
+  w->name = "limit-" + name;
+  w->size = 0;
+  w->model = std::move(m);
+  if (!check_invariants(w->model, err)) return false;
+  finish_workload(w);
+  if (name == "64mib") {
+    // Rows before the first marker are read and passed over: the file is as large as any read.
+    if (w->file.size() + 1 > kMaxCircuitFileBytes) {
+      *err = "64mib: the circuit alone is larger than the limit";
+      return false;
+    }
+    std::string pad(kMaxCircuitFileBytes - w->file.size(), 'x');
+    for (std::size_t i = 99; i < pad.size(); i += 100) pad[i] = '\n';
+    pad.back() = '\n';
+    w->file = pad + w->file;
+  }
   return true;
 }
 

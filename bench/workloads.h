@@ -43,6 +43,12 @@ bool make_workload(const std::string& name, int gates, unsigned seed, Workload* 
 // An ISCAS-85 circuit from its .bench file.
 bool iscas_workload(const std::string& bench_path, Workload* w, std::string* err);
 
+// A file at the reader's limits, as a user may open: "gates", "lamps", "lines" and "segments"
+// (each one limit reached, everything hanging on one input line), "all" (every limit at once) and
+// "64mib" (all of them, padded before its first row to exactly the largest file read).
+bool limit_workload(const std::string& name, Workload* w, std::string* err);
+const std::vector<std::string>& limit_workload_names();
+
 // Fills the counts and the file text from the model.
 void finish_workload(Workload* w);
 

@@ -87,7 +87,8 @@ fi
 
 [ "${SKIP_DEPS:-0}" = 1 ] || bash "$root/scripts/install-deps.sh" --test
 cmake --preset bench -S "$root" -B "$build" >/dev/null
-cmake --build "$build" --target circuit-bench circuit-tool logic-circuit-simulator >/dev/null
+cmake --build "$build" --target circuit-bench circuit-tool logic-circuit-simulator minimal-window \
+  >/dev/null
 
 tool=$build/tools/circuit-tool/circuit-tool
 work=$(mktemp -d)
@@ -404,31 +405,53 @@ fi
 
 if [ -z "$only" ] || [ "$only" = startup ]; then
   echo
-  echo "# start-up in a real window (Xvfb, warm, 10 runs)"
+  echo "## start-up in a real window (Xvfb, warm, 10 runs each, taken in turn)"
   cp -r "$root/data" "$work/data"
   printf '1\n1' >"$work/data/system/start.txt"
   start_xvfb "$work" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  times=()
-  rss=0
-  for run in $(seq 0 10); do
+  # shown TITLE PROGRAM: starts the program in $work, waits for its window to be mapped, and
+  # prints the seconds that took and the processor time it used by then (clock ticks); with
+  # KEEP_RSS=1 it also waits a second and prints the resident memory in MB.
+  shown() {
+    local title=$1 program=$2 t0 t1 pid ticks rss=0
     t0=$(now)
-    (cd "$work" && exec env QT_QPA_PLATFORM=xcb "$build/logic-circuit-simulator") >/dev/null 2>&1 &
+    (cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >/dev/null 2>&1 &
     pid=$!
     # Polled: `xdotool search --sync` looks only every half second.
-    until xdotool search --onlyvisible --name '^Logic circuit simulator$' >/dev/null 2>&1; do
+    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
       kill -0 "$pid" 2>/dev/null || break
     done
     t1=$(now)
-    if [ "$run" -eq 10 ]; then
+    ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+    if [ "${KEEP_RSS:-0}" = 1 ]; then
       sleep 1
       rss=$(awk '/VmRSS/ { print int($2 / 1024) }' "/proc/$pid/status")
     fi
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    # The first run warms the caches and is not counted.
-    [ "$run" -gt 0 ] && times+=("$(elapsed "$t0" "$t1")")
+    echo "$(elapsed "$t0" "$t1") $ticks $rss"
+  }
+  median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+  ours=() ours_cpu=() ref=() ref_cpu=()
+  # The first run of each warms the caches and is not counted.
+  shown 'Logic circuit simulator' "$build/logic-circuit-simulator" >/dev/null
+  shown 'Minimal Qt window' "$build/bench/minimal-window" >/dev/null
+  for _ in $(seq 10); do
+    read -r t c _ < <(shown 'Logic circuit simulator' "$build/logic-circuit-simulator")
+    ours+=("$t") ours_cpu+=("$c")
+    read -r t c _ < <(shown 'Minimal Qt window' "$build/bench/minimal-window")
+    ref+=("$t") ref_cpu+=("$c")
   done
-  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-  echo "start to mapped main window: median ${median} s of ${#times[@]} (${times[*]});" \
-    "idle RSS ${rss} MB (goal: under 0.12 s and 50 MB)"
+  read -r _ _ rss < <(KEEP_RSS=1 shown 'Logic circuit simulator' "$build/logic-circuit-simulator")
+  read -r _ _ ref_rss < <(KEEP_RSS=1 shown 'Minimal Qt window' "$build/bench/minimal-window")
+  tick=$(getconf CLK_TCK)
+  echo "$(median "${ours[@]}") $(median "${ref[@]}") $(median "${ours_cpu[@]}") $(median "${ref_cpu[@]}")" |
+    awk -v tick="$tick" -v rss="$rss" -v ref_rss="$ref_rss" '{
+      printf "start to mapped main window: median %.3f s; a minimal Qt window (one label): %.3f s; " \
+        "ratio %.2fx (goal: at most 1.1x)\n", $1, $2, $1 / ($2 > 0 ? $2 : 0.001)
+      printf "processor time to the window: %.0f ms; the minimal window: %.0f ms (clock ticks of " \
+        "%.0f ms)\n", $3 * 1000 / tick, $4 * 1000 / tick, 1000 / tick
+      printf "idle RSS: %d MB; the minimal window: %d MB (goal: under 50 MB)\n", rss, ref_rss }'
+  echo "each run, ours: ${ours[*]}"
+  echo "each run, minimal window: ${ref[*]}"
 fi

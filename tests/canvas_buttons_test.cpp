@@ -116,6 +116,60 @@ TEST_F(CanvasButtonsTest, ButtonsArePaintedAboveLinesInKeyOrderAndGoneWhenRemove
   EXPECT_EQ(pixel({105, 110}), qRgb(0, 0xbf, 0xff)) << "the line shows where 5 was";
 }
 
+// Buttons piled on one another show exactly what painting each of them in key order shows: the
+// reference paints every button's rectangle in its colour, bottom to top, by hand.
+TEST_F(CanvasButtonsTest, PiledButtonsShowWhatPaintingEveryOneShows) {
+  struct Pile {
+    const char* what;
+    std::vector<QRect> rects;  // in key order, window coordinates
+  };
+  std::vector<Pile> piles = {
+      {"the same rectangle twice", {{100, 100, 30, 20}, {100, 100, 30, 20}}},
+      {"a wider one above", {{100, 100, 20, 20}, {95, 100, 40, 20}}},
+      {"a narrower one above", {{95, 100, 40, 20}, {100, 100, 20, 20}}},
+      {"two side by side above, together covering it",
+       {{110, 100, 20, 20}, {100, 100, 20, 20}, {120, 100, 20, 20}}},
+      {"two above with a gap of one pixel",
+       {{110, 100, 20, 20}, {100, 100, 20, 20}, {121, 100, 20, 20}}},
+      {"two above with a gap of one pixel, the left one higher",
+       {{110, 100, 20, 20}, {121, 100, 20, 20}, {100, 100, 20, 20}}},
+      {"above, one pixel shorter", {{100, 100, 30, 20}, {100, 100, 30, 19}}},
+      {"above, one pixel lower", {{100, 100, 30, 20}, {100, 101, 30, 20}}},
+      {"above, one pixel to the left of its end", {{100, 100, 30, 20}, {100, 100, 29, 20}}},
+      {"below the edge of the canvas",
+       {{-10, 100, 30, 20}, {-10, 100, 30, 20}, {380, 280, 40, 30}}},
+  };
+  // And a heap on a few rows, as line buttons of a large circuit lie.
+  Pile heap{"a heap on three rows", {}};
+  std::uint32_t seed = 2026;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int i = 0; i < 400; ++i)
+    heap.rects.push_back(QRect(60 + next(60), 50 + 20 * next(3), 5 + next(40), 18 + next(2)));
+  piles.push_back(heap);
+  for (const Pile& pile : piles) {
+    SCOPED_TRACE(pile.what);
+    QImage want(canvas.size(), QImage::Format_RGB32);
+    want.fill(QColor("#444444"));
+    QPainter p(&want);
+    for (std::size_t i = 0; i < pile.rects.size(); ++i) {
+      const QColor c = QColor::fromHsv(static_cast<int>(i * 37 % 360), 200, 100 + i % 150);
+      QPixmap face(pile.rects[i].size());
+      face.fill(c);
+      CanvasButton* b = canvas.add_button(static_cast<int>(i) + 1);
+      b->set_image(face);
+      b->place_top_left(pile.rects[i].x(), pile.rects[i].y());
+      p.fillRect(pile.rects[i].translated(-canvas.pos()), c);
+    }
+    p.end();
+    EXPECT_EQ(canvas.grab().toImage().convertToFormat(QImage::Format_RGB32), want);
+    for (std::size_t i = 0; i < pile.rects.size(); ++i)
+      canvas.remove_button(static_cast<int>(i) + 1);
+  }
+}
+
 // A text button on the canvas shows exactly the pixels of the same real push button.
 TEST_F(CanvasButtonsTest, TextButtonLooksExactlyLikeARealPushButton) {
   for (const char* label : {"7", "\U0001F4A1"}) {

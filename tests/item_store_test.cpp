@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -125,6 +126,102 @@ TEST(CanvasItemStore, ChangesOfManyItemsPlayBackAndForthExactly) {
   EXPECT_EQ(at(s, 7, 1), "white");
   for (ItemHandle b : bands) s.remove(b);
   for (const CanvasItem& item : s.items()) EXPECT_FALSE(item.deletable);
+}
+
+// The store against the rules done literally on a plain list: every item kept in creation order,
+// a new permanent item taking out the older permanent one of its rectangle by a search of the
+// whole list, a removal or a recolouring found the same way. Hundreds of thousands of steps, so the
+// store grows, compacts and keeps its rectangle index through many rounds of both, and a caller's
+// items from items_from() stay the ones it drew.
+TEST(CanvasItemStore, ManyStepsKeepExactlyTheItemsOfTheRulesDoneLiterally) {
+  CanvasItemStore s;
+  std::vector<CanvasItem> literal;
+  std::mt19937 rng(29);
+  const char* colours[] = {"#444444", "crimson", "#87ceeb", "white"};
+  auto newest_permanent = [&](int x1, int y1, int x2, int y2) {
+    for (auto it = literal.rbegin(); it != literal.rend(); ++it)
+      if (!it->deletable && it->x1 == x1 && it->y1 == y1 && it->x2 == x2 && it->y2 == y2)
+        return std::prev(it.base());
+    return literal.end();
+  };
+  std::vector<ItemHandle> handles;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    // A drawing in a row, as the lines are painted, kept to recolour in place.
+    const int run = static_cast<int>(rng() % 3000);
+    ItemHandle first = 0;
+    for (int i = 0; i < run; ++i) {
+      const int r = static_cast<int>(rng() % 2000);
+      const char* c = colours[rng() % 4];
+      auto older = newest_permanent(r, 2, r + 3, 2);
+      if (older != literal.end()) literal.erase(older);
+      const ItemHandle h = s.add(r, 2, r + 3, 2, c);
+      if (i == 0) first = h;
+      literal.push_back({h, r, 2, r + 3, 2, c, false});
+    }
+    std::vector<const CanvasItem*> drawn;
+    s.items_from(first, static_cast<std::size_t>(run), &drawn);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      const bool kept = std::any_of(literal.begin(), literal.end(), [&](const CanvasItem& it) {
+        return it.handle == first + static_cast<ItemHandle>(i);
+      });
+      ASSERT_EQ(drawn[i] != nullptr, kept) << i;
+      if (drawn[i]) {
+        ASSERT_EQ(drawn[i]->handle, first + static_cast<ItemHandle>(i));
+      }
+    }
+    for (std::size_t i = 0; i < drawn.size(); i += 7) {
+      if (!drawn[i]) continue;
+      for (CanvasItem& it : literal) {
+        if (it.handle == drawn[i]->handle) it.colour = "white";
+      }
+      s.recolour(*drawn[i], "white");
+    }
+    // Single steps of every kind.
+    for (int i = 0; i < 2000; ++i) {
+      const int r = static_cast<int>(rng() % 2000);
+      const char* c = colours[rng() % 4];
+      switch (rng() % 6) {
+        case 0: {
+          const ItemHandle h = s.add(r, 0, r, 5, c, true);
+          literal.push_back({h, r, 0, r, 5, c, true});
+          handles.push_back(h);
+          break;
+        }
+        case 1:
+          if (!handles.empty()) {
+            const ItemHandle h = handles[rng() % handles.size()];
+            s.remove(h);
+            std::erase_if(literal, [h](const CanvasItem& it) { return it.handle == h; });
+          }
+          break;
+        case 2: {
+          auto older = newest_permanent(r, 2, r + 3, 2);
+          EXPECT_EQ(s.recolour(r, 2, r + 3, 2, c), older != literal.end());
+          if (older != literal.end()) older->colour = c;
+          break;
+        }
+        case 3: {
+          // A removal by handle of a permanent item, as undo's apply does.
+          if (!literal.empty()) {
+            const ItemHandle h = literal[rng() % literal.size()].handle;
+            s.remove(h);
+            std::erase_if(literal, [h](const CanvasItem& it) { return it.handle == h; });
+          }
+          break;
+        }
+        default: {
+          auto older = newest_permanent(r, 2, r + 3, 2);
+          if (older != literal.end()) literal.erase(older);
+          const ItemHandle h = s.add(r, 2, r + 3, 2, c);
+          literal.push_back({h, r, 2, r + 3, 2, c, false});
+          handles.push_back(h);
+        }
+      }
+    }
+    ASSERT_EQ(s.size(), literal.size());
+    ASSERT_TRUE(s.items() == literal);
+  }
 }
 
 }  // namespace

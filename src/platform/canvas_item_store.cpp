@@ -6,7 +6,7 @@
 
 namespace lcs {
 
-size_t CanvasItemStore::RectHash::operator()(const RectKey& k) const {
+std::size_t CanvasItemStore::hash_of(const RectKey& k) {
   size_t h = static_cast<size_t>(k.x1) * 0x9E3779B97F4A7C15ull;
   h ^= static_cast<size_t>(k.y1) + 0x9E3779B9 + (h << 6) + (h >> 2);
   h ^= static_cast<size_t>(k.x2) + 0x85EBCA6B + (h << 6) + (h >> 2);
@@ -42,60 +42,110 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colou
   ItemHandle h = next_handle_++;
   ++added_;
   if (superseded) *superseded = 0;
-  items_.push_back(CanvasItem{h, x1, y1, x2, y2, colour, deletable});
-  auto it = std::prev(items_.end());
+  const auto at = static_cast<std::uint32_t>(slots_.size());
+  slots_.push_back(CanvasItem{h, x1, y1, x2, y2, colour, deletable});
   if (!deletable) {
     // The older permanent item of the same rectangle goes; its index entry takes the new one.
-    auto [slot, fresh] = permanent_by_rect_.try_emplace(RectKey{x1, y1, x2, y2}, it);
+    auto [entry, fresh] = permanent_by_rect_.insert(at);
     if (!fresh) {
-      if (superseded) *superseded = slot->second->handle;
-      drop(find(slot->second->handle));
-      slot.value() = it;
+      const std::uint32_t old = *entry;
+      if (superseded) *superseded = slots_[old].handle;
+      repoint(entry, at);
+      drop(old);
     }
   }
-  by_handle_.push_back(Entry{h, it});
   compact();
   changed(x1, y1, x2, y2);
   return h;
 }
 
-// Only the rectangle index: the handle list grows by doubling as it is, and reserving it exactly
-// at each drawing would copy it whole every time.
 void CanvasItemStore::reserve(std::size_t more) {
   permanent_by_rect_.reserve(permanent_by_rect_.size() + more);
+  // By half as much again at least: reserving exactly at each drawing would copy the items whole
+  // every time.
+  const std::size_t need = slots_.size() + more;
+  if (need > slots_.capacity())
+    slots_.reserve(std::max(need, slots_.capacity() + slots_.capacity() / 2));
 }
 
 void CanvasItemStore::remove(ItemHandle h) {
-  auto f = find(h);
-  if (f == by_handle_.end()) return;
-  const CanvasItem item = *f->it;
-  erase_item(f);
+  const std::size_t at = find(h);
+  if (at == npos) return;
+  const CanvasItem item = slots_[at];
+  erase_item(at);
   changed(item.x1, item.y1, item.x2, item.y2);
   compact();
 }
 
-CanvasItemStore::EntryIt CanvasItemStore::find(ItemHandle h) {
-  auto f = std::lower_bound(by_handle_.begin(), by_handle_.end(), h,
-                            [](const Entry& e, ItemHandle x) { return e.handle < x; });
-  if (f == by_handle_.end() || f->handle != h || f->it == items_.end()) return by_handle_.end();
-  return f;
+std::size_t CanvasItemStore::lower_place(ItemHandle h) const {
+  auto f = std::lower_bound(slots_.begin(), slots_.end(), h, [](const CanvasItem& i, ItemHandle x) {
+    return (i.handle < 0 ? -i.handle : i.handle) < x;
+  });
+  return static_cast<std::size_t>(f - slots_.begin());
+}
+
+std::size_t CanvasItemStore::find(ItemHandle h) const {
+  if (h <= 0) return npos;
+  const std::size_t at = lower_place(h);
+  return at < slots_.size() && slots_[at].handle == h ? at : npos;
+}
+
+void CanvasItemStore::items_from(ItemHandle first, std::size_t count,
+                                 std::vector<const CanvasItem*>* out) const {
+  out->assign(count, nullptr);
+  for (std::size_t at = lower_place(first); at < slots_.size(); ++at) {
+    const CanvasItem& i = slots_[at];
+    const ItemHandle h = i.handle < 0 ? -i.handle : i.handle;
+    if (h - first >= static_cast<ItemHandle>(count)) break;
+    if (i.handle > 0) (*out)[static_cast<std::size_t>(h - first)] = &i;
+  }
 }
 
 void CanvasItemStore::compact(bool always) {
-  if (dead_ == 0 || (!always && (dead_ < 1024 || dead_ * 2 < by_handle_.size()))) return;
-  std::erase_if(by_handle_, [this](const Entry& e) { return e.it == items_.end(); });
+  if (dead_ == 0 || (!always && (dead_ < 1024 || dead_ * 2 < slots_.size()))) return;
+  // Each live item's new place; the index only ever holds live ones.
+  std::vector<std::uint32_t> moved(slots_.size());
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < slots_.size(); ++from) {
+    if (slots_[from].handle < 0) continue;
+    moved[from] = static_cast<std::uint32_t>(to);
+    if (to != from) slots_[to] = slots_[from];
+    ++to;
+  }
+  slots_.resize(to);
   dead_ = 0;
+  // The picture is the same, but the items moved: whoever kept them must look again.
+  ++revision_;
+  if (permanent_by_rect_.bucket_count() <= 4 * to + 1024) {
+    for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
+      repoint(it, moved[*it]);
+    return;
+  }
+  // An index far larger than the items (a drawing that made room for a million items of a few
+  // thousand rectangles) is made anew at their size: walking all its buckets at every compaction
+  // was quadratic. Every state of the store has at most one live permanent item per rectangle
+  // (a new one supersedes the old, and undo only returns to earlier states), so the index is
+  // exactly the newest permanent item of each rectangle.
+  permanent_by_rect_ = RectIndex(0, SlotHash{&slots_}, SlotEqual{&slots_});
+  std::size_t permanent = 0;
+  for (const CanvasItem& i : slots_) permanent += !i.deletable;
+  permanent_by_rect_.reserve(permanent);
+  for (std::size_t at = 0; at < slots_.size(); ++at) {
+    if (slots_[at].deletable) continue;
+    auto [entry, fresh] = permanent_by_rect_.insert(static_cast<std::uint32_t>(at));
+    if (!fresh) repoint(entry, static_cast<std::uint32_t>(at));
+  }
 }
 
 bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, ItemColour colour) {
   auto f = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
   if (f == permanent_by_rect_.end()) return false;
-  recolour(*f->second, colour);
+  recolour(slots_[*f], colour);
   return true;
 }
 
 void CanvasItemStore::recolour(const CanvasItem& target, ItemColour colour) {
-  // The items are ours; the list hands them out read-only.
+  // The items are ours; the view hands them out read-only.
   CanvasItem& item = const_cast<CanvasItem&>(target);
   if (item.colour == colour) return;
   if (recording_ && item.handle < mark_ && recoloured_since_mark_.insert(item.handle).second)
@@ -104,28 +154,24 @@ void CanvasItemStore::recolour(const CanvasItem& target, ItemColour colour) {
   changed(item.x1, item.y1, item.x2, item.y2);
 }
 
-void CanvasItemStore::erase_item(EntryIt f) {
-  auto it = f->it;
-  if (!it->deletable) {
-    auto r = permanent_by_rect_.find(RectKey{it->x1, it->y1, it->x2, it->y2});
-    if (r != permanent_by_rect_.end() && r->second == it) permanent_by_rect_.erase(r);
+void CanvasItemStore::erase_item(std::size_t at) {
+  if (!slots_[at].deletable) {
+    auto r = permanent_by_rect_.find(key_of(slots_[at]));
+    if (r != permanent_by_rect_.end() && *r == at) permanent_by_rect_.erase(r);
   }
-  drop(f);
+  drop(at);
 }
 
-void CanvasItemStore::drop(EntryIt f) {
-  auto it = f->it;
-  note_removed(*it);
-  f->it = items_.end();
+void CanvasItemStore::drop(std::size_t at) {
+  note_removed(slots_[at]);
+  slots_[at].handle = -slots_[at].handle;
   ++dead_;
-  items_.erase(it);
 }
 
 void CanvasItemStore::clear() {
   if (recording_)
-    for (const CanvasItem& item : items_) note_removed(item);
-  items_.clear();
-  by_handle_.clear();
+    for (const CanvasItem& item : items()) note_removed(item);
+  slots_.clear();
   dead_ = 0;
   permanent_by_rect_.clear();
   ++revision_;
@@ -201,22 +247,20 @@ CanvasChanges CanvasItemStore::take_changes() {
   std::sort(recoloured.begin(), recoloured.end());
   bool back = false;  // the lookups go in handle order, as in then()
   for (ItemHandle h : recoloured) {
-    auto f = find(h);
-    if (f == by_handle_.end()) continue;
+    const std::size_t at = find(h);
+    if (at == npos) continue;
     auto r = find_handle(c.removed, h);
-    if (r != c.removed.end() && *r == *f->it) {
+    if (r != c.removed.end() && *r == slots_[at]) {
       r->handle = 0;  // handles start at 1: marks it for the sweep below
       back = true;
     } else {
-      c.added.push_back(*f->it);
+      c.added.push_back(slots_[at]);
     }
   }
   if (back) std::erase_if(c.removed, [](const CanvasItem& i) { return i.handle == 0; });
   // The items added since the take come after every older one.
-  auto from = std::lower_bound(by_handle_.begin(), by_handle_.end(), mark_,
-                               [](const Entry& e, ItemHandle x) { return e.handle < x; });
-  for (auto it = from; it != by_handle_.end(); ++it)
-    if (it->it != items_.end()) c.added.push_back(*it->it);
+  for (std::size_t at = lower_place(mark_); at < slots_.size(); ++at)
+    if (slots_[at].handle > 0) c.added.push_back(slots_[at]);
   mark_ = next_handle_;
   return c;
 }
@@ -229,34 +273,44 @@ void CanvasItemStore::apply(const CanvasChanges& c, bool forward) {
   // Few items: tell the listener each rectangle; many: one change of everything.
   const bool each = going.size() + coming.size() <= 256;
   for (const CanvasItem& item : going) {
-    auto f = find(item.handle);
-    if (f == by_handle_.end()) continue;
-    erase_item(f);
+    const std::size_t at = find(item.handle);
+    if (at == npos) continue;
+    erase_item(at);
     if (each) changed(item.x1, item.y1, item.x2, item.y2);
   }
-  // With no dead entries, the entry after a handle's place is the item it goes before. The items
-  // coming are in handle order, so each one's place among the items already there does not
-  // depend on those put back before it: their entries are gathered and merged in at the end.
   compact(true);
-  const std::size_t old_entries = by_handle_.size();
+  // The items coming are in handle order: merged with the items there in one pass, each lands
+  // at its old stacking position, and the index entries move with their items.
+  std::vector<CanvasItem> merged;
+  merged.reserve(slots_.size() + coming.size());
+  std::vector<std::uint32_t> moved(slots_.size());
+  std::vector<std::uint32_t> put_back;  // places of the permanent items put back
+  std::size_t i = 0;
   for (const CanvasItem& item : coming) {
-    const ItemHandle h = item.handle;
-    const auto old_end = by_handle_.begin() + static_cast<std::ptrdiff_t>(old_entries);
-    auto next = std::lower_bound(by_handle_.begin(), old_end, h,
-                                 [](const Entry& e, ItemHandle x) { return e.handle < x; });
-    if (next != old_end && next->handle == h) continue;
-    auto it = items_.insert(next == old_end ? items_.end() : next->it, item);
-    by_handle_.push_back(Entry{h, it});
-    if (!item.deletable) {
-      // The newest permanent item of a rectangle is the one a new item would supersede.
-      auto [r, fresh] = permanent_by_rect_.emplace(RectKey{item.x1, item.y1, item.x2, item.y2}, it);
-      if (!fresh && r->second->handle < h) r.value() = it;
+    while (i < slots_.size() && slots_[i].handle < item.handle) {
+      moved[i] = static_cast<std::uint32_t>(merged.size());
+      merged.push_back(slots_[i++]);
     }
+    if (i < slots_.size() && slots_[i].handle == item.handle) continue;  // there already
+    if (!item.deletable) put_back.push_back(static_cast<std::uint32_t>(merged.size()));
+    merged.push_back(item);
     if (each) changed(item.x1, item.y1, item.x2, item.y2);
   }
-  std::inplace_merge(
-      by_handle_.begin(), by_handle_.begin() + static_cast<std::ptrdiff_t>(old_entries),
-      by_handle_.end(), [](const Entry& a, const Entry& b) { return a.handle < b.handle; });
+  while (i < slots_.size()) {
+    moved[i] = static_cast<std::uint32_t>(merged.size());
+    merged.push_back(slots_[i++]);
+  }
+  if (merged.size() != slots_.size()) {
+    slots_.swap(merged);
+    merged = std::vector<CanvasItem>();
+    for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
+      repoint(it, moved[*it]);
+    for (std::uint32_t at : put_back) {
+      // The newest permanent item of a rectangle is the one a new item would supersede.
+      auto [entry, fresh] = permanent_by_rect_.insert(at);
+      if (!fresh && slots_[*entry].handle < slots_[at].handle) repoint(entry, at);
+    }
+  }
   if (!each) {
     ++revision_;
     if (listener_) listener_(-100000, -100000, 100000, 100000);
@@ -311,7 +365,8 @@ bool outline_covers(int x1, int y1, int x2, int y2, int x, int y) {
 }
 
 std::optional<std::string> CanvasItemStore::colour_at(int x, int y) const {
-  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+  const CanvasItemView all = items();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
     if (outline_covers(it->x1, it->y1, it->x2, it->y2, x, y)) return it->colour;
   return std::nullopt;
 }

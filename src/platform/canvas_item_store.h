@@ -15,13 +15,18 @@
 // take_changes() (items that were there and are gone, items that are new), and apply() plays such
 // a change forwards or backwards. Handles are never reused and the list is always in handle order
 // (a handle is the creation order), so an item put back lands at its old stacking position.
+//
+// Compact: an item is its rectangle, its colour and its handle in one array in stacking order,
+// and the rectangle index holds places in that array. Opening a circuit draws up to millions of
+// items, and a list node and a map entry of its own per item were most of the memory and time.
 
-#include <tsl/robin_map.h>
+#include <tsl/robin_set.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
-#include <memory_resource>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -76,8 +81,78 @@ CanvasChanges then(CanvasChanges first, const CanvasChanges& second);
 // The change that takes the picture back.
 CanvasChanges inverse(CanvasChanges c);
 
-// The items bottom to top.
-using CanvasItemList = std::pmr::list<CanvasItem>;
+// A copy of the items, bottom to top.
+using CanvasItemList = std::vector<CanvasItem>;
+
+// The items bottom to top, as the store holds them: a view that passes over the places of removed
+// items not yet compacted away. Good until the store next changes.
+class CanvasItemView final {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = CanvasItem;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const CanvasItem*;
+    using reference = const CanvasItem&;
+    iterator() = default;
+    iterator(const CanvasItem* at, const CanvasItem* end) : at_(at), end_(end) {
+      while (at_ != end_ && at_->handle < 0) ++at_;
+    }
+    reference operator*() const { return *at_; }
+    pointer operator->() const { return at_; }
+    iterator& operator++() {
+      do ++at_;
+      while (at_ != end_ && at_->handle < 0);
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator was = *this;
+      ++*this;
+      return was;
+    }
+    // Only where a live item lies before, as for any bidirectional range.
+    iterator& operator--() {
+      do --at_;
+      while (at_->handle < 0);
+      return *this;
+    }
+    iterator operator--(int) {
+      iterator was = *this;
+      --*this;
+      return was;
+    }
+    bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+   private:
+    const CanvasItem* at_ = nullptr;
+    const CanvasItem* end_ = nullptr;
+  };
+  using const_iterator = iterator;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = reverse_iterator;
+  using value_type = CanvasItem;
+  using size_type = std::size_t;
+
+  CanvasItemView(const std::vector<CanvasItem>& all, std::size_t live)
+      : begin_(all.data()), end_(all.data() + all.size()), live_(live) {}
+  iterator begin() const { return iterator(begin_, end_); }
+  iterator end() const { return iterator(end_, end_); }
+  reverse_iterator rbegin() const { return reverse_iterator(end()); }
+  reverse_iterator rend() const { return reverse_iterator(begin()); }
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
+  const CanvasItem& back() const { return *std::prev(end()); }
+  operator CanvasItemList() const { return CanvasItemList(begin(), end()); }  // NOLINT
+  friend bool operator==(const CanvasItemView& a, const CanvasItemList& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  const CanvasItem* begin_;
+  const CanvasItem* end_;
+  std::size_t live_;
+};
 
 class CanvasItemStore final {
  public:
@@ -95,11 +170,12 @@ class CanvasItemStore final {
   // when there is none. Drawing the rectangle anew would put it on top instead: this is for a
   // caller that knows the item already is where a new one would go.
   bool recolour(int x1, int y1, int x2, int y2, ItemColour colour);
-  // The same for an item of this store, as items() shows it, found without a lookup (a caller
-  // that drew thousands of items keeps them to recolour them later).
+  // The same for an item of this store, as items() or items_from() shows it, found without a
+  // lookup (a caller that drew thousands of items keeps them to recolour them later). Good only
+  // while the store has not changed otherwise since the item was shown.
   void recolour(const CanvasItem& item, ItemColour colour);
-  // Makes room in the rectangle index for this many more items at once, as a caller about to draw
-  // them knows (a map that grows as it goes moves every entry each time it doubles).
+  // Makes room for this many more items at once, as a caller about to draw them knows (a map that
+  // grows as it goes moves every entry each time it doubles).
   void reserve(std::size_t more);
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
   void clear();
@@ -107,13 +183,18 @@ class CanvasItemStore final {
   // The colour shown at canvas point (x, y): the newest item whose outline covers it, or nullopt
   // for the background.
   std::optional<std::string> colour_at(int x, int y) const;
-  size_t size() const { return items_.size(); }
+  size_t size() const { return slots_.size() - dead_; }
   // Total items ever added (what a literal paint-over canvas would hold, less deletions).
   std::uint64_t added() const { return added_; }
 
   // Items bottom to top.
-  const CanvasItemList& items() const { return items_; }
-  // Bumped on every change, so a widget can tell whether it must repaint.
+  CanvasItemView items() const { return CanvasItemView(slots_, size()); }
+  // The items of the handles first, first + 1 ... first + count - 1, each where it is, or null for
+  // a handle whose item is gone: what a caller that drew them in a row keeps to recolour them.
+  // Good until the store next changes.
+  void items_from(ItemHandle first, std::size_t count, std::vector<const CanvasItem*>* out) const;
+  // Bumped on every change, and when the items move (so that items shown before are stale), so a
+  // widget can tell whether it must repaint.
   std::uint64_t revision() const { return revision_; }
 
   // Recording of the net change (off by default: the tools and the benchmark never undo).
@@ -135,40 +216,55 @@ class CanvasItemStore final {
     int x1, y1, x2, y2;
     bool operator==(const RectKey&) const = default;
   };
-  struct RectHash {
-    size_t operator()(const RectKey& k) const;
+  static RectKey key_of(const CanvasItem& i) { return RectKey{i.x1, i.y1, i.x2, i.y2}; }
+  static std::size_t hash_of(const RectKey& k);
+  // The rectangle index holds places in slots_ and hashes and compares the rectangles there, so
+  // an entry is a place and a stored hash (12 bytes) rather than a copy of the rectangle.
+  struct SlotHash {
+    using is_transparent = void;
+    const std::vector<CanvasItem>* in;
+    std::size_t operator()(std::uint32_t at) const { return hash_of(key_of((*in)[at])); }
+    std::size_t operator()(const RectKey& k) const { return hash_of(k); }
   };
-  using ItemIt = CanvasItemList::iterator;
-  // One entry per item ever added and not yet compacted away; a removed item's entry is dead
-  // (its iterator is items_.end()) until the next compaction.
-  struct Entry {
-    ItemHandle handle;
-    ItemIt it;
+  struct SlotEqual {
+    using is_transparent = void;
+    const std::vector<CanvasItem>* in;
+    bool operator()(std::uint32_t a, std::uint32_t b) const {
+      return key_of((*in)[a]) == key_of((*in)[b]);
+    }
+    bool operator()(std::uint32_t a, const RectKey& b) const { return key_of((*in)[a]) == b; }
+    bool operator()(const RectKey& a, std::uint32_t b) const { return a == key_of((*in)[b]); }
   };
-  using EntryIt = std::vector<Entry>::iterator;
+  using RectIndex =
+      tsl::robin_set<std::uint32_t, SlotHash, SlotEqual, std::allocator<std::uint32_t>, true>;
+
   void changed(int x1, int y1, int x2, int y2);
   void note_removed(const CanvasItem& item);
-  // The live entry of this handle, or by_handle_.end().
-  EntryIt find(ItemHandle h);
-  // Takes the item out of every index and the list.
-  void erase_item(EntryIt f);
-  // Takes the item out of the list and marks its entry dead, leaving the rectangle index alone.
-  void drop(EntryIt f);
-  // Drops the dead entries once they outnumber the live ones.
+  // The place of the live item of this handle, or npos.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t find(ItemHandle h) const;
+  // The first place whose handle is at least h (live or not).
+  std::size_t lower_place(ItemHandle h) const;
+  // Takes the item out of the rectangle index and marks its place removed.
+  void erase_item(std::size_t at);
+  // Marks the place removed, leaving the rectangle index alone.
+  void drop(std::size_t at);
+  // Points the index entry of a rectangle at a place in slots_: the places keep their rectangle,
+  // so the entry's hash and its place in the index stay right.
+  static void repoint(RectIndex::iterator it, std::uint32_t at) {
+    const_cast<std::uint32_t&>(*it) = at;
+  }
+  // Drops the removed places once they outnumber the live ones (or whenever there are any, with
+  // `always`), moving the index entries with their items.
   void compact(bool always = false);
 
-  // The items' nodes come from a pool of the store's own: an Open draws tens of thousands, and
-  // taking each from the general heap was a large part of drawing them.
-  std::pmr::unsynchronized_pool_resource pool_;
-  CanvasItemList items_{&pool_};
-  // In handle order, which is the order of items_: handles only grow, so an added item's entry
-  // goes at the end without a node of its own, and an item put back by apply() finds its place
-  // among the items after it by a binary search.
-  std::vector<Entry> by_handle_;
+  // Every item in handle order, which is the stacking order; a removed item keeps its place with
+  // its handle negated until the next compaction. Handles only grow, so an added item goes at the
+  // end, and one put back by apply() finds its place by a binary search.
+  std::vector<CanvasItem> slots_;
   std::size_t dead_ = 0;
-  // Open addressing, the entries inline: tens of thousands of lookups per evaluation or Open
-  // each chased a node of its own through memory in a node-based map.
-  tsl::robin_map<RectKey, ItemIt, RectHash> permanent_by_rect_;
+  // The newest live permanent item of each rectangle, by its place.
+  RectIndex permanent_by_rect_{0, SlotHash{&slots_}, SlotEqual{&slots_}};
   ItemHandle next_handle_ = 1;
   std::uint64_t added_ = 0;
   std::uint64_t revision_ = 0;

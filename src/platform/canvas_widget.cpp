@@ -178,12 +178,52 @@ void CanvasWidget::paint_canvas(QPainter& p, const QRect& clip) const {
   const QRect parent_clip = clip.translated(pos());
   p.save();
   p.setClipRect(clip, Qt::IntersectClip);
-  for (const auto& [key, b] : buttons())
-    if (b->geometry().intersects(parent_clip)) paint_button(p, *b);
+  for (const CanvasButton* b : seen_buttons(parent_clip)) paint_button(p, *b);
   if (focused_ && hasFocus())
     if (const CanvasButton* b = button(*focused_); b && b->geometry().intersects(parent_clip))
       ButtonFace::paint_focus_mark(p, b->geometry().translated(-pos()));
   p.restore();
+}
+
+// Every face fills its whole rectangle and paints nothing outside it (a text face is a picture of
+// exactly that size, an image exactly fills its button), so a button lying wholly under the
+// buttons above it shows no pixel: leaving it out gives the same picture. A circuit at the limits
+// stacks a hundred thousand line buttons on a few hundred rows, and painting each of them, faces
+// that then lay hidden, was nearly all of opening it. Only buttons on the same row (the same top
+// and bottom) are taken to cover each other, which is how they pile up.
+const std::vector<const CanvasButton*>& CanvasWidget::seen_buttons(const QRect& parent_clip) const {
+  seen_.clear();
+  for (auto it = covered_.begin(); it != covered_.end(); ++it) it.value().clear();
+  const ButtonStack& stack = buttons();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    const QRect& g = it->second->geometry();
+    if (!g.intersects(parent_clip)) continue;
+    const std::uint64_t row =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(g.top())) << 32) |
+        static_cast<std::uint32_t>(g.bottom());
+    auto& spans = covered_[row];
+    const int l = g.left(), r = g.right();
+    // The first span that ends at or after l - 1 (touching spans are merged).
+    auto s = std::lower_bound(
+        spans.begin(), spans.end(), l,
+        [](const std::pair<int, int>& span, int x) { return span.second < x - 1; });
+    if (s != spans.end() && s->first <= l && s->second >= r) continue;  // wholly under others
+    seen_.push_back(it->second);
+    // Merge [l, r] with every span it touches.
+    int nl = l, nr = r;
+    auto e = s;
+    while (e != spans.end() && e->first <= r + 1) {
+      nl = std::min(nl, e->first);
+      nr = std::max(nr, e->second);
+      ++e;
+    }
+    s = spans.erase(s, e);
+    spans.insert(s, {nl, nr});
+  }
+  // Rows forgotten once they are many, so a canvas that once held many keeps no more than it needs.
+  if (covered_.size() > 4 * seen_.size() + 1024) covered_.clear();
+  std::reverse(seen_.begin(), seen_.end());
+  return seen_;
 }
 
 // Text faces are painted once into a picture and then copied: shaping a text, and above all a

@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -127,6 +128,8 @@ class CanvasWidget final : public QWidget {
   const QColor& colour(ItemColour name) const;
   CanvasButton* pressed_button() const;
   void paint_button(QPainter& p, const CanvasButton& b) const;
+  // The buttons that meet the clip and are not wholly under later ones, bottom to top.
+  const std::vector<const CanvasButton*>& seen_buttons(const QRect& parent_clip) const;
   // Moves the focus within the canvas, repainting both buttons' marks.
   void set_focused(std::optional<int> key);
 
@@ -156,6 +159,10 @@ class CanvasWidget final : public QWidget {
   mutable std::unordered_map<const std::string*, QColor> colours_;
   static constexpr size_t kMaxFaces = 4096;
   mutable std::unordered_map<QString, QImage> faces_;
+  // Scratch of seen_buttons(), kept between paints: per button row (top and bottom), the spans
+  // covered by the buttons above, disjoint and in order.
+  mutable tsl::robin_map<std::uint64_t, std::vector<std::pair<int, int>>> covered_;
+  mutable std::vector<const CanvasButton*> seen_;
 };
 
 }  // namespace lcs

@@ -44,7 +44,6 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
   colours_.resize(lines.size());
   std::size_t segments = 0;
   for (const Line& l : lines) segments += l.size() / 4;
-  items_.assign(segments, nullptr);
   store.reserve(segments);
   // A segment is the last drawing of its rectangle unless a later one of this drawing supersedes
   // it. Nothing else adds items meanwhile, so the segments' handles are consecutive.
@@ -60,9 +59,11 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
       const ItemHandle h = store.add(l[i], l[i + 1], l[i + 2], l[i + 3], c, false, &gone);
       if (seg == 0) first = h;
       if (gone != 0 && gone >= first) last_of_rect_[static_cast<std::size_t>(gone - first)] = 0;
-      items_[seg] = &store.items().back();
     }
   }
+  // Where the items of this drawing lie now that it is done: the store moves its items as it
+  // grows and compacts.
+  store.items_from(first, segments, &items_);
 }
 
 }  // namespace lcs
