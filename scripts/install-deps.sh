@@ -22,13 +22,13 @@ run_packages=(
   xdg-utils
 )
 
-# Only the test command: test and benchmark libraries, clang for the fuzzers, the real-window
+# Only the test command: test and benchmark libraries, clang for the fuzzers and clang-tidy, the real-window
 # tools (a screen reader's among them), the Verilog tools the exported modules are checked with,
 # ABC (the reference for netlists and equivalence), strace (to kill a write at each of its system
 # calls) and the package's checkers.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool imagemagick x11-utils twm
   # A screen reader's side of the accessibility test: the AT-SPI bus and registry, its Python
   # client and a private D-Bus session.

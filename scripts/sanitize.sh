@@ -3,8 +3,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
-if [ ! -f build-asan/build.ninja ]; then
-  cmake --preset asan >/dev/null
+# LCS_WERROR=ON (or OFF) in the environment turns compiler warnings into errors (or back), as CI
+# does for this Debug build as well as for the default one; unset, the build keeps its setting.
+werror=()
+if [ -n "${LCS_WERROR:-}" ]; then
+  werror=(-DLCS_WERROR="$LCS_WERROR")
+fi
+if [ ! -f build-asan/build.ninja ] ||
+  { [ -n "${LCS_WERROR:-}" ] && ! grep -qx "LCS_WERROR:BOOL=$LCS_WERROR" build-asan/CMakeCache.txt; }; then
+  cmake --preset asan "${werror[@]}" >/dev/null
 fi
 cmake --build --preset asan
 # Under a real X server libdbus leaks a little at exit; that one leak, by name, is tolerated.

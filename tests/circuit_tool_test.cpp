@@ -631,7 +631,8 @@ std::vector<std::vector<int>> all_vectors(size_t inputs) {
 // A file with a second name (a hard link) can only be written in place, and no system call
 // does that in one step: a kill in the middle may cut the file. Killed at each system call of
 // the import's write, both names read afterwards as the old circuit or the new one once the file
-// is read again (check, like Open, finishes a cut-off save first), and no backup stays.
+// is read again (check, like Open, finishes a cut-off save first) or saved again, and no backup
+// stays.
 TEST(CircuitToolTest, ImportOverAFileWithTwoNamesKilledAtEachSystemCallLosesNothing) {
   TempWorkDir work;
   ASSERT_EQ(std::system("command -v strace > /dev/null"), 0) << "strace is not installed";
@@ -645,8 +646,10 @@ TEST(CircuitToolTest, ImportOverAFileWithTwoNamesKilledAtEachSystemCallLosesNoth
   const std::string old_text = read("saves/work.txt");
   ASSERT_GT(old_text.size(), new_text.size());
   fs::create_hard_link("saves/work.txt", "saves/other-name.txt");
-  const std::string import =
-      "'" + std::string(LCS_CIRCUIT_TOOL) + "' import-bench '" + new_bench + "' saves/work.txt";
+  // LeakSanitizer (in the sanitizer build) cannot work under ptrace: only its leak check is off.
+  const std::string import = "env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" +
+                             std::string(LCS_CIRCUIT_TOOL) + "' import-bench '" + new_bench +
+                             "' saves/work.txt";
   auto put_back_old = [&] {
     std::ofstream("saves/work.txt", std::ios::binary | std::ios::trunc) << old_text;
   };
@@ -680,10 +683,17 @@ TEST(CircuitToolTest, ImportOverAFileWithTwoNamesKilledAtEachSystemCallLosesNoth
                     .c_str());
     const std::string killed = read("saves/work.txt");
     if (killed != old_text && killed != new_text) ++cut;
-    ToolRun r = tool({"check", "saves/work.txt"});
+    // The next reading of the file or, every other time, the next save of it finishes the cut
+    // save first.
+    const bool save_again = n % 2 == 0;
+    ToolRun r = save_again ? tool({"import-bench", new_bench, "saves/work.txt"})
+                           : tool({"check", "saves/work.txt"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string now = read("saves/work.txt");
-    EXPECT_TRUE(now == old_text || now == new_text) << now.size() << " bytes";
+    if (save_again)
+      EXPECT_EQ(now, new_text);
+    else
+      EXPECT_TRUE(now == old_text || now == new_text) << now.size() << " bytes";
     EXPECT_EQ(read("saves/other-name.txt"), now);
     EXPECT_TRUE(fs::equivalent("saves/work.txt", "saves/other-name.txt"));
     std::vector<std::string> names;

@@ -170,6 +170,10 @@ TEST(CanvasItemStore, ManyStepsKeepExactlyTheItemsOfTheRulesDoneLiterally) {
         ASSERT_EQ(drawn[i]->handle, first + static_cast<ItemHandle>(i));
       }
     }
+    // A part of the run gives the same items, and nothing beyond the part.
+    std::vector<const CanvasItem*> part;
+    s.items_from(first, drawn.size() / 2, &part);
+    ASSERT_EQ(part, std::vector<const CanvasItem*>(drawn.begin(), drawn.begin() + part.size()));
     for (std::size_t i = 0; i < drawn.size(); i += 7) {
       if (!drawn[i]) continue;
       for (CanvasItem& it : literal) {

@@ -81,12 +81,16 @@ TEST(QtMessageBoxes, ShowTextAsTextAndNoWiderThanTheScreen) {
       "Not opened: \"<font color=red size=7>BIG.txt\"\nRow 2: \"<begin>\" <*Line_code*>\n"
       "<img src=\"icon.png\"> <b>bold</b>";
   const QString long_address = "Cannot open https://example.org/" + QString(200000, 'a');
-  const int screen_width = QGuiApplication::primaryScreen()->availableGeometry().width();
+  // And a long text of short words, which the box would wrap into a box taller than the screen.
+  QString many_words = "Cannot open";
+  for (int i = 0; i < 20000; ++i) many_words += " word";
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const int screen_width = screen.width();
   struct Seen {
     Qt::TextFormat format = Qt::AutoText;
     QString text;
     QImage picture;
-    int width = 0;
+    int width = 0, height = 0;
   } seen;
   QtDialogs dialogs;
   QTimer timer;
@@ -99,6 +103,7 @@ TEST(QtMessageBoxes, ShowTextAsTextAndNoWiderThanTheScreen) {
     if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
       seen.picture = label->grab().toImage();
     seen.width = box->width();
+    seen.height = box->height();
     box->button(box->standardButtons() & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok)
         ->click();
   });
@@ -132,6 +137,13 @@ TEST(QtMessageBoxes, ShowTextAsTextAndNoWiderThanTheScreen) {
     EXPECT_TRUE(seen.text.startsWith("Cannot open https://example.org/aaa"))
         << seen.text.left(80).toStdString();
     EXPECT_LE(seen.text.count('\n'), 41);
+    EXPECT_TRUE(seen.text.endsWith(QChar(0x2026)));
+
+    seen = Seen{};
+    c.show(many_words);
+    EXPECT_LE(seen.width, screen_width);
+    EXPECT_LE(seen.height, screen.height());
+    EXPECT_TRUE(seen.text.startsWith("Cannot open word word")) << seen.text.left(80).toStdString();
     EXPECT_TRUE(seen.text.endsWith(QChar(0x2026)));
   }
 }

@@ -95,6 +95,8 @@ if [ "$(id -u)" = 0 ]; then namespace=(unshare -m); else namespace=(unshare -r -
 "${namespace[@]}" bash "$script" "$tool" "$data" --full-disk "$work/disk" || fail "full disk"
 no_working_folder_left "full disk"
 
+# LeakSanitizer (in the sanitizer build) cannot work under ptrace: only its leak check is off.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 # Killed at each system call from the first look at the picture's name to the folder's fsync
 # that makes the new name last, and at a few moments before: while the working folder is made
 # and the data folder copied. The helper that cleans up is not traced, as it is not killed.

@@ -399,7 +399,8 @@ TEST_F(SaveOpenTest, OpenFinishesASaveKilledHalfwayOverAFileWithTwoNames) {
   std::filesystem::create_hard_link(work.path() / "work.txt", work.path() / "other-name.txt");
   work.write("new.bench", "INPUT(a)\nOUTPUT(q)\nq = NOT(a)\n");
   std::system(
-      "strace -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=SIGKILL '" LCS_CIRCUIT_TOOL
+      "strace -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=SIGKILL env "
+      "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" LCS_CIRCUIT_TOOL
       "' import-bench new.bench work.txt > /dev/null 2>&1");
   const std::string killed = work.read("work.txt");
   ASSERT_NE(killed, old_text) << "the kill did not cut the save";

@@ -1,7 +1,10 @@
 // Start-up: the main window, rails, toolbar, hidden palette, the first-run branches, and what
 // start-up does with a bad data file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -302,6 +305,32 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
     EXPECT_TRUE(s->terms_windows.empty());
     EXPECT_TRUE(!s->win || !s->win->isVisible());
   }
+}
+
+// Temporaries that killed writes of an earlier run left in the folders the program writes are
+// removed at the next start, unless their lock is held (a write of another running program).
+TEST(StaleTemporaries, AreRemovedAtStartUnlessTheirLockIsHeld) {
+  namespace fs = std::filesystem;
+  TempWorkDir work;
+  work.write("data/system/start.txt", "1\n1");
+  const std::vector<std::string> stale = {"data/system/.start.txt.lcs-0123456789abcdef.tmp",
+                                          "data/system/.language.txt.lcs-00000000000000aa.tmp",
+                                          "data/recovery/.run-7-8.txt.lcs-fedcba9876543210.tmp"};
+  for (const std::string& f : stale) work.write(f, "left by a killed write");
+  const std::string live = "data/recovery/.run-9-9.txt.lcs-1111111111111111.tmp";
+  const std::string not_ours = "data/system/.notes.lcs-backup.tmp";
+  work.write(live, "being written");
+  work.write(not_ours, "someone else's");
+  const int held = open(live.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  ScriptedDialogs dialogs;
+  auto s = std::make_unique<set>(dialogs);
+  ASSERT_TRUE(s->startup_ok());
+  close(held);
+  for (const std::string& f : stale) EXPECT_FALSE(fs::exists(work.path() / f)) << f;
+  EXPECT_TRUE(fs::exists(work.path() / live));
+  EXPECT_TRUE(fs::exists(work.path() / not_ours));
 }
 
 // A language file past the size limit is called too large, not missing.

@@ -331,6 +331,7 @@ TEST_F(WholeFileTest, StaleTemporariesOfDeadSavesAreRemovedAndLiveOnesKept) {
   work.write(".work.txt.lcs-fedcba9876543210.tmp", "a save in progress");
   work.write(".work.txt.lcs-notes", "not ours: no .tmp");
   work.write(".work.txt.lcs-mine.tmp", "not ours: no 16 hexadecimal digits");
+  work.write(".work.txt.lcs-0123456789ABCDEF.tmp", "not ours: capital digits");
   // Left by a killed save of another file in the folder: this save clears it too.
   work.write(".other.txt.lcs-0123456789abcdef.tmp", "another file's");
   // A live save holds a lock on its temporary.
@@ -340,10 +341,10 @@ TEST_F(WholeFileTest, StaleTemporariesOfDeadSavesAreRemovedAndLiveOnesKept) {
   std::string err;
   ASSERT_TRUE(write_file_atomically("work.txt", "new", &err)) << err;
   close(live);
-  EXPECT_EQ(
-      names_in(work.path()),
-      (std::vector<std::string>{".work.txt.lcs-fedcba9876543210.tmp", ".work.txt.lcs-mine.tmp",
-                                ".work.txt.lcs-notes", "data", "work.txt"}));
+  EXPECT_EQ(names_in(work.path()),
+            (std::vector<std::string>{
+                ".work.txt.lcs-0123456789ABCDEF.tmp", ".work.txt.lcs-fedcba9876543210.tmp",
+                ".work.txt.lcs-mine.tmp", ".work.txt.lcs-notes", "data", "work.txt"}));
   EXPECT_EQ(work.read("work.txt"), "new");
 }
 

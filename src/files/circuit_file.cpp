@@ -577,8 +577,9 @@ std::string format_file_problems(const std::string& file,
   std::string out;
   for (const FileProblem& p : problems) {
     out += file;
-    if (p.row > 0) out += ":" + std::to_string(p.row);
-    out += ": " + p.message + "\n";
+    // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) about a literal + std::string&&.
+    if (p.row > 0) out.append(":").append(std::to_string(p.row));
+    out.append(": ").append(p.message).append("\n");
   }
   return out;
 }

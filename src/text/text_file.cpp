@@ -137,7 +137,9 @@ constexpr const char* kTempInfix = ".lcs-";
 constexpr const char* kTempSuffix = ".tmp";
 
 std::string temp_prefix(const fs::path& target) {
-  return "." + target.filename().string() + kTempInfix;
+  // Appended: g++ 12 at -O3 warns (-Wrestrict) about a literal + std::string&&.
+  std::string prefix = ".";
+  return prefix.append(target.filename().string()).append(kTempInfix);
 }
 
 // Follows a chain of symbolic links to the name it ends at. The links themselves stay.

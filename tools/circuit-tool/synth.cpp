@@ -118,7 +118,7 @@ int build_two_level(GateBuilder& g, int n, const std::vector<Cube>& cubes, bool 
 
 // The exclusive-or of products of plain inputs equal to the function `bits` (Reed-Muller form,
 // by the Moebius transform): its monomials as sets of input bits.
-std::vector<std::uint32_t> reed_muller(VectorSet bits) {
+std::vector<std::uint32_t> reed_muller(const VectorSet& bits) {
   const int n = bits.inputs;
   std::vector<char> a(bits.size());
   for (std::uint32_t v = 0; v < bits.size(); ++v) a[v] = bits.has(v);
