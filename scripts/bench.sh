@@ -405,7 +405,7 @@ fi
 
 if [ -z "$only" ] || [ "$only" = startup ]; then
   echo
-  echo "## start-up in a real window (Xvfb, warm, 10 runs each, taken in turn)"
+  echo "# start-up in a real window (Xvfb, warm, 10 runs each, taken in turn)"
   cp -r "$root/data" "$work/data"
   printf '1\n1' >"$work/data/system/start.txt"
   start_xvfb "$work" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
