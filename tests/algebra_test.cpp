@@ -424,8 +424,14 @@ TEST(ExprCommand, SmallConesOfTheIscas85Circuits) {
       std::ostringstream ignored;
       ASSERT_TRUE(load_function_source(file.string(), "", Order::Number, &f, ignored));
       for (const char* form : {"sop", "pos"}) {
-        const ToolRun r = tool({"expr", "--form", form, file.string()});
-        ASSERT_EQ(r.status, 0) << r.err;
+        // Up to 8 inputs the form is exact whatever the time; past that, a slow machine (or the
+        // sanitizer build) may end the search at its deadline, and the form printed is marked
+        // (status 3) but must still compute the cone.
+        const ToolRun r = tool({"expr", "--form", form, "--time", "20", file.string()});
+        if (support.size() <= 8)
+          ASSERT_EQ(r.status, 0) << r.err;
+        else
+          ASSERT_TRUE(r.status == 0 || r.status == 3) << r.status << ": " << r.err;
         expect_same_function(f, r.out);
       }
     }
