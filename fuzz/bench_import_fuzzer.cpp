@@ -32,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!problems.empty()) fail("accepted with problems");
+  // import-bench draws a constant from the first input line and refuses a netlist with a
+  // constant and no input (import_bench's precondition), so such netlists end here as there.
+  bool constant = false;
+  for (const lcs::tool::BenchGate& g : n.gates) constant |= g.type == "VDD" || g.type == "GND";
+  if (constant && n.inputs.empty()) return 0;
   lcs::CircuitModel m = lcs::tool::import_bench(n);
   std::string err;
   if (!lcs::check_invariants(m, &err)) fail("invalid import: " + err);
