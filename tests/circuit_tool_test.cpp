@@ -22,7 +22,9 @@
 #include "circuit/line_geometry.h"
 #include "commands.h"
 #include "compiled_eval.h"
+#include "equivalence.h"
 #include "files/circuit_file.h"
+#include "netlist_formats.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"
 
@@ -1519,6 +1521,51 @@ TEST(CircuitToolTest, EquivTimeoutIsUndecidedWithWhatWasProved) {
                           netlist("mul16_yosys.blif") + "' > out.txt 2> err.txt";
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 3);
   EXPECT_EQ(work.read("err.txt"), "");
+}
+
+// Stopped while the last output pairs are being proved, before a query or inside the solver, the
+// answer counts as proved exactly the pairs settled before that phase and those the phase
+// finished, not the one it was working on.
+TEST(CircuitToolTest, EquivStoppedAmongTheLastQueriesCountsWhatWasProved) {
+  std::string c6288 = read(kIscas / "c6288.bench");  // as a * b: see the test above
+  const size_t p31 = c6288.find("OUTPUT(G6287gat)"), p30 = c6288.find("OUTPUT(G6288gat)");
+  c6288.replace(p30, 16, "OUTPUT(G6287gat)");
+  c6288.replace(p31, 16, "OUTPUT(G6288gat)");
+  tool::BenchNetlist x, y;
+  std::vector<FileProblem> problems;
+  ASSERT_TRUE(tool::parse_bench(c6288, &x, &problems));
+  ASSERT_TRUE(tool::parse_blif(read(netlist("mul16_yosys.blif")), {}, &y, &problems));
+  const tool::LogicFunction a = tool::function_of(x), b = tool::function_of(y);
+  // When to stop: at the progress report of `done` outputs, after being asked `asks` more times
+  // (0: before the next query; 1: the solver's first look, inside the query).
+  struct Case {
+    size_t done;
+    int asks;
+  } cases[] = {{0, 0}, {1, 1}, {3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + " " + std::to_string(c.asks));
+    size_t total = 0, last_done = 0;
+    bool triggered = false;
+    int asked = 0;
+    tool::EquivalenceOptions options;
+    options.progress = [&](const tool::EquivalenceProgress& p) {
+      if (std::string(p.phase) != "proving outputs") return;
+      total = p.total;
+      last_done = p.done;
+      triggered |= p.done == c.done;
+    };
+    options.stop = [&] { return triggered && asked++ >= c.asks; };
+    const tool::EquivalenceResult r = tool::check_equivalence(a, b, options);
+    ASSERT_TRUE(r.undecided);
+    ASSERT_TRUE(triggered) << "the last phase never reached " << c.done << " of " << total;
+    ASSERT_EQ(r.output_proved.size(), 32u);
+    EXPECT_LT(last_done, total);
+    EXPECT_EQ(static_cast<size_t>(std::count(r.output_proved.begin(), r.output_proved.end(), 1)),
+              32 - total + last_done);
+    // The low product bits are easy, the high ones are not.
+    EXPECT_TRUE(r.output_proved[0] && r.output_proved[1]);
+    EXPECT_FALSE(r.output_proved[31]);
+  }
 }
 
 bool have_abc() { return std::system("command -v berkeley-abc > /dev/null 2>&1") == 0; }
