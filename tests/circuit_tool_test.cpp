@@ -26,6 +26,7 @@
 #include "reference_passes.h"
 #include "sim/evaluation.h"
 #include "tool_command.h"
+#include "tool_run.h"
 
 namespace lcs::testing {
 namespace {
@@ -34,18 +35,6 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(LCS_FIXTURES_DIR) / "tool";
 const fs::path kIscas = LCS_ISCAS85_DIR;
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun tool(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int status = tool::run_tool(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string fixture(const std::string& name) { return (kFixtures / name).string(); }
 
@@ -150,14 +139,6 @@ TEST(CircuitToolTest, CommandLinesAreReadByTheSynopsis) {
 }
 
 // ---- What the tool reads and writes, through the executable
-
-// Runs a shell script in the working directory with $T the executable; its exit status. What it
-// writes on standard error is in err.txt.
-int run_shell(const std::string& script) {
-  std::ofstream("run.sh") << "T='" << LCS_CIRCUIT_TOOL << "'\n" << script << '\n';
-  const int r = std::system("sh run.sh 2> err.txt");
-  return WIFEXITED(r) ? WEXITSTATUS(r) : 128 + WTERMSIG(r);
-}
 
 TEST(CircuitToolTest, OnlyRegularFilesWithinTheLimitAreRead) {
   TempWorkDir work;
