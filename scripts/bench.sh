@@ -102,6 +102,12 @@ trap cleanup EXIT
 # Seconds since the epoch with nanoseconds.
 now() { date +%s.%N; }
 elapsed() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
+secs() {  # secs OUT COMMAND...: wall seconds of the command, its output in OUT
+  local out=$1 t0 t1
+  shift
+  t0=$(now); "$@" >"$out" 2>&1 || true; t1=$(now)
+  elapsed "$t0" "$t1"
+}
 # Google Benchmark's running lines go to the terminal only; circuit-bench's tables, which begin at
 # its first heading, to the report as well.
 benchmark_tables() { awk '/^## / { t = 1 } { if (t) print; else print > "/dev/stderr" }'; }
@@ -296,21 +302,23 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
 
   # Grading a class: grade in one process across all cores, beside the shell loop around test
   # (or equiv) that grading was before it. The verdicts must agree.
+  grade_beside_loop() {  # grade_beside_loop TITLE GOAL CLASS GRADE_OPTION REFERENCE LOOP_COMMAND
+    local title=$1 goal=$2 class=$3 option=$4 reference=$5 command=$6 ours loop t0 t1 f passed=0
+    ours=$(secs "$class.grade" "$tool" grade "$option" "$reference" "$class")
+    t0=$(now)
+    for f in "$class"/*.txt; do
+      "$tool" "$command" "$f" "$reference" >/dev/null && passed=$((passed + 1))
+    done
+    t1=$(now)
+    loop=$(elapsed "$t0" "$t1")
+    echo "grade, $title: ${ours} s; a shell loop of $command ${loop} s:" \
+      "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
+      "grade: $(tail -n 1 "$class.grade"), the loop: ${passed} passed (goal: $goal)"
+  }
   mkdir -p "$work/class"
   for i in $(seq -w 1 1000); do cp "$root/data/examples/04-half-adder.txt" "$work/class/s$i.txt"; done
-  t0=$(now)
-  "$tool" grade --table "$root/data/examples/04-half-adder.table" "$work/class" >"$work/grade.out" || true
-  t1=$(now)
-  loop_passed=0
-  for f in "$work"/class/*.txt; do
-    "$tool" test "$f" "$root/data/examples/04-half-adder.table" >/dev/null && loop_passed=$((loop_passed + 1))
-  done
-  t2=$(now)
-  ours=$(elapsed "$t0" "$t1")
-  loop=$(elapsed "$t1" "$t2")
-  echo "grade, 1,000 half adders against a table: ${ours} s; a shell loop of test ${loop} s:" \
-    "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
-    "grade: $(tail -n 1 "$work/grade.out"), the loop: ${loop_passed} passed (goal: under 0.5 s)"
+  grade_beside_loop "1,000 half adders against a table" "under 0.5 s" "$work/class" \
+    --table "$root/data/examples/04-half-adder.table" test
 
   if [ ! -f "$iscas/c880.bench" ]; then
     echo "grade: $iscas/c880.bench not found, the reference workload is left out"
@@ -318,19 +326,8 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
     "$tool" import-bench "$iscas/c880.bench" "$work/c880.txt" >/dev/null
     mkdir -p "$work/c880-class"
     for i in $(seq -w 1 100); do cp "$work/c880.txt" "$work/c880-class/s$i.txt"; done
-    t0=$(now)
-    "$tool" grade --reference "$iscas/c880.bench" "$work/c880-class" >"$work/grade880.out" || true
-    t1=$(now)
-    loop_passed=0
-    for f in "$work"/c880-class/*.txt; do
-      "$tool" equiv "$f" "$iscas/c880.bench" >/dev/null && loop_passed=$((loop_passed + 1))
-    done
-    t2=$(now)
-    ours=$(elapsed "$t0" "$t1")
-    loop=$(elapsed "$t1" "$t2")
-    echo "grade, 100 copies of c880 against its netlist: ${ours} s; a shell loop of equiv ${loop} s:" \
-      "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
-      "grade: $(tail -n 1 "$work/grade880.out"), the loop: ${loop_passed} passed (goal: under 2 s)"
+    grade_beside_loop "100 copies of c880 against its netlist" "under 2 s" "$work/c880-class" \
+      --reference "$iscas/c880.bench" equiv
   fi
 fi
 
@@ -342,12 +339,6 @@ if [ -z "$only" ] || [ "$only" = netlists ]; then
   abc=berkeley-abc
   resyn2="balance; rewrite; refactor; balance; rewrite; rewrite -z; balance; refactor -z; rewrite -z; balance"
   limit=${EQUIV_LIMIT:-300}  # seconds either tool may take on one pair
-  secs() {  # secs OUT COMMAND...: wall seconds of the command, its output in OUT
-    local out=$1 t0 t1
-    shift
-    t0=$(now); "$@" >"$out" 2>&1 || true; t1=$(now)
-    elapsed "$t0" "$t1"
-  }
   verdict_ours() { sed -n '1s/^\([a-z]*\).*/\1/p' "$1"; }
   verdict_abc() {
     if grep -q "Networks are equivalent" "$1"; then echo equivalent

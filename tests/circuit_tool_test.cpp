@@ -25,6 +25,8 @@
 #include "files/circuit_file.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"
+#include "tool_command.h"
+#include "tool_run.h"
 
 namespace lcs::testing {
 namespace {
@@ -33,18 +35,6 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(LCS_FIXTURES_DIR) / "tool";
 const fs::path kIscas = LCS_ISCAS85_DIR;
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun tool(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int status = tool::run_tool(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string fixture(const std::string& name) { return (kFixtures / name).string(); }
 
@@ -150,14 +140,6 @@ TEST(CircuitToolTest, CommandLinesAreReadByTheSynopsis) {
 
 // ---- What the tool reads and writes, through the executable
 
-// Runs a shell script in the working directory with $T the executable; its exit status. What it
-// writes on standard error is in err.txt.
-int run_shell(const std::string& script) {
-  std::ofstream("run.sh") << "T='" << LCS_CIRCUIT_TOOL << "'\n" << script << '\n';
-  const int r = std::system("sh run.sh 2> err.txt");
-  return WIFEXITED(r) ? WEXITSTATUS(r) : 128 + WTERMSIG(r);
-}
-
 TEST(CircuitToolTest, OnlyRegularFilesWithinTheLimitAreRead) {
   TempWorkDir work;
   const std::string c17 = (kIscas / "c17.bench").string();
@@ -216,6 +198,177 @@ TEST(CircuitToolTest, OutputThatCannotBeWrittenFailsWithAMessage) {
     EXPECT_EQ(run_shell(c.script), c.status);
     EXPECT_NE(work.read("err.txt").find(c.err), std::string::npos) << work.read("err.txt");
   }
+}
+
+// A stream that takes nothing, as a full disk or a closed pipe.
+class RefusingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// The exit status of every command of the table for every kind of failure it can meet, each
+// beside a run of the same command that works (so that a row fails for its own reason). A
+// command added to the table without its rows fails here by name. The statuses, as the manual
+// page gives them: 0 done, yes; 1 a problem with the input, or the answer "different"/"failed"
+// of equiv, test and grade, for which a problem with the input is 2; 2 a wrong command line.
+TEST(CircuitToolTest, EveryCommandGivesItsExitStatusForEveryFailure) {
+  TempWorkDir work;
+  fs::copy(fixture("not.txt"), "not.txt");
+  fs::copy(fixture("bad_row.txt"), "bad.txt");
+  work.write("not.bench", "INPUT(a)\nOUTPUT(y)\ny = NOT(a)\n");
+  work.write("bad.bench", "INPUT(a)\nOUTPUT(y)\ny = FROB(a)\n");
+  work.write("not.table", "0 | 1\n1 | 0\n");
+  work.write("bad.table", "0 | 1\n1 | 2\n");
+  work.write("xor.table", "00 | 0\n01 | 1\n10 | 1\n11 | 0\n");
+  const std::string unwritable = "no/such/folder/out";
+  enum Failure {
+    kWorks,
+    kUsage,
+    kMissing,
+    kBadCircuit,
+    kBadNetlist,
+    kBadTable,
+    kBadInput,
+    kOutput
+  };
+  const char* const failure_names[] = {
+      "works",       "usage",     "missing file", "bad circuit",
+      "bad netlist", "bad table", "bad input",    "output not written"};
+  struct Row {
+    Failure failure;
+    std::vector<std::string> args;  // after the command's name
+    int status;
+    std::string in = "";
+    bool stdout_refuses = false;  // the command's standard output takes nothing
+    bool in_report = false;       // the reason is in the report, not a message
+  };
+  const std::map<std::string, std::vector<Row>> rows = {
+      {"check",
+       {{kWorks, {"not.txt"}, 0},
+        {kUsage, {"--bogus", "not.txt"}, 2},
+        {kMissing, {"missing.txt"}, 1},
+        {kBadCircuit, {"bad.txt"}, 1},
+        {kOutput, {"not.txt"}, 1, "", true}}},
+      {"eval",
+       {{kWorks, {"not.txt"}, 0, "0\n"},
+        {kUsage, {"not.txt", "not.txt"}, 2, "0\n"},
+        {kMissing, {"missing.txt"}, 1, "0\n"},
+        {kBadCircuit, {"bad.txt"}, 1, "0\n"},
+        {kBadNetlist, {"bad.bench"}, 1, "0\n"},
+        {kBadInput, {"not.txt"}, 1, "01\n"},
+        {kOutput, {"not.txt"}, 1, "0\n", true}}},
+      {"table",
+       {{kWorks, {"not.txt"}, 0},
+        {kUsage, {"--order", "sideways", "not.txt"}, 2},
+        {kMissing, {"missing.txt"}, 1},
+        {kBadCircuit, {"bad.txt"}, 1},
+        {kBadNetlist, {"bad.bench"}, 1},
+        {kBadInput, {"--expr", "y = a &"}, 1},
+        {kOutput, {"not.txt"}, 1, "", true}}},
+      {"render",
+       {{kWorks, {"not.txt", "out.png"}, 0},
+        {kUsage, {"not.txt"}, 2},
+        {kMissing, {"missing.txt", "out.png"}, 1},
+        {kBadCircuit, {"bad.txt", "out.png"}, 1},
+        {kOutput, {"not.txt", unwritable + ".png"}, 1}}},
+      {"equiv",
+       {{kWorks, {"not.txt", "not.bench"}, 0},
+        {kUsage, {"not.txt"}, 2},
+        {kMissing, {"not.txt", "missing.txt"}, 2},
+        {kBadCircuit, {"bad.txt", "not.txt"}, 2},
+        {kBadNetlist, {"not.txt", "bad.bench"}, 2},
+        {kOutput, {"not.txt", "not.bench"}, 2, "", true}}},
+      {"test",
+       {{kWorks, {"not.txt", "not.table"}, 0},
+        {kUsage, {"--timeout", "1", "not.txt", "not.table"}, 2},
+        {kMissing, {"not.txt", "missing.table"}, 2},
+        {kBadCircuit, {"bad.txt", "not.table"}, 2},
+        {kBadNetlist, {"bad.bench", "not.table"}, 2},
+        {kBadTable, {"not.txt", "bad.table"}, 2},
+        {kOutput, {"not.txt", "not.table"}, 2, "", true}}},
+      {"grade",
+       {{kWorks, {"--table", "not.table", "not.txt"}, 0},
+        {kUsage, {"--table", "not.table"}, 2},
+        {kMissing, {"--table", "not.table", "missing.txt"}, 2, "", false, true},
+        {kBadCircuit, {"--table", "not.table", "bad.txt"}, 2, "", false, true},
+        {kBadNetlist, {"--reference", "bad.bench", "not.txt"}, 2},
+        {kBadTable, {"--table", "bad.table", "not.txt"}, 2},
+        {kOutput, {"--table", "not.table", "not.txt"}, 2, "", true},
+        {kOutput, {"--table", "not.table", "--output", unwritable + ".txt", "not.txt"}, 2}}},
+      {"import-bench",
+       {{kWorks, {"not.bench", "imported.txt"}, 0},
+        {kUsage, {"not.bench"}, 2},
+        {kMissing, {"missing.bench", "imported.txt"}, 1},
+        {kBadNetlist, {"bad.bench", "imported.txt"}, 1},
+        {kOutput, {"not.bench", unwritable + ".txt"}, 1},
+        {kOutput, {"not.bench", "imported.txt"}, 1, "", true}}},
+      {"export-verilog",
+       {{kWorks, {"not.txt"}, 0},
+        {kUsage, {"--module", "9x", "not.txt"}, 2},
+        {kMissing, {"missing.txt"}, 1},
+        {kBadCircuit, {"bad.txt"}, 1},
+        {kOutput, {"not.txt"}, 1, "", true}}},
+      {"expr",
+       {{kWorks, {"not.table"}, 0},
+        {kUsage, {"--form", "both", "not.table"}, 2},
+        {kMissing, {"missing.table"}, 1},
+        {kBadCircuit, {"bad.txt"}, 1},
+        {kBadNetlist, {"bad.bench"}, 1},
+        {kBadTable, {"bad.table"}, 1},
+        {kOutput, {"not.table"}, 1, "", true}}},
+      {"synth",
+       {{kWorks, {"not.table", "-o", "synth.txt"}, 0},
+        {kUsage, {"--style", "wires", "not.table", "-o", "synth.txt"}, 2},
+        {kMissing, {"missing.table", "-o", "synth.txt"}, 1},
+        {kBadCircuit, {"bad.txt", "-o", "synth.txt"}, 1},
+        {kBadTable, {"bad.table", "-o", "synth.txt"}, 1},
+        {kOutput, {"not.table", "-o", unwritable + ".txt"}, 1}}},
+      {"kmap",  // maps are drawn for two inputs or more
+       {{kWorks, {"xor.table"}, 0},
+        {kUsage, {"--order", "sideways", "xor.table"}, 2},
+        {kMissing, {"missing.table"}, 1},
+        {kBadTable, {"bad.table"}, 1},
+        {kOutput, {"xor.table", "-o", unwritable + ".png"}, 1},
+        {kOutput, {"xor.table"}, 1, "", true}}},
+  };
+  std::set<std::string> commands;
+  for (const tool::ToolCommand& c : tool::tool_commands()) {
+    const std::string name(c.name);
+    SCOPED_TRACE(name);
+    commands.insert(name);
+    auto it = rows.find(name);
+    if (it == rows.end()) {
+      ADD_FAILURE() << "no exit-status rows for the command " << name;
+      continue;
+    }
+    std::set<Failure> met;
+    for (const Row& r : it->second) {
+      std::string line = name;
+      for (const std::string& a : r.args) line += " " + a;
+      SCOPED_TRACE(std::string(failure_names[r.failure]) + ": " + line);
+      std::vector<std::string> args{name};
+      args.insert(args.end(), r.args.begin(), r.args.end());
+      std::istringstream in(r.in);
+      std::ostringstream out, err;
+      RefusingBuffer refusing;
+      std::ostream closed(&refusing);
+      const int status = tool::run_tool(args, in, r.stdout_refuses ? closed : out, err);
+      EXPECT_EQ(status, r.status) << err.str();
+      if (r.failure == kWorks)
+        EXPECT_EQ(err.str(), "");
+      else if (r.in_report)
+        EXPECT_NE(out.str().find("not graded"), std::string::npos) << out.str();
+      else
+        EXPECT_NE(err.str(), "") << "a failure without a message";
+      met.insert(r.failure);
+    }
+    // Every command has a command line, reads a file and writes its result.
+    for (Failure f : {kWorks, kUsage, kMissing, kOutput})
+      EXPECT_TRUE(met.count(f)) << "no row for: " << failure_names[f];
+  }
+  for (const auto& [name, r] : rows) EXPECT_TRUE(commands.count(name)) << name << " is no command";
+  EXPECT_FALSE(fs::exists("no")) << "a folder was made for an output";
 }
 
 // Text a file sends to the terminal through a message is escaped; garbage stops at 100 problems;
