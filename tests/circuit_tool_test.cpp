@@ -94,6 +94,46 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
   }
 }
 
+// The overview as it should read, kept as a file (tests/fixtures/tool/overview.txt, written and
+// read over by hand; change it with the overview): the command list with its summaries in one
+// column, the examples, the exit statuses. Every command of the table is in the list once and
+// has one example, in the table's order.
+TEST(CircuitToolTest, OverviewReadsAsWrittenAndListsEveryCommandOnce) {
+  const std::string expected = read(kFixtures / "overview.txt");
+  ASSERT_FALSE(expected.empty());
+  const ToolRun bare = tool({});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, expected);
+  const ToolRun help = tool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.substr(0, expected.size()), expected);
+  EXPECT_NE(help.out.find("GNU General Public License", expected.size()), std::string::npos);
+  const ToolRun unknown = tool({"frobnicate"});
+  EXPECT_EQ(unknown.err, "circuit-tool: unknown command 'frobnicate'\n\n" + expected);
+
+  // The command list and the examples, against the table.
+  std::vector<std::string> listed, examples;
+  std::istringstream in(help.out);
+  std::string part;
+  for (std::string row; std::getline(in, row);) {
+    if (row == "Commands:" || row == "Examples:") {
+      part = row;
+      continue;
+    }
+    if (row.empty()) part.clear();
+    if (part == "Commands:") listed.push_back(row.substr(2, row.find(' ', 2) - 2));
+    if (part == "Examples:") examples.push_back(row);
+  }
+  std::vector<std::string> names;
+  for (const tool::ToolCommand& c : tool::tool_commands()) names.emplace_back(c.name);
+  EXPECT_EQ(listed, names);
+  ASSERT_EQ(examples.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_NE(examples[i].find("circuit-tool " + names[i] + " "), std::string::npos) << examples[i];
+}
+
 // A new command states its arguments in its synopsis only: optional and repeated arguments
 // too, which no command had when the parser was written.
 TEST(CircuitToolTest, CommandLinesAreReadByTheSynopsis) {
