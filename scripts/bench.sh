@@ -394,6 +394,54 @@ if [ -z "$only" ] || [ "$only" = netlists ]; then
   done
 fi
 
+# Import against a net's fan-out: one net read by F two-input gates (a quarter in each of four
+# columns, so that the drawing stays within the coordinates a circuit file may hold), beside the
+# same number of gates in the same columns with no net read by more than 8 (the linear
+# reference). Growing F tenfold should cost both about tenfold.
+if [ -z "$only" ] || [ "$only" = netlists ]; then
+  echo
+  echo "## import-bench against a net's fan-out"
+  echo "| gates | one net read by all (s) | its growth | no net read by more than 8 (s) | its growth | gates' growth |"
+  echo "|---|---|---|---|---|---|"
+  fanout_netlist() {  # F: net s read by F gates, F/4 in each of the columns 1 to 4
+    awk -v f="$1" 'BEGIN {
+      print "INPUT(s)"; print "INPUT(x)"
+      for (i = 0; i < 4; i++) print "OUTPUT(g" i ")"
+      print "c1 = NOT(x)"; print "c2 = NOT(c1)"; print "c3 = NOT(c2)"
+      for (i = 0; i < f; i++) print "g" i " = AND(s, " (i % 4 ? "c" i % 4 : "x") ")"
+    }'
+  }
+  spread_netlist() {  # F: F gates in the same columns, each input read by 8 of them
+    awk -v f="$1" 'BEGIN {
+      for (r = 0; r < f / 8; r++) print "INPUT(x" r ")"
+      for (r = 0; r < 4; r++) print "OUTPUT(a" r "_3)"
+      for (r = 0; r < f / 8; r++)
+        for (k = 0; k < 2; k++) {
+          c = k ? "b" r : "a" r
+          print c "_0 = NOT(x" r ")"
+          for (j = 1; j < 4; j++) print c "_" j " = AND(x" r ", " c "_" j - 1 ")"
+        }
+    }'
+  }
+  # 49,996: the most gates that the drawing may hold, less the three that make the columns.
+  for f in 5000 20000 49996; do
+    fanout_netlist "$f" >"$work/fanout.bench"
+    spread_netlist "$f" >"$work/spread.bench"
+    fan=$(secs "$work/fanout.out" "$tool" import-bench "$work/fanout.bench" "$work/fanout.txt")
+    spread=$(secs "$work/spread.out" "$tool" import-bench "$work/spread.bench" "$work/spread.txt")
+    for k in fanout spread; do
+      [ -s "$work/$k.txt" ] || { echo "import-bench failed on $k.bench:" >&2; cat "$work/$k.out" >&2; exit 1; }
+      rm -f "$work/$k.txt"
+    done
+    [ -z "${first_import:-}" ] && first_import="$f $fan $spread"
+    echo "$f $fan $spread $first_import" | awk '{
+      g = $4 > 0 ? $1 / $4 : 0; a = $5 > 0 ? $2 / $5 : 0; b = $6 > 0 ? $3 / $6 : 0
+      printf "| %d | %.2f | %.1fx | %.2f | %.1fx | %.1fx |\n", $1, $2, a, $3, b, g }'
+  done
+  echo
+  echo "Growth: against the first row. While import is linear in fan-out, the times grow as the gates do."
+fi
+
 if [ -z "$only" ] || [ "$only" = startup ]; then
   echo
   echo "# start-up in a real window (Xvfb, warm, 10 runs each, taken in turn)"

@@ -815,6 +815,14 @@ void expect_drawn_as_by_hand(const CircuitModel& m) {
       const auto out = segments_of(m.line[g.out - 1]);
       ASSERT_FALSE(out.empty());
       EXPECT_EQ((std::pair{out[0].x1, out[0].y1}), (std::pair{g.x + kTerminalDx, g.y}));
+      // The lower input takes the line from the lower source, so the two never cross on the way.
+      if (k != GateKind::Not) {
+        const auto first = segments_of(m.line[g.in1 - 1]), second = segments_of(m.line[g.in2 - 1]);
+        ASSERT_FALSE(first.empty() || second.empty());
+        EXPECT_GE(first[0].y1, second[0].y1)
+            << name << " at (" << g.x << ", " << g.y << "): its first input's line comes from "
+            << "above its second's";
+      }
     }
   for (const LampRecord& l : m.butH) expect_connector(l.line, l.x, l.y, l.x, "lamp");
   for (size_t k = 0; k < m.line.size(); ++k) {
@@ -1106,6 +1114,26 @@ dead = OR(c, d)
   EXPECT_EQ(im.model.butH[6].line, 2);  // BUF of BUF of b is b's line
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(im.model.line_B[k - 1].label, k);
   expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(5));
+}
+
+// One net read by thousands of gates: NOT gates and lamps, whose terminal lies on their row, and
+// two-input gates, in one column and across columns, all wanting the rows near the net's own.
+TEST(CircuitToolTest, ImportOfALargeFanOutIsDrawnAndComputesTheNetlist) {
+  std::string net = "INPUT(s)\nINPUT(a)\nOUTPUT(s)\nOUTPUT(a)\n";
+  const int n = 1000;
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    net += "n" + k + " = NOT(s)\nm" + k + " = AND(s, a)\nx" + k + " = XOR(n" + k + ", s)\n";
+    if (i % 10 == 0) net += "OUTPUT(n" + k + ")\nOUTPUT(x" + k + ")\nOUTPUT(s)\n";
+    if (i % 10 == 5) net += "OUTPUT(m" + k + ")\n";
+  }
+  TempWorkDir work;
+  work.write("fan.bench", net);
+  Imported im = import_file(work, work.path() / "fan.bench");
+  expect_drawn_as_by_hand(im.model);
+  for (GateKind k : {GateKind::Not, GateKind::And, GateKind::Xor})
+    EXPECT_EQ(im.model.gates(k).size(), size_t{n}) << gate_kind_name(k);
+  expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(2));
 }
 
 // eval (64 vectors per word without feedback) against run mode's own evaluation, vector by
