@@ -94,6 +94,46 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
   }
 }
 
+// The overview as it should read, kept as a file (tests/fixtures/tool/overview.txt, written and
+// read over by hand; change it with the overview): the command list with its summaries in one
+// column, the examples, the exit statuses. Every command of the table is in the list once and
+// has one example, in the table's order.
+TEST(CircuitToolTest, OverviewReadsAsWrittenAndListsEveryCommandOnce) {
+  const std::string expected = read(kFixtures / "overview.txt");
+  ASSERT_FALSE(expected.empty());
+  const ToolRun bare = tool({});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, expected);
+  const ToolRun help = tool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.substr(0, expected.size()), expected);
+  EXPECT_NE(help.out.find("GNU General Public License", expected.size()), std::string::npos);
+  const ToolRun unknown = tool({"frobnicate"});
+  EXPECT_EQ(unknown.err, "circuit-tool: unknown command 'frobnicate'\n\n" + expected);
+
+  // The command list and the examples, against the table.
+  std::vector<std::string> listed, examples;
+  std::istringstream in(help.out);
+  std::string part;
+  for (std::string row; std::getline(in, row);) {
+    if (row == "Commands:" || row == "Examples:") {
+      part = row;
+      continue;
+    }
+    if (row.empty()) part.clear();
+    if (part == "Commands:") listed.push_back(row.substr(2, row.find(' ', 2) - 2));
+    if (part == "Examples:") examples.push_back(row);
+  }
+  std::vector<std::string> names;
+  for (const tool::ToolCommand& c : tool::tool_commands()) names.emplace_back(c.name);
+  EXPECT_EQ(listed, names);
+  ASSERT_EQ(examples.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_NE(examples[i].find("circuit-tool " + names[i] + " "), std::string::npos) << examples[i];
+}
+
 // A new command states its arguments in its synopsis only: optional and repeated arguments
 // too, which no command had when the parser was written.
 TEST(CircuitToolTest, CommandLinesAreReadByTheSynopsis) {
@@ -541,18 +581,20 @@ CircuitModel random_circuit(std::mt19937& rng, int lines, int inputs, bool acycl
   return m;
 }
 
+// One evaluation done literally with the tests' own truth tables (testing/reference_passes.h):
+// every pass, in kind order.
+void plain_passes(CircuitModel& m) {
+  for (size_t pass = 0; pass < m.line.size() + 1; ++pass)
+    for (GateKind k : reference::kPassOrder)
+      for (const GateRecord& g : m.gates(k)) {
+        if (g.out == 0 || g.in1 == 0 || (has_second_input(k) && g.in2 == 0)) continue;
+        const int p = m.line_z[g.in1 - 1], q = has_second_input(k) ? m.line_z[g.in2 - 1] : 0;
+        m.line_z[g.out - 1] = reference::gate_rule(k, p, q);
+      }
+}
+
 // eval's fast path against the plain passes, literally: every pass, after every single press.
 TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
-  // The tests' own truth tables (testing/reference_passes.h), every pass in kind order.
-  auto plain_passes = [](CircuitModel& m) {
-    for (size_t pass = 0; pass < m.line.size() + 1; ++pass)
-      for (GateKind k : reference::kPassOrder)
-        for (const GateRecord& g : m.gates(k)) {
-          if (g.out == 0 || g.in1 == 0 || (has_second_input(k) && g.in2 == 0)) continue;
-          const int p = m.line_z[g.in1 - 1], q = has_second_input(k) ? m.line_z[g.in2 - 1] : 0;
-          m.line_z[g.out - 1] = reference::gate_rule(k, p, q);
-        }
-  };
   std::mt19937 rng(5);
   for (int trial = 0; trial < 300; ++trial) {
     SCOPED_TRACE(trial);
@@ -575,6 +617,54 @@ TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
       ASSERT_EQ(run.values(), ref.line_z) << "vector " << v;
     }
   }
+}
+
+// With feedback a row of table is what the program shows for that vector from the freshly opened
+// circuit: Run, then a press on each input line that is 1, in line-number order, each evaluated.
+// Random circuits with loops and two to five inputs, every row against the plain passes and
+// against eval given that vector alone.
+TEST(CircuitToolTest, TableRowsOfCircuitsWithFeedbackStartFresh) {
+  TempWorkDir work;
+  std::mt19937 rng(23);
+  int circuits = 0, history_shows = 0;
+  for (int trial = 0; trial < 200 && circuits < 40; ++trial) {
+    const int inputs = 2 + trial % 4, lines = inputs + 2 + static_cast<int>(rng() % 8);
+    const CircuitModel m = random_circuit(rng, lines, inputs, false, 3);
+    if (!tool::compile(m).feedback) continue;
+    SCOPED_TRACE(trial);
+    ++circuits;
+    work.write("r.txt", write_circuit_file(m, [](ButtonHandle) { return std::string("b"); }));
+    const ToolRun t = tool({"table", "r.txt"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    std::istringstream rows(t.out);
+    std::string row, all_vectors, rows_lamps;
+    std::getline(rows, row);  // the header
+    for (int r = 0; r < (1 << inputs); ++r) {
+      ASSERT_TRUE(std::getline(rows, row)) << "row " << r << " is missing";
+      std::string vector;
+      CircuitModel ref = m;
+      plain_passes(ref);  // Run
+      for (int k = 0; k < inputs; ++k) {
+        const int bit = (r >> (inputs - 1 - k)) & 1;  // line 1 the most significant
+        vector += bit ? '1' : '0';
+        if (!bit) continue;
+        ref.line_z[k] = 1;
+        plain_passes(ref);
+      }
+      std::string lamps;
+      for (const LampRecord& l : ref.butH) lamps += l.line && ref.line_z[l.line - 1] ? '1' : '0';
+      EXPECT_EQ(row, vector + " | " + lamps);
+      const ToolRun alone = tool({"eval", "r.txt"}, vector + "\n");
+      EXPECT_EQ(alone.out, lamps + "\n") << "eval of " << vector << " alone";
+      all_vectors += vector + "\n";
+      rows_lamps += lamps + "\n";
+    }
+    EXPECT_FALSE(std::getline(rows, row)) << "a row too many: " << row;
+    // Whether the rows, taken one after another, would show the history.
+    if (tool({"eval", "r.txt"}, all_vectors).out != rows_lamps) ++history_shows;
+  }
+  EXPECT_EQ(circuits, 40);
+  EXPECT_GT(history_shows, 5) << "too few circuits whose rows depend on what came before";
 }
 
 // ---- import-bench
