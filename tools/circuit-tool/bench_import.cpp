@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <numeric>
-#include <unordered_map>
 
 #include "circuit/line_geometry.h"
 
@@ -20,10 +21,11 @@ static_assert(kind_computing(GateOp::Or, false) && kind_computing(GateOp::Xor, f
               "the importer needs a kind of each two-input operation");
 
 // The operation and inversion of a (checked) netlist gate type: "NAND" is AND inverted.
-std::pair<GateOp, bool> netlist_gate_type(const std::string& type) {
+std::pair<GateOp, bool> netlist_gate_type(BenchType type) {
+  const std::string_view name = type_name(type);
   for (int op = 0; op < 4; ++op)
     for (int inv = 0; inv < 2; ++inv)
-      if (type == kGateNames[op][inv].upper) return {static_cast<GateOp>(op), inv == 1};
+      if (name == kGateNames[op][inv].upper) return {static_cast<GateOp>(op), inv == 1};
   return {GateOp::First, false};  // the constants GND and VDD, which have no inputs
 }
 
@@ -69,14 +71,86 @@ struct Terminal {
   int x;  // where the line ends: X - 13 for a gate input, X for a lamp
 };
 
+// The fitting rows of one column, found nearest first without walking over the rows already
+// ruled out. A row, once unfit in a column (given out, or barred by the lines passing there),
+// stays unfit until the next column, so each row keeps a link towards the nearest row above it
+// and the nearest below it that may still fit, shortened as it is followed (union-find with path
+// compression). Placing many gates that want the same row (a net with a large fan-out) then costs
+// about as much as placing gates that each want a row of their own, where a plain walk outwards
+// from the wanted row would pass every row given out before. Links are reset per column by a
+// stamp, so a new column costs nothing.
+class RowSearch {
+ public:
+  void next_column() { ++stamp_; }
+  // The nearest row at or above `row` (-1: none) and at or below it for which `unfit` is false
+  // and that take() has not had in this column. `unfit` must give the same answer for a row
+  // throughout a column.
+  template <class Unfit>
+  int up(int row, const Unfit& unfit) {
+    return walk(row, -1, up_, unfit);
+  }
+  template <class Unfit>
+  int down(int row, const Unfit& unfit) {
+    return walk(row, 1, down_, unfit);
+  }
+  void take(int row) {
+    touch(row);
+    taken_[row] = 1;
+  }
+
+ private:
+  void touch(int row) {
+    if (row >= static_cast<int>(stamp_of_.size())) {
+      const size_t n = std::max<size_t>(row + 1, stamp_of_.size() * 2);
+      stamp_of_.resize(n, 0);
+      up_.resize(n);
+      down_.resize(n);
+      taken_.resize(n);
+      checked_.resize(n);
+    }
+    if (stamp_of_[row] == stamp_) return;
+    stamp_of_[row] = stamp_;
+    up_[row] = down_[row] = row;
+    taken_[row] = 0;
+    checked_[row] = 0;  // 0 not yet asked, 1 fits, 2 unfit
+  }
+  template <class Unfit>
+  int walk(int row, int step, std::vector<int>& link, const Unfit& unfit) {
+    path_.clear();
+    int r = row;
+    while (r >= 0) {
+      touch(r);
+      if (link[r] != r) {
+        path_.push_back(r);
+        r = link[r];
+        continue;
+      }
+      if (!checked_[r]) checked_[r] = unfit(r) ? 2 : 1;
+      if (!taken_[r] && checked_[r] == 1) break;
+      link[r] = r + step;
+      path_.push_back(r);
+      r += step;
+    }
+    for (int p : path_) link[p] = r;
+    return r;
+  }
+
+  std::uint32_t stamp_ = 1;
+  std::vector<std::uint32_t> stamp_of_;
+  std::vector<int> up_, down_;
+  std::vector<char> taken_, checked_;
+  std::vector<int> path_;
+};
+
 class Builder {
  public:
-  explicit Builder(const BenchNetlist& n) : n_(n) {
+  explicit Builder(const BenchNetlist& n)
+      : n_(n), gate_of_(n.names.size(), -1), net_of_(n.names.size(), -1) {
     for (size_t i = 0; i < n.gates.size(); ++i) gate_of_[n.gates[i].out] = static_cast<int>(i);
   }
 
   CircuitModel build() {
-    for (const std::string& in : n_.inputs) net_of_[in] = new_net(0, -1);
+    for (NetId in : n_.inputs) net_of_[in] = new_net(0, -1);
     // Gates in an order where each follows the gates it reads (a walk with its own stack, as
     // netlists can be deep), built in that order; unused gates are built too.
     std::vector<int> state(n_.gates.size(), 0);  // 0 new, 1 on the stack, 2 built
@@ -86,22 +160,22 @@ class Builder {
       state[root] = 1;
       while (!stack.empty()) {
         auto [g, next] = stack.back();
-        if (next == n_.gates[g].ins.size()) {
+        if (next == n_.gates[g].in_count) {
           stack.pop_back();
           build_gate(n_.gates[g]);
           state[g] = 2;
           continue;
         }
         ++stack.back().second;
-        auto it = gate_of_.find(n_.gates[g].ins[next]);
-        if (it != gate_of_.end() && state[it->second] == 0) {
-          state[it->second] = 1;
-          stack.emplace_back(it->second, 0);
+        const int d = gate_of_[n_.ins(n_.gates[g])[next]];
+        if (d >= 0 && state[d] == 0) {
+          state[d] = 1;
+          stack.emplace_back(d, 0);
         }
       }
     }
     std::vector<int> lamp_net;
-    for (const std::string& o : n_.outputs) lamp_net.push_back(net_of_.at(o));
+    for (NetId o : n_.outputs) lamp_net.push_back(net_of_[o]);
     for (const Spacing& sp : kSpacings) {
       CircuitModel m = layout(lamp_net, sp);
       const auto [w, h] = extent(m);
@@ -157,17 +231,17 @@ class Builder {
   // when there is no such kind.
   void build_gate(const BenchGate& g) {
     std::vector<int> ins;
-    for (const std::string& a : g.ins) ins.push_back(net_of_.at(a));
+    for (NetId a : n_.ins(g)) ins.push_back(net_of_[a]);
     const size_t m = ins.size();
     const auto [op, inverted] = netlist_gate_type(g.type);
     const std::optional<GateKind> exact = kind_computing(op, inverted);
     int net = -1;
-    if (g.type == "GND" || g.type == "VDD") {
+    if (is_constant(g.type)) {
       // A drawn line is 0 when an input line XORed with itself feeds it; the caller has seen to
       // it that there is an input line.
-      const int input = net_of_.at(n_.inputs[0]);
+      const int input = net_of_[n_.inputs[0]];
       net = make(*kind_computing(GateOp::Xor, false), input, input);
-      if (g.type == "VDD") net = make(kInverter, net, -1);
+      if (g.type == BenchType::Vdd) net = make(kInverter, net, -1);
     } else if (op == GateOp::First || m == 1) {  // the first input alone, or inverted
       net = !inverted ? ins[0] : make(kInverter, ins[0], -1);
     } else if (!inverted) {
@@ -216,24 +290,46 @@ class Builder {
       ending_net[row] = net;
     };
     for (int i = 0; i < inputs; ++i) occupy(sp.input_step * i, i);
-    std::vector<char> taken;  // rows already given out in the column being placed
-    auto fits = [&](int row, int c, bool on_row_terminal, int feeder) {
-      if (row < static_cast<int>(taken.size()) && taken[row]) return false;
-      if (row >= static_cast<int>(free_from.size())) return true;
-      if (free_from[row] > c) return false;
-      if (free_from[row] < c || !on_row_terminal) return true;
-      return ending_net[row] == feeder;
+    // A two-input gate may sit on a row that its line has left by this column (its terminals lie
+    // off the row); a NOT gate or lamp, whose terminal is on its row, only where the line ended
+    // before the column's gap, or where the line that ends in that gap is its own.
+    RowSearch loose, strict;
+    int col = 0;  // the column being placed
+    auto loose_unfit = [&](int row) {
+      return row < static_cast<int>(free_from.size()) && free_from[row] > col;
     };
-    auto place = [&](double key, int c, bool on_row_terminal, int feeder) {
-      const int k = std::max(0, static_cast<int>(std::lround(key)));
-      for (int d = 0;; ++d) {
-        if (k - d >= 0 && fits(k - d, c, on_row_terminal, feeder)) return k - d;
-        if (fits(k + d, c, on_row_terminal, feeder)) return k + d;
-      }
+    auto strict_unfit = [&](int row) {
+      return row < static_cast<int>(free_from.size()) && free_from[row] >= col;
+    };
+    std::vector<char> taken;  // rows already given out in the column being placed
+    auto start_column = [&](int c) {
+      col = c;
+      loose.next_column();
+      strict.next_column();
+      taken.clear();
     };
     auto take = [&](int row) {
       if (static_cast<int>(taken.size()) <= row) taken.resize(row + 1, 0);
       taken[row] = 1;
+      loose.take(row);
+      strict.take(row);
+    };
+    // The fitting row nearest to `key`, the upper one of two as near.
+    auto place = [&](double key, bool on_row_terminal, int feeder) {
+      const int k = std::max(0, static_cast<int>(std::lround(key)));
+      auto nearer = [k](int a, int b) {  // -1: none
+        if (a < 0 || b < 0) return a < 0 ? b : a;
+        const int da = std::abs(a - k), db = std::abs(b - k);
+        return da != db ? (da < db ? a : b) : std::min(a, b);
+      };
+      if (!on_row_terminal) return nearer(loose.up(k, loose_unfit), loose.down(k, loose_unfit));
+      int best = nearer(strict.up(k, strict_unfit), strict.down(k, strict_unfit));
+      // The feeder's own row, where the feeder ends in this gap.
+      const int own = row_of[feeder];
+      if (own >= 0 && own < static_cast<int>(free_from.size()) && free_from[own] == col &&
+          ending_net[own] == feeder && !(own < static_cast<int>(taken.size()) && taken[own]))
+        best = nearer(best, own);
+      return best;
     };
 
     std::vector<std::vector<int>> gates_in_col(cols);
@@ -247,10 +343,10 @@ class Builder {
       }
       std::stable_sort(order.begin(), order.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
-      taken.clear();
+      start_column(c);
       for (const auto& [key, gi] : order) {
         const XGate& g = gates_[gi];
-        gate_row[gi] = place(key, c, g.b < 0, g.a);
+        gate_row[gi] = place(key, g.b < 0, g.a);
         take(gate_row[gi]);
       }
       // The rows become the outputs' only once the whole column stands.
@@ -258,11 +354,11 @@ class Builder {
     }
     // Lamps top to bottom in lamp order: each as near its line's row as it can be, below the
     // lamp before it.
-    taken.clear();
+    start_column(lamp_col);
     for (size_t l = 0, blocked = 0; l < lamp_net.size(); ++l) {
       const int below = l == 0 ? 0 : lamp_row[l - 1] + 1;
       for (; static_cast<int>(blocked) < below; ++blocked) take(static_cast<int>(blocked));
-      lamp_row[l] = place(std::max(below, row_of[lamp_net[l]]), lamp_col, true, lamp_net[l]);
+      lamp_row[l] = place(std::max(below, row_of[lamp_net[l]]), true, lamp_net[l]);
       take(lamp_row[l]);
     }
     auto row_y = [&](int row) { return kTop + sp.row * row; };
@@ -388,8 +484,8 @@ class Builder {
   }
 
   const BenchNetlist& n_;
-  std::unordered_map<std::string, int> gate_of_;
-  std::unordered_map<std::string, int> net_of_;
+  std::vector<int> gate_of_;   // per name: the gate defining it, -1 for none
+  std::vector<int> net_of_;    // per name: its net, once built
   std::vector<int> depth_;     // per net
   std::vector<int> src_gate_;  // per net: the gate driving it, -1 for an input
   std::vector<XGate> gates_;

@@ -69,92 +69,69 @@ LogicFunction function_of(const CompiledCircuit& c) {
 LogicFunction function_of(const BenchNetlist& n) {
   LogicFunction f;
   f.inputs = static_cast<int>(n.inputs.size());
-  const size_t inputs = n.inputs.size(), gates = n.gates.size();
-  // Every name once to a number: input i is i, gate k is inputs + k. The lookups are most of the
-  // work on large netlists, hence one open-addressing table and no second pass over names.
-  tsl::robin_map<std::string_view, std::uint32_t, std::hash<std::string_view>,
-                 std::equal_to<std::string_view>,
-                 std::allocator<std::pair<std::string_view, std::uint32_t>>, true>
-      number;
-  number.reserve(inputs + gates);
-  for (size_t i = 0; i < inputs; ++i) {
-    number.emplace(n.inputs[i], static_cast<std::uint32_t>(i));
+  std::vector<int> signal(n.names.size(), 0);  // per name
+  for (size_t i = 0; i < n.inputs.size(); ++i) {
+    signal[n.inputs[i]] = static_cast<int>(i) + 1;
     f.input_names.push_back(n.input_name(i));
   }
-  for (size_t k = 0; k < gates; ++k)
-    number.emplace(n.gates[k].out, static_cast<std::uint32_t>(inputs + k));
-  // The drivers of each gate by number, all in one array.
-  std::vector<std::uint32_t> first(gates + 1, 0), driver;
-  for (size_t k = 0; k < gates; ++k)
-    first[k + 1] = first[k] + static_cast<std::uint32_t>(n.gates[k].ins.size());
-  driver.reserve(first[gates]);
-  bool ordered = true;  // every gate after its drivers already, as most files list them
-  for (size_t k = 0; k < gates; ++k)
-    for (const std::string& in : n.gates[k].ins) {
-      const std::uint32_t d = number.at(in);
-      ordered &= d < inputs + k;
-      driver.push_back(d);
-    }
-  std::vector<std::uint32_t> output_number;
-  output_number.reserve(n.outputs.size());
-  for (const std::string& o : n.outputs) output_number.push_back(number.at(o));
-  number = {};
+  constexpr std::uint32_t kNoGate = ~std::uint32_t{0};
+  std::vector<std::uint32_t> gate_of(n.names.size(), kNoGate);  // per name
+  for (size_t i = 0; i < n.gates.size(); ++i)
+    gate_of[n.gates[i].out] = static_cast<std::uint32_t>(i);
+  f.gates.reserve(n.gates.size());
 
-  // Gates after their drivers: the file's order, or a depth-first walk (the netlist is checked
-  // to have no loop).
-  std::vector<std::uint32_t> order;
-  order.reserve(gates);
-  if (ordered) {
-    for (size_t k = 0; k < gates; ++k) order.push_back(static_cast<std::uint32_t>(k));
-  } else {
-    std::vector<char> done(gates, 0);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack;
-    for (size_t root = 0; root < gates; ++root) {
-      stack.assign(1, {static_cast<std::uint32_t>(root), first[root]});
-      while (!stack.empty()) {
-        auto& [g, next] = stack.back();
-        if (done[g]) {
-          stack.pop_back();
-          continue;
-        }
-        if (next < first[g + 1]) {
-          const std::uint32_t d = driver[next++];
-          if (d >= inputs && !done[d - inputs]) stack.emplace_back(d - inputs, first[d - inputs]);
-          continue;
-        }
-        order.push_back(g);
-        done[g] = 1;
+  // Gates after their drivers: a depth-first walk (the netlist is checked to have no loop).
+  std::vector<char> done(n.gates.size(), 0);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack;
+  for (size_t root = 0; root < n.gates.size(); ++root) {
+    stack.assign(1, {static_cast<std::uint32_t>(root), 0});
+    while (!stack.empty()) {
+      auto& [g, next] = stack.back();
+      if (done[g]) {
         stack.pop_back();
+        continue;
       }
+      const BenchGate& bg = n.gates[g];
+      if (next < bg.in_count) {
+        const std::uint32_t d = gate_of[n.fanins[bg.first_in + next++]];
+        if (d != kNoGate && !done[d]) stack.emplace_back(d, 0);
+        continue;
+      }
+      LogicFunction::Gate lg;
+      switch (bg.type) {
+        case BenchType::And:
+        case BenchType::Nand:
+          lg.op = LogicFunction::Op::And;
+          break;
+        case BenchType::Or:
+        case BenchType::Nor:
+          lg.op = LogicFunction::Op::Or;
+          break;
+        case BenchType::Xor:
+        case BenchType::Xnor:
+          lg.op = LogicFunction::Op::Xor;
+          break;
+        case BenchType::Not:
+          lg.op = LogicFunction::Op::Not;
+          break;
+        case BenchType::Buf:  // and the constants: signal 0 or its negation
+        case BenchType::Vdd:
+        case BenchType::Gnd:
+          lg.op = LogicFunction::Op::Buf;
+          break;
+      }
+      lg.negate = bg.type == BenchType::Nand || bg.type == BenchType::Nor ||
+                  bg.type == BenchType::Xnor || bg.type == BenchType::Vdd;
+      for (NetId in : n.ins(bg)) lg.ins.push_back(signal[in]);
+      if (bg.in_count == 0) lg.ins.push_back(0);
+      f.gates.push_back(std::move(lg));
+      signal[bg.out] = f.inputs + static_cast<int>(f.gates.size());
+      done[g] = 1;
+      stack.pop_back();
     }
-  }
-  // The signal of each input and gate: 1 + i for input i, then the gates in order.
-  std::vector<int> signal(inputs + gates, 0);
-  for (size_t i = 0; i < inputs; ++i) signal[i] = static_cast<int>(i) + 1;
-  f.gates.reserve(gates);
-  for (std::uint32_t k : order) {
-    const BenchGate& bg = n.gates[k];
-    LogicFunction::Gate lg;
-    const std::string& t = bg.type;
-    if (t == "AND" || t == "NAND")
-      lg.op = LogicFunction::Op::And;
-    else if (t == "OR" || t == "NOR")
-      lg.op = LogicFunction::Op::Or;
-    else if (t == "XOR" || t == "XNOR")
-      lg.op = LogicFunction::Op::Xor;
-    else if (t == "NOT")
-      lg.op = LogicFunction::Op::Not;
-    else
-      lg.op = LogicFunction::Op::Buf;  // BUF, and the constants: signal 0 or its negation
-    lg.negate = t == "NAND" || t == "NOR" || t == "XNOR" || t == "VDD";
-    lg.ins.reserve(std::max<size_t>(1, first[k + 1] - first[k]));
-    for (std::uint32_t at = first[k]; at < first[k + 1]; ++at) lg.ins.push_back(signal[driver[at]]);
-    if (lg.ins.empty()) lg.ins.push_back(0);
-    f.gates.push_back(std::move(lg));
-    signal[inputs + k] = f.inputs + static_cast<int>(f.gates.size());
   }
   for (size_t o = 0; o < n.outputs.size(); ++o) {
-    f.outputs.push_back(signal[output_number[o]]);
+    f.outputs.push_back(signal[n.outputs[o]]);
     f.output_names.push_back(n.output_name(o));
   }
   return f;
