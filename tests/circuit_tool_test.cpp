@@ -1257,7 +1257,30 @@ INSTANTIATE_TEST_SUITE_P(Iscas85, IscasImportTest,
 
 // ---- equiv
 
-std::string bench_text(const tool::BenchNetlist& n) {
+// A netlist by name, for editing in the tests: the reader's, with every signal spelt out.
+struct PlainGate {
+  std::string out, type;
+  std::vector<std::string> ins;
+  int row = 0;
+};
+struct PlainNetlist {
+  std::vector<std::string> inputs, outputs;
+  std::vector<PlainGate> gates;
+};
+
+PlainNetlist plain(const tool::BenchNetlist& n) {
+  PlainNetlist p;
+  for (tool::NetId i : n.inputs) p.inputs.emplace_back(n.name(i));
+  for (tool::NetId o : n.outputs) p.outputs.emplace_back(n.name(o));
+  for (const tool::BenchGate& g : n.gates) {
+    PlainGate q{std::string(n.name(g.out)), tool::type_name(g.type), {}, g.row};
+    for (tool::NetId in : n.ins(g)) q.ins.emplace_back(n.name(in));
+    p.gates.push_back(std::move(q));
+  }
+  return p;
+}
+
+std::string bench_text(const PlainNetlist& n) {
   std::string t;
   for (const auto& i : n.inputs) t += "INPUT(" + i + ")\n";
   for (const auto& o : n.outputs) t += "OUTPUT(" + o + ")\n";
@@ -1276,10 +1299,10 @@ std::string bench_text(const tool::BenchNetlist& n) {
 // Rewrites and mutants of a netlist. Rewrites keep the function; each mutant changes one thing.
 enum class Edit { GateKind, InputSwapped, LineMoved, DeMorgan, DoubleNegation, GateSplit };
 
-tool::BenchNetlist edited(tool::BenchNetlist n, Edit e) {
+PlainNetlist edited(PlainNetlist n, Edit e) {
   int fresh = 0;
   auto name = [&] { return "eq_" + std::to_string(fresh++); };
-  std::vector<tool::BenchGate> out;
+  std::vector<PlainGate> out;
   auto add = [&](std::string o, std::string type, std::vector<std::string> ins) {
     out.push_back({std::move(o), std::move(type), std::move(ins), 0});
     return out.back().out;
@@ -1291,7 +1314,7 @@ tool::BenchNetlist edited(tool::BenchNetlist n, Edit e) {
   std::set<std::string> before(n.inputs.begin(), n.inputs.end());
   for (size_t i = 0; i < target; ++i) before.insert(n.gates[i].out);
   for (size_t i = 0; i < n.gates.size(); ++i) {
-    tool::BenchGate g = n.gates[i];
+    PlainGate g = n.gates[i];
     const std::string& t = g.type;
     switch (e) {
       case Edit::GateKind:
@@ -1374,9 +1397,10 @@ TEST_P(IscasEquivalenceTest, VerdictOnRewritesAndMutants) {
   const fs::path netlist = kIscas / (std::string(circuit) + ".bench");
   ASSERT_TRUE(fs::exists(netlist)) << netlist << " is missing from the repository";
   const std::string original = read(netlist);
-  tool::BenchNetlist n;
+  tool::BenchNetlist read;
   std::vector<FileProblem> problems;
-  ASSERT_TRUE(tool::parse_bench(original, &n, &problems));
+  ASSERT_TRUE(tool::parse_bench(original, &read, &problems));
+  const PlainNetlist n = plain(read);
   const std::string changed = bench_text(edited(n, edit));
   ASSERT_NE(changed, bench_text(n));
   TempWorkDir work;
@@ -1831,7 +1855,7 @@ TEST_P(EpflEquivalenceTest, VerdictsAgreeWithAbc) {
   ASSERT_TRUE(tool::parse_bench(orig, &n, &problems));
   for (Edit e : {Edit::GateKind, Edit::LineMoved}) {
     SCOPED_TRACE(edit_name(e));
-    work.write("mutant.bench", bench_text(edited(n, e)));
+    work.write("mutant.bench", bench_text(edited(plain(n), e)));
     const std::string abc = abc_cec(work, "orig.aig", "mutant.bench");
     ASSERT_TRUE(abc == "equivalent" || abc == "different") << abc;
     r = tool({"equiv", "orig.aig", "mutant.bench"});

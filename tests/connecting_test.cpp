@@ -326,9 +326,9 @@ TEST_F(ConnectingTest, EveryRefusalLeavesTheCircuitAndShowsWhatItShows) {
          click_gate(GateKind::Or, 0);
        },
        {question(Text::Confirm, Text::StartLineQuestion)}},
-      {"a right press while a line is open",
+      {"a right press on a line while a line is open",
        [this] { line_to_250(); },
-       [this] { app->line_seisaku(150, 400); },
+       [this] { app->line_seisaku(150, 203); },
        {}},
       {"a right press without the line tool",
        [this] {

@@ -65,21 +65,22 @@ LogicFunction function_of(const CompiledCircuit& c) {
 LogicFunction function_of(const BenchNetlist& n) {
   LogicFunction f;
   f.inputs = static_cast<int>(n.inputs.size());
-  std::unordered_map<std::string_view, int> signal;
-  signal.reserve(n.inputs.size() + n.gates.size());
+  std::vector<int> signal(n.names.size(), 0);  // per name
   for (size_t i = 0; i < n.inputs.size(); ++i) {
     signal[n.inputs[i]] = static_cast<int>(i) + 1;
     f.input_names.push_back(n.input_name(i));
   }
-  std::unordered_map<std::string_view, size_t> gate_of;
-  gate_of.reserve(n.gates.size());
-  for (size_t i = 0; i < n.gates.size(); ++i) gate_of[n.gates[i].out] = i;
+  constexpr std::uint32_t kNoGate = ~std::uint32_t{0};
+  std::vector<std::uint32_t> gate_of(n.names.size(), kNoGate);  // per name
+  for (size_t i = 0; i < n.gates.size(); ++i)
+    gate_of[n.gates[i].out] = static_cast<std::uint32_t>(i);
   f.gates.reserve(n.gates.size());
 
   // Gates after their drivers: a depth-first walk (the netlist is checked to have no loop).
   std::vector<char> done(n.gates.size(), 0);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stack;
   for (size_t root = 0; root < n.gates.size(); ++root) {
-    std::vector<std::pair<size_t, size_t>> stack{{root, 0}};
+    stack.assign(1, {static_cast<std::uint32_t>(root), 0});
     while (!stack.empty()) {
       auto& [g, next] = stack.back();
       if (done[g]) {
@@ -87,26 +88,38 @@ LogicFunction function_of(const BenchNetlist& n) {
         continue;
       }
       const BenchGate& bg = n.gates[g];
-      if (next < bg.ins.size()) {
-        auto it = gate_of.find(bg.ins[next++]);
-        if (it != gate_of.end() && !done[it->second]) stack.emplace_back(it->second, 0);
+      if (next < bg.in_count) {
+        const std::uint32_t d = gate_of[n.fanins[bg.first_in + next++]];
+        if (d != kNoGate && !done[d]) stack.emplace_back(d, 0);
         continue;
       }
       LogicFunction::Gate lg;
-      const std::string& t = bg.type;
-      if (t == "AND" || t == "NAND")
-        lg.op = LogicFunction::Op::And;
-      else if (t == "OR" || t == "NOR")
-        lg.op = LogicFunction::Op::Or;
-      else if (t == "XOR" || t == "XNOR")
-        lg.op = LogicFunction::Op::Xor;
-      else if (t == "NOT")
-        lg.op = LogicFunction::Op::Not;
-      else
-        lg.op = LogicFunction::Op::Buf;  // BUF, and the constants: signal 0 or its negation
-      lg.negate = t == "NAND" || t == "NOR" || t == "XNOR" || t == "VDD";
-      for (const std::string& in : bg.ins) lg.ins.push_back(signal.at(in));
-      if (bg.ins.empty()) lg.ins.push_back(0);
+      switch (bg.type) {
+        case BenchType::And:
+        case BenchType::Nand:
+          lg.op = LogicFunction::Op::And;
+          break;
+        case BenchType::Or:
+        case BenchType::Nor:
+          lg.op = LogicFunction::Op::Or;
+          break;
+        case BenchType::Xor:
+        case BenchType::Xnor:
+          lg.op = LogicFunction::Op::Xor;
+          break;
+        case BenchType::Not:
+          lg.op = LogicFunction::Op::Not;
+          break;
+        case BenchType::Buf:  // and the constants: signal 0 or its negation
+        case BenchType::Vdd:
+        case BenchType::Gnd:
+          lg.op = LogicFunction::Op::Buf;
+          break;
+      }
+      lg.negate = bg.type == BenchType::Nand || bg.type == BenchType::Nor ||
+                  bg.type == BenchType::Xnor || bg.type == BenchType::Vdd;
+      for (NetId in : n.ins(bg)) lg.ins.push_back(signal[in]);
+      if (bg.in_count == 0) lg.ins.push_back(0);
       f.gates.push_back(std::move(lg));
       signal[bg.out] = f.inputs + static_cast<int>(f.gates.size());
       done[g] = 1;
@@ -114,7 +127,7 @@ LogicFunction function_of(const BenchNetlist& n) {
     }
   }
   for (size_t o = 0; o < n.outputs.size(); ++o) {
-    f.outputs.push_back(signal.at(n.outputs[o]));
+    f.outputs.push_back(signal[n.outputs[o]]);
     f.output_names.push_back(n.output_name(o));
   }
   return f;

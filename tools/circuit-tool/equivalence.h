@@ -18,6 +18,7 @@
 
 #include "bench_netlist.h"
 #include "compiled_eval.h"
+#include "gate_inputs.h"
 
 namespace lcs::tool {
 
@@ -26,8 +27,8 @@ struct LogicFunction {
   enum class Op : std::uint8_t { And, Or, Xor, Not, Buf };
   struct Gate {
     Op op = Op::Buf;
-    bool negate = false;   // NAND, NOR, XNOR
-    std::vector<int> ins;  // signal indices: 0 the constant 0, 1..inputs the inputs, then gates
+    bool negate = false;  // NAND, NOR, XNOR
+    GateInputs ins;       // signal indices: 0 the constant 0, 1..inputs the inputs, then gates
   };
   int inputs = 0;
   std::vector<Gate> gates;               // gate g drives signal 1 + inputs + g
