@@ -459,44 +459,59 @@ if [ -z "$only" ] || [ "$only" = startup ]; then
   read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --print-address=1 \
     --print-pid=1 2>/dev/null | paste -sd' ')
   export DBUS_SESSION_BUS_ADDRESS
-  # frame TITLE PROGRAM [--idle-rss]: first-frame's figures for one start in $work: seconds from
-  # the start to the first frame fully drawn on the X server, processor seconds used by then, peak
-  # RSS in kB (and, with --idle-rss, the RSS a second later). Both programs are timed by it alike.
   mkdir -m 700 "$work/runtime"
+  # frame [--idle-rss] TITLE PROGRAM [ARGUMENT...]: first-frame's figures for one start in $work:
+  # seconds from the start to the first frame fully drawn on the X server, processor seconds used
+  # by then, peak RSS in kB (and, with --idle-rss, the RSS a second later). Every program is timed
+  # by it alike.
   frame() {
     (cd "$work" && env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
-      "$build/bench/first-frame" ${3:-} "$1" "$2")
+      "$build/bench/first-frame" "$@")
   }
   median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-  ours=() ours_cpu=() ref=() ref_cpu=() ratios=()
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / (b > 0 ? b : 0.000001) }'; }
   ours_title='Logic circuit simulator' ours_exe=$build/logic-circuit-simulator
   ref_title='Minimal Qt window' ref_exe=$build/bench/minimal-window
+  # The references: the minimal window at its own size (400 by 200) and at the main window's
+  # (1300 by 660), whose first fill of three and a half megabytes of pixels is a cost of the size.
+  ours=() ours_cpu=() ref=() ref_cpu=() big=() big_cpu=() pairs=() big_pairs=()
   # The first start of each warms the caches and is not counted.
   frame "$ours_title" "$ours_exe" >/dev/null
   frame "$ref_title" "$ref_exe" >/dev/null
+  frame "$ref_title" "$ref_exe" 1300 660 >/dev/null
   for _ in $(seq "$runs"); do
     read -r t c _ < <(frame "$ours_title" "$ours_exe")
-    ours+=("$t") ours_cpu+=("$c")
     read -r t2 c2 _ < <(frame "$ref_title" "$ref_exe")
-    [ -n "$t" ] && [ -n "$t2" ] || { echo "bench.sh: a start showed no frame" >&2; exit 1; }
-    ref+=("$t2") ref_cpu+=("$c2")
-    # The ratio of each pair started one after the other: the load of the moment falls on both.
-    ratios+=("$(awk -v a="$t" -v b="$t2" 'BEGIN { printf "%.4f", a / (b > 0 ? b : 0.001) }')")
+    read -r t3 c3 _ < <(frame "$ref_title" "$ref_exe" 1300 660)
+    [ -n "$t" ] && [ -n "$t2" ] && [ -n "$t3" ] ||
+      { echo "bench.sh: a start showed no frame" >&2; exit 1; }
+    ours+=("$t") ours_cpu+=("$c") ref+=("$t2") ref_cpu+=("$c2") big+=("$t3") big_cpu+=("$c3")
+    # The ratio of each trio started one after the other: the load of the moment falls on all.
+    pairs+=("$(ratio "$t" "$t2")") big_pairs+=("$(ratio "$t" "$t3")")
   done
-  read -r _ _ peak rss < <(frame "$ours_title" "$ours_exe" --idle-rss)
-  read -r _ _ ref_peak ref_rss < <(frame "$ref_title" "$ref_exe" --idle-rss)
+  read -r _ _ peak rss < <(frame --idle-rss "$ours_title" "$ours_exe")
+  read -r _ _ ref_peak ref_rss < <(frame --idle-rss "$ref_title" "$ref_exe")
   kill "$bus_pid" 2>/dev/null || true
   bus_pid=""
-  echo "$(median "${ours[@]}") $(median "${ref[@]}") $(median "${ours_cpu[@]}") $(median "${ref_cpu[@]}") $(median "${ratios[@]}")" |
-    awk -v rss="$rss" -v ref_rss="$ref_rss" -v peak="$peak" -v ref_peak="$ref_peak" '{
-      printf "start to first frame drawn: median %.3f s; a minimal Qt window (one label): %.3f s; " \
-        "ratio %.2fx (median of the pairs: %.2fx; goal: at most 1.1x)\n", $1, $2,
-        $1 / ($2 > 0 ? $2 : 0.001), $5
-      printf "processor time to the first frame: median %.1f ms; the minimal window: %.1f ms; " \
-        "ratio %.2fx\n", $3 * 1000, $4 * 1000, $3 / ($4 > 0 ? $4 : 0.000001)
-      printf "resident memory at the first frame: %.0f MB; the minimal window: %.0f MB; " \
-        "a second later: %.0f MB and %.0f MB (goal: under 50 MB)\n", peak / 1024, ref_peak / 1024,
-        rss / 1024, ref_rss / 1024 }'
-  echo "each run, ours (ms): $(printf '%s\n' "${ours[@]}" | awk '{ printf "%.0f ", $1 * 1000 }')"
-  echo "each run, minimal window (ms): $(printf '%s\n' "${ref[@]}" | awk '{ printf "%.0f ", $1 * 1000 }')"
+  to=$(median "${ours[@]}") to_cpu=$(median "${ours_cpu[@]}")
+  figure() {  # figure NAME SECONDS CPU PAIRS...: the line for one reference
+    local name=$1 t=$2 c=$3
+    shift 3
+    echo "$to $t $to_cpu $c $(median "$@")" | awk -v name="$name" '{
+      printf "start to first frame drawn: median %.1f ms; %s: %.1f ms; ratio %.2fx (median of " \
+        "the runs taken together: %.2fx; goal: at most 1.1x); processor time %.1f ms and %.1f ms: " \
+        "%.2fx\n", $1 * 1000, name, $2 * 1000, $1 / ($2 > 0 ? $2 : 0.000001), $5, $3 * 1000,
+        $4 * 1000, $3 / ($4 > 0 ? $4 : 0.000001) }'
+  }
+  figure "a minimal Qt window of one label, 400 by 200" "$(median "${ref[@]}")" \
+    "$(median "${ref_cpu[@]}")" "${pairs[@]}"
+  figure "the same at the main window's size, 1300 by 660" "$(median "${big[@]}")" \
+    "$(median "${big_cpu[@]}")" "${big_pairs[@]}"
+  echo "$peak $ref_peak $rss $ref_rss" | awk '{
+    printf "resident memory at the first frame: %.0f MB; the minimal window: %.0f MB; a second " \
+      "later: %.0f MB and %.0f MB (goal: under 50 MB)\n", $1 / 1024, $2 / 1024, $3 / 1024,
+      $4 / 1024 }'
+  ms() { printf '%s\n' "$@" | awk '{ printf "%s%.0f", (NR > 1 ? " " : ""), $1 * 1000 }'; }
+  echo "each run (ms), ours: $(ms "${ours[@]}"); the minimal window: $(ms "${ref[@]}");" \
+    "at the main window's size: $(ms "${big[@]}")"
 fi
