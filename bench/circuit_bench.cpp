@@ -323,13 +323,18 @@ std::string fmt_ms(double v) {
 
 // A file at the limits measured in a fresh program of its own (this program run again with
 // --file-figures), so that its peak memory is its own: what the program holds idle, the first
-// Open, an Open over itself, run mode, a toggle and a Save, as a user at the limits does.
+// Open, an Open over itself, run mode, a toggle and a Save, as a user at the limits does. The same
+// file with a fifth of everything is measured too: Open in linear time takes five times as long
+// at the limits.
 struct FileFigures {
   std::string workload;
   double file_mb = 0, idle_mb = 0, peak_mb = 0, open_new_ms = 0, open_ms = 0;
   bool ok = false;
 };
-std::vector<FileFigures> g_files;
+struct FileRow {
+  FileFigures full, fifth;
+};
+std::vector<FileRow> g_files;
 
 // The child's side: prints one row of figures, or nothing when a step failed.
 int file_figures_main(const std::string& path) {
@@ -353,11 +358,13 @@ int file_figures_main(const std::string& path) {
   return 0;
 }
 
-void measure_file(const Workload& w) {
+FileFigures measure_file(const Workload& w) {
   FileFigures f;
   f.workload = label(w);
   f.file_mb = mb(w.file.size());
-  const auto file = g_dir->write(f.workload + ".txt", w.file);
+  std::string stem = f.workload;
+  std::replace(stem.begin(), stem.end(), '/', '-');
+  const auto file = g_dir->write(stem + ".txt", w.file);
   std::error_code ec;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   const std::string command = "'" + self.string() + "' '--file-figures=" + file.string() + "'";
@@ -371,7 +378,7 @@ void measure_file(const Workload& w) {
   }
   std::filesystem::remove(file, ec);
   if (!f.ok) std::fprintf(stderr, "%s: the file figures were not measured\n", f.workload.c_str());
-  g_files.push_back(f);
+  return f;
 }
 
 // Figure at size n beside the same figure at n / 5: linear work gives 5.
@@ -399,23 +406,40 @@ void print_scaling(const std::vector<Prepared>& all) {
     }
 }
 
+std::string growth(double big, double small) {
+  if (small <= 0) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2fx", big / small);
+  return buf;
+}
+
 void print_files() {
   if (g_files.empty()) return;
   std::printf(
       "\n## files at the limits, each in a fresh program (idle, Open, Open over itself, run, "
-      "toggle, "
-      "Save)\n\n| workload | file MB | idle MB | peak MB | reference: idle + 3 x file | "
-      "peak/reference (goal: at most 1) | first Open ms | Open over itself ms |\n"
-      "|---|---:|---:|---:|---:|---:|---:|---:|\n");
-  for (const FileFigures& f : g_files) {
+      "toggle, Save)\n\nOpen: ms at the limits and, for its growth, beside the same file with a "
+      "fifth of everything (five times less work: linear is 5x, the goal at most 5.5x; the goal "
+      "for "
+      "limit-gates over itself is 100 ms). Peak: the process's peak resident memory beside idle + "
+      "3 "
+      "x the file (goal: at most 1).\n\n"
+      "| workload | file MB | first Open ms | first Open growth | Open over itself ms | over "
+      "itself growth | idle MB | peak MB | idle + 3 x file MB | peak/(idle + 3 x file) |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const FileRow& r : g_files) {
+    const FileFigures& f = r.full;
     if (!f.ok) {
-      std::printf("| %s | %.1f | not measured | | | | | |\n", f.workload.c_str(), f.file_mb);
+      std::printf("| %s | %.1f | not measured | | | | | | | |\n", f.workload.c_str(), f.file_mb);
       continue;
     }
+    const bool fifth = r.fifth.ok;
     const double reference = f.idle_mb + 3 * f.file_mb;
-    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.2f | %s | %s |\n", f.workload.c_str(),
-                f.file_mb, f.idle_mb, f.peak_mb, reference, f.peak_mb / reference,
-                fmt_ms(f.open_new_ms).c_str(), fmt_ms(f.open_ms).c_str());
+    std::printf("| %s | %.1f | %s | %s | %s | %s | %.1f | %.1f | %.1f | %.2f |\n",
+                f.workload.c_str(), f.file_mb, fmt_ms(f.open_new_ms).c_str(),
+                fifth ? growth(f.open_new_ms, r.fifth.open_new_ms).c_str() : "not measured",
+                fmt_ms(f.open_ms).c_str(),
+                fifth ? growth(f.open_ms, r.fifth.open_ms).c_str() : "not measured", f.idle_mb,
+                f.peak_mb, reference, f.peak_mb / reference);
   }
 }
 
@@ -571,12 +595,16 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   g_app.reset();
   for (const std::string& name : limits) {
-    Workload w;
-    if (!limit_workload(name, &w, &err)) {
-      std::fprintf(stderr, "%s\n", err.c_str());
-      return 1;
+    FileRow row;
+    for (const bool fifth : {false, true}) {
+      Workload w;
+      if (!limit_workload(name, &w, &err, fifth)) {
+        std::fprintf(stderr, "%s\n", err.c_str());
+        return 1;
+      }
+      (fifth ? row.fifth : row.full) = measure_file(w);
     }
-    measure_file(w);
+    g_files.push_back(row);
   }
   print_table(all);
   g_app.reset();

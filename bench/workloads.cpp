@@ -182,21 +182,24 @@ bool make_workload(const std::string& name, int gates, unsigned seed, Workload* 
 
 namespace {
 
-// Gates, lamps, lines and segments at the limits, as tests/limits_test.cpp builds them: line 1
-// comes from the rail, every gate and lamp reads it, inside the window where each is painted.
-void fill_gates(CircuitModel& m) {
-  for (size_t i = 0; i < kMaxGates; ++i)
+// Gates, lamps, lines and segments at the limits (or a fifth of them: `part` 5), as
+// tests/limits_test.cpp builds them: line 1 comes from the rail, every gate and lamp reads it,
+// inside the window where each is painted.
+void fill_gates(CircuitModel& m, std::size_t part) {
+  const std::size_t n = kMaxGates / part;
+  for (size_t i = 0; i < n; ++i)
     m.butA.push_back({kPendingButton, 1, 0, 0, 150 + static_cast<int>(i % 1100),
                       60 + static_cast<int>(i / 1100) * 12});
-  m.not1 = static_cast<int>(kMaxGates) - 1;
+  m.not1 = static_cast<int>(n) - 1;
 }
-void fill_lamps(CircuitModel& m) {
-  for (size_t i = 0; i < kMaxLamps; ++i)
+void fill_lamps(CircuitModel& m, std::size_t part) {
+  const std::size_t n = kMaxLamps / part;
+  for (size_t i = 0; i < n; ++i)
     m.butH.push_back({kPendingButton, 1, 150 + static_cast<int>(i % 1100),
                       60 + static_cast<int>(i / 1100) * 12});
-  m.Rh = static_cast<int>(kMaxLamps) - 1;
+  m.Rh = static_cast<int>(n) - 1;
 }
-// Lines 2 .. kMaxLines, one segment each; with `segments` the rest of the segment limit goes to
+// Lines 2 .. lines, one segment each; with `segments` the rest of the segment limit goes to
 // line 1, back and forth across the window.
 void fill_lines(CircuitModel& m, std::size_t lines, std::size_t segments) {
   for (size_t k = 2; k <= lines; ++k) {
@@ -226,37 +229,39 @@ const std::vector<std::string>& limit_workload_names() {
   return names;
 }
 
-bool limit_workload(const std::string& name, Workload* w, std::string* err) {
+bool limit_workload(const std::string& name, Workload* w, std::string* err, bool fifth) {
+  const std::size_t part = fifth ? 5 : 1;
   CircuitModel m;
   m.line.push_back({100, 40, 300, 40});
   m.line_z.push_back(0);
   m.line_B.push_back({kPendingButton, 1, 85, 38});
   m.line_N = 1;
   const bool all = name == "all" || name == "64mib";
-  if (name == "gates" || all) fill_gates(m);
-  if (name == "lamps" || all) fill_lamps(m);
+  if (name == "gates" || all) fill_gates(m, part);
+  if (name == "lamps" || all) fill_lamps(m, part);
   if (name == "lines")
-    fill_lines(m, kMaxLines, 1);
+    fill_lines(m, kMaxLines / part, 1);
   else if (name == "segments")
-    fill_lines(m, 1, kMaxSegments);
+    fill_lines(m, 1, kMaxSegments / part);
   else if (all)
-    fill_lines(m, kMaxLines, kMaxSegments - (kMaxLines - 1));
+    fill_lines(m, kMaxLines / part, (kMaxSegments - (kMaxLines - 1)) / part);
   if (!all && name != "gates" && name != "lamps" && name != "lines" && name != "segments") {
     *err = "unknown limit workload " + name;
     return false;
   }
-  w->name = "limit-" + name;
+  w->name = "limit-" + name + (fifth ? "/5" : "");
   w->size = 0;
   w->model = std::move(m);
   if (!check_invariants(w->model, err)) return false;
   finish_workload(w);
   if (name == "64mib") {
     // Rows before the first marker are read and passed over: the file is as large as any read.
-    if (w->file.size() + 1 > kMaxCircuitFileBytes) {
+    const std::size_t bytes = kMaxCircuitFileBytes / part;
+    if (w->file.size() + 1 > bytes) {
       *err = "64mib: the circuit alone is larger than the limit";
       return false;
     }
-    std::string pad(kMaxCircuitFileBytes - w->file.size(), 'x');
+    std::string pad(bytes - w->file.size(), 'x');
     for (std::size_t i = 99; i < pad.size(); i += 100) pad[i] = '\n';
     pad.back() = '\n';
     w->file = pad + w->file;

@@ -45,8 +45,10 @@ bool iscas_workload(const std::string& bench_path, Workload* w, std::string* err
 
 // A file at the reader's limits, as a user may open: "gates", "lamps", "lines" and "segments"
 // (each one limit reached, everything hanging on one input line), "all" (every limit at once) and
-// "64mib" (all of them, padded before its first row to exactly the largest file read).
-bool limit_workload(const std::string& name, Workload* w, std::string* err);
+// "64mib" (all of them, padded before its first row to exactly the largest file read). With
+// `fifth`, the same file with a fifth of each (gates, lamps, lines, segments and bytes), named
+// "limit-NAME/5": opening the file at the limits is five times its work.
+bool limit_workload(const std::string& name, Workload* w, std::string* err, bool fifth = false);
 const std::vector<std::string>& limit_workload_names();
 
 // Fills the counts and the file text from the model.

@@ -106,6 +106,12 @@ trap cleanup EXIT
 # Seconds since the epoch with nanoseconds.
 now() { date +%s.%N; }
 elapsed() { echo "$1 $2" | awk '{ printf "%.3f", $2 - $1 }'; }
+secs() {  # secs OUT COMMAND...: wall seconds of the command, its output in OUT
+  local out=$1 t0 t1
+  shift
+  t0=$(now); "$@" >"$out" 2>&1 || true; t1=$(now)
+  elapsed "$t0" "$t1"
+}
 # Google Benchmark's running lines go to the terminal only; circuit-bench's tables, which begin at
 # its first heading, to the report as well.
 benchmark_tables() { awk '/^## / { t = 1 } { if (t) print; else print > "/dev/stderr" }'; }
@@ -340,21 +346,23 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
 
   # Grading a class: grade in one process across all cores, beside the shell loop around test
   # (or equiv) that grading was before it. The verdicts must agree.
+  grade_beside_loop() {  # grade_beside_loop TITLE GOAL CLASS GRADE_OPTION REFERENCE LOOP_COMMAND
+    local title=$1 goal=$2 class=$3 option=$4 reference=$5 command=$6 ours loop t0 t1 f passed=0
+    ours=$(secs "$class.grade" "$tool" grade "$option" "$reference" "$class")
+    t0=$(now)
+    for f in "$class"/*.txt; do
+      "$tool" "$command" "$f" "$reference" >/dev/null && passed=$((passed + 1))
+    done
+    t1=$(now)
+    loop=$(elapsed "$t0" "$t1")
+    echo "grade, $title: ${ours} s; a shell loop of $command ${loop} s:" \
+      "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
+      "grade: $(tail -n 1 "$class.grade"), the loop: ${passed} passed (goal: $goal)"
+  }
   mkdir -p "$work/class"
   for i in $(seq -w 1 1000); do cp "$root/data/examples/04-half-adder.txt" "$work/class/s$i.txt"; done
-  t0=$(now)
-  "$tool" grade --table "$root/data/examples/04-half-adder.table" "$work/class" >"$work/grade.out" || true
-  t1=$(now)
-  loop_passed=0
-  for f in "$work"/class/*.txt; do
-    "$tool" test "$f" "$root/data/examples/04-half-adder.table" >/dev/null && loop_passed=$((loop_passed + 1))
-  done
-  t2=$(now)
-  ours=$(elapsed "$t0" "$t1")
-  loop=$(elapsed "$t1" "$t2")
-  echo "grade, 1,000 half adders against a table: ${ours} s; a shell loop of test ${loop} s:" \
-    "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
-    "grade: $(tail -n 1 "$work/grade.out"), the loop: ${loop_passed} passed (goal: under 0.5 s)"
+  grade_beside_loop "1,000 half adders against a table" "under 0.5 s" "$work/class" \
+    --table "$root/data/examples/04-half-adder.table" test
 
   if [ ! -f "$iscas/c880.bench" ]; then
     echo "grade: $iscas/c880.bench not found, the reference workload is left out"
@@ -362,19 +370,8 @@ if [ -z "$only" ] || [ "$only" = tool ]; then
     "$tool" import-bench "$iscas/c880.bench" "$work/c880.txt" >/dev/null
     mkdir -p "$work/c880-class"
     for i in $(seq -w 1 100); do cp "$work/c880.txt" "$work/c880-class/s$i.txt"; done
-    t0=$(now)
-    "$tool" grade --reference "$iscas/c880.bench" "$work/c880-class" >"$work/grade880.out" || true
-    t1=$(now)
-    loop_passed=0
-    for f in "$work"/c880-class/*.txt; do
-      "$tool" equiv "$f" "$iscas/c880.bench" >/dev/null && loop_passed=$((loop_passed + 1))
-    done
-    t2=$(now)
-    ours=$(elapsed "$t0" "$t1")
-    loop=$(elapsed "$t1" "$t2")
-    echo "grade, 100 copies of c880 against its netlist: ${ours} s; a shell loop of equiv ${loop} s:" \
-      "$(echo "$loop $ours" | awk '{ printf "%.1f", $1 / ($2 > 0 ? $2 : 0.001) }')x;" \
-      "grade: $(tail -n 1 "$work/grade880.out"), the loop: ${loop_passed} passed (goal: under 2 s)"
+    grade_beside_loop "100 copies of c880 against its netlist" "under 2 s" "$work/c880-class" \
+      --reference "$iscas/c880.bench" equiv
   fi
 fi
 
@@ -386,12 +383,6 @@ if [ -z "$only" ] || [ "$only" = netlists ]; then
   abc=berkeley-abc
   resyn2="balance; rewrite; refactor; balance; rewrite; rewrite -z; balance; refactor -z; rewrite -z; balance"
   limit=${EQUIV_LIMIT:-300}  # seconds either tool may take on one pair
-  secs() {  # secs OUT COMMAND...: wall seconds of the command, its output in OUT
-    local out=$1 t0 t1
-    shift
-    t0=$(now); "$@" >"$out" 2>&1 || true; t1=$(now)
-    elapsed "$t0" "$t1"
-  }
   verdict_ours() { sed -n '1s/^\([a-z]*\).*/\1/p' "$1"; }
   verdict_abc() {
     if grep -q "Networks are equivalent" "$1"; then echo equivalent
@@ -445,6 +436,54 @@ if [ -z "$only" ] || [ "$only" = netlists ]; then
     echo "$name $ands $s $kb $base_kb" | awk '{
       printf "| %s | %d | %.2f | %.0f MB | %.0f |\n", $1, $2, $3, $4 / 1024, ($4 - $5) * 1024 / $2 }'
   done
+fi
+
+# Import against a net's fan-out: one net read by F two-input gates (a quarter in each of four
+# columns, so that the drawing stays within the coordinates a circuit file may hold), beside the
+# same number of gates in the same columns with no net read by more than 8 (the linear
+# reference). Growing F tenfold should cost both about tenfold.
+if [ -z "$only" ] || [ "$only" = netlists ]; then
+  echo
+  echo "## import-bench against a net's fan-out"
+  echo "| gates | one net read by all (s) | its growth | no net read by more than 8 (s) | its growth | gates' growth |"
+  echo "|---|---|---|---|---|---|"
+  fanout_netlist() {  # F: net s read by F gates, F/4 in each of the columns 1 to 4
+    awk -v f="$1" 'BEGIN {
+      print "INPUT(s)"; print "INPUT(x)"
+      for (i = 0; i < 4; i++) print "OUTPUT(g" i ")"
+      print "c1 = NOT(x)"; print "c2 = NOT(c1)"; print "c3 = NOT(c2)"
+      for (i = 0; i < f; i++) print "g" i " = AND(s, " (i % 4 ? "c" i % 4 : "x") ")"
+    }'
+  }
+  spread_netlist() {  # F: F gates in the same columns, each input read by 8 of them
+    awk -v f="$1" 'BEGIN {
+      for (r = 0; r < f / 8; r++) print "INPUT(x" r ")"
+      for (r = 0; r < 4; r++) print "OUTPUT(a" r "_3)"
+      for (r = 0; r < f / 8; r++)
+        for (k = 0; k < 2; k++) {
+          c = k ? "b" r : "a" r
+          print c "_0 = NOT(x" r ")"
+          for (j = 1; j < 4; j++) print c "_" j " = AND(x" r ", " c "_" j - 1 ")"
+        }
+    }'
+  }
+  # 49,996: the most gates that the drawing may hold, less the three that make the columns.
+  for f in 5000 20000 49996; do
+    fanout_netlist "$f" >"$work/fanout.bench"
+    spread_netlist "$f" >"$work/spread.bench"
+    fan=$(secs "$work/fanout.out" "$tool" import-bench "$work/fanout.bench" "$work/fanout.txt")
+    spread=$(secs "$work/spread.out" "$tool" import-bench "$work/spread.bench" "$work/spread.txt")
+    for k in fanout spread; do
+      [ -s "$work/$k.txt" ] || { echo "import-bench failed on $k.bench:" >&2; cat "$work/$k.out" >&2; exit 1; }
+      rm -f "$work/$k.txt"
+    done
+    [ -z "${first_import:-}" ] && first_import="$f $fan $spread"
+    echo "$f $fan $spread $first_import" | awk '{
+      g = $4 > 0 ? $1 / $4 : 0; a = $5 > 0 ? $2 / $5 : 0; b = $6 > 0 ? $3 / $6 : 0
+      printf "| %d | %.2f | %.1fx | %.2f | %.1fx | %.1fx |\n", $1, $2, a, $3, b, g }'
+  done
+  echo
+  echo "Growth: against the first row. While import is linear in fan-out, the times grow as the gates do."
 fi
 
 if [ -z "$only" ] || [ "$only" = startup ]; then

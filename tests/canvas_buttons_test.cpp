@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <memory>
 
 #include "platform/button.h"
 #include "platform/canvas_widget.h"
@@ -114,6 +115,40 @@ TEST_F(CanvasButtonsTest, ButtonsArePaintedAboveLinesInKeyOrderAndGoneWhenRemove
   EXPECT_EQ(canvas.button(5), nullptr);
   EXPECT_EQ(pixel({105, 108}), qRgb(0x44, 0x44, 0x44));
   EXPECT_EQ(pixel({105, 110}), qRgb(0, 0xbf, 0xff)) << "the line shows where 5 was";
+}
+
+// A button taken away goes at once, unless a handler the canvas called is running (it may be the
+// one being handled): then it stays until the event loop runs again.
+TEST_F(CanvasButtonsTest, ARemovedButtonGoesAtOnceExceptWhileAHandlerRuns) {
+  auto held = [](CanvasButton* b) {
+    auto token = std::make_shared<int>(0);
+    b->set_command([token] {});
+    return std::weak_ptr<int>(token);
+  };
+  const std::weak_ptr<int> outside = held(add(1, 100, 100, "#ff0000"));
+  canvas.remove_button(1);
+  EXPECT_TRUE(outside.expired());
+
+  // A press that takes its own button away, and another one, each with its mouse press.
+  for (const bool own : {true, false}) {
+    SCOPED_TRACE(own);
+    CanvasButton* pressed = add(2, 100, 100, "#ff0000");
+    CanvasButton* other = add(3, 200, 200, "#00ff00");
+    std::weak_ptr<int> gone = held(own ? pressed : other);
+    bool alive_in_handler = false;
+    pressed->set_press_handler([&](CanvasButton* self) {
+      canvas.remove_button(own ? 2 : 3);
+      alive_in_handler = !gone.expired() && self == pressed;
+    });
+    send(QEvent::MouseButtonPress, {105, 105}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {105, 105}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(alive_in_handler);
+    EXPECT_FALSE(gone.expired());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(gone.expired());
+    canvas.remove_button(2);
+    canvas.remove_button(3);
+  }
 }
 
 // Buttons piled on one another show exactly what painting each of them in key order shows: the

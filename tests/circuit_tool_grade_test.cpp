@@ -4,8 +4,6 @@
 // warnings, and the refusals.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +13,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
-#include "commands.h"
+#include "tool_run.h"
 
 namespace lcs::testing {
 namespace {
@@ -24,18 +22,6 @@ namespace fs = std::filesystem;
 
 const fs::path kGrade = fs::path(LCS_FIXTURES_DIR) / "grade";
 const fs::path kIscas = LCS_ISCAS85_DIR;
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun tool(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int status = tool::run_tool(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string key(const std::string& name) { return (kGrade / name).string(); }
 std::string fixture_tool(const std::string& name) {
@@ -638,17 +624,11 @@ TEST(GradeTest, CheckWarnsOfWhatIsDrawnButCannotWork) {
 
 // ---- the progress line: on a terminal only, and never in the report
 
-int run_shell(const std::string& script) {
-  std::ofstream("run.sh") << "T='" << LCS_CIRCUIT_TOOL << "'\n" << script << '\n';
-  const int r = std::system("sh run.sh");
-  return WIFEXITED(r) ? WEXITSTATUS(r) : 128 + WTERMSIG(r);
-}
-
 TEST(GradeTest, ProgressLineOnlyOnATerminal) {
   ClassFolder c;
   const std::string table = key("half_adder.table");
   // Standard error a file: not a byte of progress.
-  EXPECT_EQ(run_shell("\"$T\" grade --table '" + table + "' class > piped.txt 2> err.txt"), 2);
+  EXPECT_EQ(run_shell("\"$T\" grade --table '" + table + "' class > piped.txt"), 2);
   EXPECT_EQ(c.work.read("err.txt"), "");
   // Standard error a terminal (script's pseudo-terminal), the report still in a file.
   EXPECT_EQ(run_shell("script -qec \"'$T' grade --table '" + table +

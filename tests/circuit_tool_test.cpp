@@ -25,6 +25,8 @@
 #include "files/circuit_file.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"
+#include "tool_command.h"
+#include "tool_run.h"
 
 namespace lcs::testing {
 namespace {
@@ -33,18 +35,6 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(LCS_FIXTURES_DIR) / "tool";
 const fs::path kIscas = LCS_ISCAS85_DIR;
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun tool(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int status = tool::run_tool(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string fixture(const std::string& name) { return (kFixtures / name).string(); }
 
@@ -104,6 +94,46 @@ TEST(CircuitToolTest, HelpAndUsageErrors) {
   }
 }
 
+// The overview as it should read, kept as a file (tests/fixtures/tool/overview.txt, written and
+// read over by hand; change it with the overview): the command list with its summaries in one
+// column, the examples, the exit statuses. Every command of the table is in the list once and
+// has one example, in the table's order.
+TEST(CircuitToolTest, OverviewReadsAsWrittenAndListsEveryCommandOnce) {
+  const std::string expected = read(kFixtures / "overview.txt");
+  ASSERT_FALSE(expected.empty());
+  const ToolRun bare = tool({});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, expected);
+  const ToolRun help = tool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.substr(0, expected.size()), expected);
+  EXPECT_NE(help.out.find("GNU General Public License", expected.size()), std::string::npos);
+  const ToolRun unknown = tool({"frobnicate"});
+  EXPECT_EQ(unknown.err, "circuit-tool: unknown command 'frobnicate'\n\n" + expected);
+
+  // The command list and the examples, against the table.
+  std::vector<std::string> listed, examples;
+  std::istringstream in(help.out);
+  std::string part;
+  for (std::string row; std::getline(in, row);) {
+    if (row == "Commands:" || row == "Examples:") {
+      part = row;
+      continue;
+    }
+    if (row.empty()) part.clear();
+    if (part == "Commands:") listed.push_back(row.substr(2, row.find(' ', 2) - 2));
+    if (part == "Examples:") examples.push_back(row);
+  }
+  std::vector<std::string> names;
+  for (const tool::ToolCommand& c : tool::tool_commands()) names.emplace_back(c.name);
+  EXPECT_EQ(listed, names);
+  ASSERT_EQ(examples.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_NE(examples[i].find("circuit-tool " + names[i] + " "), std::string::npos) << examples[i];
+}
+
 // A new command states its arguments in its synopsis only: optional and repeated arguments
 // too, which no command had when the parser was written.
 TEST(CircuitToolTest, CommandLinesAreReadByTheSynopsis) {
@@ -149,14 +179,6 @@ TEST(CircuitToolTest, CommandLinesAreReadByTheSynopsis) {
 }
 
 // ---- What the tool reads and writes, through the executable
-
-// Runs a shell script in the working directory with $T the executable; its exit status. What it
-// writes on standard error is in err.txt.
-int run_shell(const std::string& script) {
-  std::ofstream("run.sh") << "T='" << LCS_CIRCUIT_TOOL << "'\n" << script << '\n';
-  const int r = std::system("sh run.sh 2> err.txt");
-  return WIFEXITED(r) ? WEXITSTATUS(r) : 128 + WTERMSIG(r);
-}
 
 TEST(CircuitToolTest, OnlyRegularFilesWithinTheLimitAreRead) {
   TempWorkDir work;
@@ -216,6 +238,177 @@ TEST(CircuitToolTest, OutputThatCannotBeWrittenFailsWithAMessage) {
     EXPECT_EQ(run_shell(c.script), c.status);
     EXPECT_NE(work.read("err.txt").find(c.err), std::string::npos) << work.read("err.txt");
   }
+}
+
+// A stream that takes nothing, as a full disk or a closed pipe.
+class RefusingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// The exit status of every command of the table for every kind of failure it can meet, each
+// beside a run of the same command that works (so that a row fails for its own reason). A
+// command added to the table without its rows fails here by name. The statuses, as the manual
+// page gives them: 0 done, yes; 1 a problem with the input, or the answer "different"/"failed"
+// of equiv, test and grade, for which a problem with the input is 2; 2 a wrong command line.
+TEST(CircuitToolTest, EveryCommandGivesItsExitStatusForEveryFailure) {
+  TempWorkDir work;
+  fs::copy(fixture("not.txt"), "not.txt");
+  fs::copy(fixture("bad_row.txt"), "bad.txt");
+  work.write("not.bench", "INPUT(a)\nOUTPUT(y)\ny = NOT(a)\n");
+  work.write("bad.bench", "INPUT(a)\nOUTPUT(y)\ny = FROB(a)\n");
+  work.write("not.table", "0 | 1\n1 | 0\n");
+  work.write("bad.table", "0 | 1\n1 | 2\n");
+  work.write("xor.table", "00 | 0\n01 | 1\n10 | 1\n11 | 0\n");
+  const std::string unwritable = "no/such/folder/out";
+  enum Failure {
+    kWorks,
+    kUsage,
+    kMissing,
+    kBadCircuit,
+    kBadNetlist,
+    kBadTable,
+    kBadInput,
+    kOutput
+  };
+  const char* const failure_names[] = {
+      "works",       "usage",     "missing file", "bad circuit",
+      "bad netlist", "bad table", "bad input",    "output not written"};
+  struct Row {
+    Failure failure;
+    std::vector<std::string> args;  // after the command's name
+    int status;
+    std::string in = "";
+    bool stdout_refuses = false;  // the command's standard output takes nothing
+    bool in_report = false;       // the reason is in the report, not a message
+  };
+  const std::map<std::string, std::vector<Row>> rows = {
+      {"check",
+       {{kWorks, {"not.txt"}, 0},
+        {kUsage, {"--bogus", "not.txt"}, 2},
+        {kMissing, {"missing.txt"}, 1},
+        {kBadCircuit, {"bad.txt"}, 1},
+        {kOutput, {"not.txt"}, 1, "", true}}},
+      {"eval",
+       {{kWorks, {"not.txt"}, 0, "0\n"},
+        {kUsage, {"not.txt", "not.txt"}, 2, "0\n"},
+        {kMissing, {"missing.txt"}, 1, "0\n"},
+        {kBadCircuit, {"bad.txt"}, 1, "0\n"},
+        {kBadNetlist, {"bad.bench"}, 1, "0\n"},
+        {kBadInput, {"not.txt"}, 1, "01\n"},
+        {kOutput, {"not.txt"}, 1, "0\n", true}}},
+      {"table",
+       {{kWorks, {"not.txt"}, 0},
+        {kUsage, {"--order", "sideways", "not.txt"}, 2},
+        {kMissing, {"missing.txt"}, 1},
+        {kBadCircuit, {"bad.txt"}, 1},
+        {kBadNetlist, {"bad.bench"}, 1},
+        {kBadInput, {"--expr", "y = a &"}, 1},
+        {kOutput, {"not.txt"}, 1, "", true}}},
+      {"render",
+       {{kWorks, {"not.txt", "out.png"}, 0},
+        {kUsage, {"not.txt"}, 2},
+        {kMissing, {"missing.txt", "out.png"}, 1},
+        {kBadCircuit, {"bad.txt", "out.png"}, 1},
+        {kOutput, {"not.txt", unwritable + ".png"}, 1}}},
+      {"equiv",
+       {{kWorks, {"not.txt", "not.bench"}, 0},
+        {kUsage, {"not.txt"}, 2},
+        {kMissing, {"not.txt", "missing.txt"}, 2},
+        {kBadCircuit, {"bad.txt", "not.txt"}, 2},
+        {kBadNetlist, {"not.txt", "bad.bench"}, 2},
+        {kOutput, {"not.txt", "not.bench"}, 2, "", true}}},
+      {"test",
+       {{kWorks, {"not.txt", "not.table"}, 0},
+        {kUsage, {"--timeout", "1", "not.txt", "not.table"}, 2},
+        {kMissing, {"not.txt", "missing.table"}, 2},
+        {kBadCircuit, {"bad.txt", "not.table"}, 2},
+        {kBadNetlist, {"bad.bench", "not.table"}, 2},
+        {kBadTable, {"not.txt", "bad.table"}, 2},
+        {kOutput, {"not.txt", "not.table"}, 2, "", true}}},
+      {"grade",
+       {{kWorks, {"--table", "not.table", "not.txt"}, 0},
+        {kUsage, {"--table", "not.table"}, 2},
+        {kMissing, {"--table", "not.table", "missing.txt"}, 2, "", false, true},
+        {kBadCircuit, {"--table", "not.table", "bad.txt"}, 2, "", false, true},
+        {kBadNetlist, {"--reference", "bad.bench", "not.txt"}, 2},
+        {kBadTable, {"--table", "bad.table", "not.txt"}, 2},
+        {kOutput, {"--table", "not.table", "not.txt"}, 2, "", true},
+        {kOutput, {"--table", "not.table", "--output", unwritable + ".txt", "not.txt"}, 2}}},
+      {"import-bench",
+       {{kWorks, {"not.bench", "imported.txt"}, 0},
+        {kUsage, {"not.bench"}, 2},
+        {kMissing, {"missing.bench", "imported.txt"}, 1},
+        {kBadNetlist, {"bad.bench", "imported.txt"}, 1},
+        {kOutput, {"not.bench", unwritable + ".txt"}, 1},
+        {kOutput, {"not.bench", "imported.txt"}, 1, "", true}}},
+      {"export-verilog",
+       {{kWorks, {"not.txt"}, 0},
+        {kUsage, {"--module", "9x", "not.txt"}, 2},
+        {kMissing, {"missing.txt"}, 1},
+        {kBadCircuit, {"bad.txt"}, 1},
+        {kOutput, {"not.txt"}, 1, "", true}}},
+      {"expr",
+       {{kWorks, {"not.table"}, 0},
+        {kUsage, {"--form", "both", "not.table"}, 2},
+        {kMissing, {"missing.table"}, 1},
+        {kBadCircuit, {"bad.txt"}, 1},
+        {kBadNetlist, {"bad.bench"}, 1},
+        {kBadTable, {"bad.table"}, 1},
+        {kOutput, {"not.table"}, 1, "", true}}},
+      {"synth",
+       {{kWorks, {"not.table", "-o", "synth.txt"}, 0},
+        {kUsage, {"--style", "wires", "not.table", "-o", "synth.txt"}, 2},
+        {kMissing, {"missing.table", "-o", "synth.txt"}, 1},
+        {kBadCircuit, {"bad.txt", "-o", "synth.txt"}, 1},
+        {kBadTable, {"bad.table", "-o", "synth.txt"}, 1},
+        {kOutput, {"not.table", "-o", unwritable + ".txt"}, 1}}},
+      {"kmap",  // maps are drawn for two inputs or more
+       {{kWorks, {"xor.table"}, 0},
+        {kUsage, {"--order", "sideways", "xor.table"}, 2},
+        {kMissing, {"missing.table"}, 1},
+        {kBadTable, {"bad.table"}, 1},
+        {kOutput, {"xor.table", "-o", unwritable + ".png"}, 1},
+        {kOutput, {"xor.table"}, 1, "", true}}},
+  };
+  std::set<std::string> commands;
+  for (const tool::ToolCommand& c : tool::tool_commands()) {
+    const std::string name(c.name);
+    SCOPED_TRACE(name);
+    commands.insert(name);
+    auto it = rows.find(name);
+    if (it == rows.end()) {
+      ADD_FAILURE() << "no exit-status rows for the command " << name;
+      continue;
+    }
+    std::set<Failure> met;
+    for (const Row& r : it->second) {
+      std::string line = name;
+      for (const std::string& a : r.args) line += " " + a;
+      SCOPED_TRACE(std::string(failure_names[r.failure]) + ": " + line);
+      std::vector<std::string> args{name};
+      args.insert(args.end(), r.args.begin(), r.args.end());
+      std::istringstream in(r.in);
+      std::ostringstream out, err;
+      RefusingBuffer refusing;
+      std::ostream closed(&refusing);
+      const int status = tool::run_tool(args, in, r.stdout_refuses ? closed : out, err);
+      EXPECT_EQ(status, r.status) << err.str();
+      if (r.failure == kWorks)
+        EXPECT_EQ(err.str(), "");
+      else if (r.in_report)
+        EXPECT_NE(out.str().find("not graded"), std::string::npos) << out.str();
+      else
+        EXPECT_NE(err.str(), "") << "a failure without a message";
+      met.insert(r.failure);
+    }
+    // Every command has a command line, reads a file and writes its result.
+    for (Failure f : {kWorks, kUsage, kMissing, kOutput})
+      EXPECT_TRUE(met.count(f)) << "no row for: " << failure_names[f];
+  }
+  for (const auto& [name, r] : rows) EXPECT_TRUE(commands.count(name)) << name << " is no command";
+  EXPECT_FALSE(fs::exists("no")) << "a folder was made for an output";
 }
 
 // Text a file sends to the terminal through a message is escaped; garbage stops at 100 problems;
@@ -388,18 +581,20 @@ CircuitModel random_circuit(std::mt19937& rng, int lines, int inputs, bool acycl
   return m;
 }
 
+// One evaluation done literally with the tests' own truth tables (testing/reference_passes.h):
+// every pass, in kind order.
+void plain_passes(CircuitModel& m) {
+  for (size_t pass = 0; pass < m.line.size() + 1; ++pass)
+    for (GateKind k : reference::kPassOrder)
+      for (const GateRecord& g : m.gates(k)) {
+        if (g.out == 0 || g.in1 == 0 || (has_second_input(k) && g.in2 == 0)) continue;
+        const int p = m.line_z[g.in1 - 1], q = has_second_input(k) ? m.line_z[g.in2 - 1] : 0;
+        m.line_z[g.out - 1] = reference::gate_rule(k, p, q);
+      }
+}
+
 // eval's fast path against the plain passes, literally: every pass, after every single press.
 TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
-  // The tests' own truth tables (testing/reference_passes.h), every pass in kind order.
-  auto plain_passes = [](CircuitModel& m) {
-    for (size_t pass = 0; pass < m.line.size() + 1; ++pass)
-      for (GateKind k : reference::kPassOrder)
-        for (const GateRecord& g : m.gates(k)) {
-          if (g.out == 0 || g.in1 == 0 || (has_second_input(k) && g.in2 == 0)) continue;
-          const int p = m.line_z[g.in1 - 1], q = has_second_input(k) ? m.line_z[g.in2 - 1] : 0;
-          m.line_z[g.out - 1] = reference::gate_rule(k, p, q);
-        }
-  };
   std::mt19937 rng(5);
   for (int trial = 0; trial < 300; ++trial) {
     SCOPED_TRACE(trial);
@@ -422,6 +617,54 @@ TEST(CircuitToolTest, VectorRunEqualsPressingButtonsWithPlainPasses) {
       ASSERT_EQ(run.values(), ref.line_z) << "vector " << v;
     }
   }
+}
+
+// With feedback a row of table is what the program shows for that vector from the freshly opened
+// circuit: Run, then a press on each input line that is 1, in line-number order, each evaluated.
+// Random circuits with loops and two to five inputs, every row against the plain passes and
+// against eval given that vector alone.
+TEST(CircuitToolTest, TableRowsOfCircuitsWithFeedbackStartFresh) {
+  TempWorkDir work;
+  std::mt19937 rng(23);
+  int circuits = 0, history_shows = 0;
+  for (int trial = 0; trial < 200 && circuits < 40; ++trial) {
+    const int inputs = 2 + trial % 4, lines = inputs + 2 + static_cast<int>(rng() % 8);
+    const CircuitModel m = random_circuit(rng, lines, inputs, false, 3);
+    if (!tool::compile(m).feedback) continue;
+    SCOPED_TRACE(trial);
+    ++circuits;
+    work.write("r.txt", write_circuit_file(m, [](ButtonHandle) { return std::string("b"); }));
+    const ToolRun t = tool({"table", "r.txt"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    std::istringstream rows(t.out);
+    std::string row, all_vectors, rows_lamps;
+    std::getline(rows, row);  // the header
+    for (int r = 0; r < (1 << inputs); ++r) {
+      ASSERT_TRUE(std::getline(rows, row)) << "row " << r << " is missing";
+      std::string vector;
+      CircuitModel ref = m;
+      plain_passes(ref);  // Run
+      for (int k = 0; k < inputs; ++k) {
+        const int bit = (r >> (inputs - 1 - k)) & 1;  // line 1 the most significant
+        vector += bit ? '1' : '0';
+        if (!bit) continue;
+        ref.line_z[k] = 1;
+        plain_passes(ref);
+      }
+      std::string lamps;
+      for (const LampRecord& l : ref.butH) lamps += l.line && ref.line_z[l.line - 1] ? '1' : '0';
+      EXPECT_EQ(row, vector + " | " + lamps);
+      const ToolRun alone = tool({"eval", "r.txt"}, vector + "\n");
+      EXPECT_EQ(alone.out, lamps + "\n") << "eval of " << vector << " alone";
+      all_vectors += vector + "\n";
+      rows_lamps += lamps + "\n";
+    }
+    EXPECT_FALSE(std::getline(rows, row)) << "a row too many: " << row;
+    // Whether the rows, taken one after another, would show the history.
+    if (tool({"eval", "r.txt"}, all_vectors).out != rows_lamps) ++history_shows;
+  }
+  EXPECT_EQ(circuits, 40);
+  EXPECT_GT(history_shows, 5) << "too few circuits whose rows depend on what came before";
 }
 
 // ---- import-bench
@@ -572,6 +815,14 @@ void expect_drawn_as_by_hand(const CircuitModel& m) {
       const auto out = segments_of(m.line[g.out - 1]);
       ASSERT_FALSE(out.empty());
       EXPECT_EQ((std::pair{out[0].x1, out[0].y1}), (std::pair{g.x + kTerminalDx, g.y}));
+      // The lower input takes the line from the lower source, so the two never cross on the way.
+      if (k != GateKind::Not) {
+        const auto first = segments_of(m.line[g.in1 - 1]), second = segments_of(m.line[g.in2 - 1]);
+        ASSERT_FALSE(first.empty() || second.empty());
+        EXPECT_GE(first[0].y1, second[0].y1)
+            << name << " at (" << g.x << ", " << g.y << "): its first input's line comes from "
+            << "above its second's";
+      }
     }
   for (const LampRecord& l : m.butH) expect_connector(l.line, l.x, l.y, l.x, "lamp");
   for (size_t k = 0; k < m.line.size(); ++k) {
@@ -863,6 +1114,26 @@ dead = OR(c, d)
   EXPECT_EQ(im.model.butH[6].line, 2);  // BUF of BUF of b is b's line
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(im.model.line_B[k - 1].label, k);
   expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(5));
+}
+
+// One net read by thousands of gates: NOT gates and lamps, whose terminal lies on their row, and
+// two-input gates, in one column and across columns, all wanting the rows near the net's own.
+TEST(CircuitToolTest, ImportOfALargeFanOutIsDrawnAndComputesTheNetlist) {
+  std::string net = "INPUT(s)\nINPUT(a)\nOUTPUT(s)\nOUTPUT(a)\n";
+  const int n = 1000;
+  for (int i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    net += "n" + k + " = NOT(s)\nm" + k + " = AND(s, a)\nx" + k + " = XOR(n" + k + ", s)\n";
+    if (i % 10 == 0) net += "OUTPUT(n" + k + ")\nOUTPUT(x" + k + ")\nOUTPUT(s)\n";
+    if (i % 10 == 5) net += "OUTPUT(m" + k + ")\n";
+  }
+  TempWorkDir work;
+  work.write("fan.bench", net);
+  Imported im = import_file(work, work.path() / "fan.bench");
+  expect_drawn_as_by_hand(im.model);
+  for (GateKind k : {GateKind::Not, GateKind::And, GateKind::Xor})
+    EXPECT_EQ(im.model.gates(k).size(), size_t{n}) << gate_kind_name(k);
+  expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(2));
 }
 
 // eval (64 vectors per word without feedback) against run mode's own evaluation, vector by

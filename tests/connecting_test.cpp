@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/undo.h"
 #include "editor_fixture.h"
 
 namespace lcs::testing {
@@ -180,6 +183,206 @@ TEST_F(ConnectingTest, RefusedWithoutAMessage) {
   click_gate(GateKind::Not, 0);
   EXPECT_EQ(m(), taken);
   EXPECT_TRUE(dialogs.take().empty());
+}
+
+// Every refusal of the gestures that draw and connect: the circuit stays exactly as it was (but
+// for the branch restore, which runs on every gate and lamp click), nothing is drawn, no step is
+// recorded, and the user sees what the refusal shows: its error box, or nothing at all.
+TEST_F(ConnectingTest, EveryRefusalLeavesTheCircuitAndShowsWhatItShows) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup, action;
+    std::vector<ShownBox> boxes;  // shown by the action
+    bool branch_restored = false;
+  };
+  // A branch of line 1 (from the rail at 200 to (250, 200)) opened at (200, 200), not dragged.
+  auto branch_of_line_1 = [this] {
+    line_to_250();
+    place_lamp(600, 200);
+    click_lamp(0);
+    dialogs.answer_yes();
+    right_press(200, 203);
+    dialogs.take();
+  };
+  const Case cases[] = {
+      {"a second line on a lamp that has one",
+       [this] {
+         place_lamp(400, 300);
+         line_to_250();
+         click_lamp(0);
+         right_press(150, 250);
+         drag_to(250, 250);
+       },
+       [this] { click_lamp(0); },
+       {}},
+      {"a lamp level with the open end",
+       [this] {
+         place_lamp(250, 300);
+         line_to_250();
+       },
+       [this] { click_lamp(0); },
+       {}},
+      {"a lamp while the open line is empty",
+       [this] {
+         place_lamp(400, 300);
+         right_press(150, 200);
+       },
+       [this] { click_lamp(0); },
+       {}},
+      {"a NOT gate whose input is taken",
+       [this] {
+         place(GateKind::Not, 400, 300);
+         line_to_250();
+         click_gate(GateKind::Not, 0);
+         right_press(150, 250);
+         drag_to(250, 250);
+       },
+       [this] { click_gate(GateKind::Not, 0); },
+       {}},
+      {"a NOT gate while the open line is empty",
+       [this] {
+         place(GateKind::Not, 400, 300);
+         right_press(150, 200);
+       },
+       [this] { click_gate(GateKind::Not, 0); },
+       {}},
+      {"a two-input gate with both inputs taken",
+       [this] {
+         place(GateKind::And, 400, 300);
+         for (int y : {100, 150, 200}) {
+           right_press(150, y);
+           drag_to(250, y);
+           if (y != 200) click_gate(GateKind::And, 0);
+         }
+       },
+       [this] { click_gate(GateKind::And, 0); },
+       {}},
+      {"a two-input gate with no drag since the branch was opened",
+       [this, branch_of_line_1] {
+         place(GateKind::Or, 400, 300);
+         branch_of_line_1();
+       },
+       [this] { click_gate(GateKind::Or, 0); },
+       {},
+       true},
+      {"a two-input gate after a drag that drew no preview",
+       [this] {
+         add_line({100, 200, 250, 200});
+         place(GateKind::Xor, 400, 300);
+         dialogs.answer_yes();
+         right_press(200, 203);
+         dialogs.take();
+         drag(QPoint(200, 200), {QPoint(250, 250)});  // along the diagonal: nowx stays unset
+       },
+       [this] { click_gate(GateKind::Xor, 0); },
+       {},
+       true},
+      {"a gate out of reach",
+       [this] {
+         place(GateKind::Nand, 268, 300);
+         line_to_250();
+       },
+       [this] { click_gate(GateKind::Nand, 0); },
+       {error(Text::OutOfReach)}},
+      {"No to the loop question",
+       [this] {
+         place(GateKind::Not, 400, 260);
+         choose(app->butg);
+         dialogs.answer_yes();
+         click_gate(GateKind::Not, 0);
+         drag_to(413, 350);
+         drag_to(300, 350);
+         dialogs.take();
+       },
+       [this] {
+         dialogs.answer_no();
+         click_gate(GateKind::Not, 0);
+       },
+       {question(Text::Confirm, Text::LoopBackQuestion), error(Text::OutOfReach)}},
+      {"a second line asked for at an output",
+       [this] {
+         place(GateKind::Nor, 400, 260);
+         place_lamp(600, 300);
+         choose(app->butg);
+         dialogs.answer_yes();
+         click_gate(GateKind::Nor, 0);
+         drag_to(500, 260);
+         click_lamp(0);
+         choose(app->butg);
+         dialogs.take();
+       },
+       [this] {
+         dialogs.answer_yes();
+         click_gate(GateKind::Nor, 0);
+       },
+       {question(Text::Confirm, Text::StartLineQuestion), error(Text::OutputTaken)}},
+      {"No to the start question",
+       [this] {
+         place(GateKind::Or, 400, 260);
+         choose(app->butg);
+       },
+       [this] {
+         dialogs.answer_no();
+         click_gate(GateKind::Or, 0);
+       },
+       {question(Text::Confirm, Text::StartLineQuestion)}},
+      {"a right press on a line while a line is open",
+       [this] { line_to_250(); },
+       [this] { app->line_seisaku(150, 203); },
+       {}},
+      {"a right press without the line tool",
+       [this] {
+         line_to_250();
+         place(GateKind::Not, 400, 300);
+         click_gate(GateKind::Not, 0);
+         choose(app->buta);
+       },
+       [this] { app->line_seisaku(150, 400); },
+       {}},
+      {"a release with no drag since the line was opened",
+       [this] {
+         line_to_250();
+         place(GateKind::Not, 400, 400);
+         click_gate(GateKind::Not, 0);  // the far end is now (387, 400), level with the next line
+         right_press(150, 400);
+       },
+       [this] { drag(QPoint(100, 400), {}); },
+       {}},
+      {"a release after a drag along the diagonal only",
+       [this] {
+         line_to_250();
+         place(GateKind::Not, 400, 300);
+         click_gate(GateKind::Not, 0);  // the far end is now (387, 300)
+         right_press(150, 400);
+         app->can1_click(100, 400);
+         app->can1_clicknow(150, 450);
+       },
+       [this] { app->can1_clickend(150, 450); },
+       {}},
+      {"a left press with the line tool",
+       [this] { choose(app->butg); },
+       [this] { app->can1_click(300, 300); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    c.setup();
+    ASSERT_TRUE(dialogs.take().empty()) << "the setup showed a box";
+    CircuitModel expected = m();
+    if (c.branch_restored) {
+      ASSERT_NE(expected.line_N2, 0) << "no branch is being drawn";
+      expected.line_N = expected.line_N2;
+      expected.line_N2 = 0;
+    }
+    const size_t items = app->can1->store().size();
+    const size_t steps = app->history().undo_count();
+    c.action();
+    EXPECT_EQ(dialogs.take(), c.boxes);
+    EXPECT_EQ(m(), expected);
+    EXPECT_EQ(app->can1->store().size(), items) << "the refusal drew something";
+    EXPECT_EQ(app->history().undo_count(), steps + (c.branch_restored ? 1 : 0));
+  }
 }
 
 TEST_F(ConnectingTest, StartAtAGateOutput) {

@@ -517,5 +517,58 @@ TEST_F(EvaluationAppTest, DisplayEqualsTheLiteralPasses) {
   }
 }
 
+// With feedback the values after a press depend on the values before it, so every Run has to start
+// from those of the freshly opened circuit, all 0, however run mode was left. A NOR latch (set,
+// reset) and an XOR that feeds itself (toggle), run for every input vector in turn: Run, a press
+// on each input line that is 1 in line-number order, then Run again to pause; against the literal
+// passes from all 0, line values and lamps, after the presses and after the pause.
+TEST_F(EvaluationAppTest, EveryRunOfACircuitWithFeedbackStartsFromTheOpenedCircuit) {
+  CircuitBuilder b(*app);
+  const int set_line = b.input(100), reset_line = b.input(200), toggle = b.input(500);
+  const GateRef g1 = b.gate(GateKind::Nor, 300, 150), g2 = b.gate(GateKind::Nor, 300, 300);
+  const GateRef g3 = b.gate(GateKind::Xor, 300, 500);
+  const int q = b.output(g1), q_bar = b.output(g2), t = b.output(g3);
+  b.connect(reset_line, g1, 1);
+  b.connect(q_bar, g1, 2);
+  b.connect(set_line, g2, 1);
+  b.connect(q, g2, 2);
+  b.connect(toggle, g3, 1);
+  b.connect(t, g3, 2);
+  for (int k : {q, q_bar, t}) b.connect_lamp(k, b.lamp(600, 100 + 100 * k));
+  const CircuitModel opened = app->model;
+  const std::vector<int> inputs = {set_line, reset_line, toggle};
+
+  auto shown = [&](const CircuitModel& m) {
+    std::string s = values_of(m) + " |";
+    for (const LampRecord& l : m.butH)
+      s += app->button(l.button)->background() == reference::kLit ? " lit" : " dark";
+    return s;
+  };
+  for (int v = 0; v < 8; ++v) {
+    SCOPED_TRACE(v);
+    CircuitModel ref = opened;
+    std::vector<std::string> lamps(ref.butH.size(), reference::kDark);
+    reference::AppendOnlyCanvas canvas;
+    auto expected = [&] {
+      std::string s = values_of(ref) + " |";
+      for (const std::string& c : lamps) s += c == reference::kLit ? " lit" : " dark";
+      return s;
+    };
+    app->but6->invoke();  // Run
+    reference::evaluate_passes(ref, canvas, lamps);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if (!((v >> (inputs.size() - 1 - i)) & 1)) continue;
+      b.line_button(inputs[i])->invoke_press();
+      ref.line_z[inputs[i] - 1] = 1;
+      reference::evaluate_passes(ref, canvas, lamps);
+    }
+    EXPECT_EQ(shown(app->model), expected()) << "after the presses";
+    app->but6->invoke();  // pause: all values 0, evaluated once more
+    ref = opened;
+    reference::evaluate_passes(ref, canvas, lamps);
+    EXPECT_EQ(shown(app->model), expected()) << "after the pause";
+  }
+}
+
 }  // namespace
 }  // namespace lcs::testing

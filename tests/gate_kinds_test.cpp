@@ -88,6 +88,23 @@ std::string netlist_of(const Function& f) {
          "OUTPUT(y)\ny = " + f.name + (f.inputs == 2 ? "(a, b)\n" : "(a)\n");
 }
 
+// The function of out (or of its complement) as a netlist of its minterms, from this test's truth
+// table alone: per row that gives 1 an AND of the inputs or their negations, and the OR of those.
+std::string minterm_netlist(const Function& f, bool complement) {
+  std::string s = std::string("INPUT(a)\n") + (f.inputs == 2 ? "INPUT(b)\n" : "") +
+                  "OUTPUT(y)\nna = NOT(a)\n" + (f.inputs == 2 ? "nb = NOT(b)\n" : "");
+  std::string terms;
+  for (int p = 0; p < 2; ++p)
+    for (int q = 0; q < (f.inputs == 2 ? 2 : 1); ++q) {
+      if ((f.out[p][q] == 1) == complement) continue;
+      const std::string t = "t" + std::to_string(2 * p + q);
+      s += t + " = AND(" + (p ? "a" : "na") +
+           (f.inputs == 2 ? std::string(q ? ", b" : ", nb") : std::string()) + ")\n";
+      terms += (terms.empty() ? "" : ", ") + t;
+    }
+  return s + "y = OR(" + terms + ")\n";
+}
+
 struct ToolRun {
   int status;
   std::string out, err;
@@ -199,6 +216,14 @@ TEST_F(GateKindsTest, EveryKindThroughFileEvaluationVerilogNetlistEquivalenceAnd
       EXPECT_EQ(eq.status, same ? 0 : 1) << eq.out << eq.err;
       const ToolRun back_eq = tool({"equiv", "other.bench", "kind.txt"});
       EXPECT_EQ(back_eq.status, same ? 0 : 1) << back_eq.out << back_eq.err;
+    }
+
+    // Against the gate's truth table written out as minterms, and against its complement.
+    for (const bool complement : {false, true}) {
+      SCOPED_TRACE(complement ? "equiv with the complement's minterms" : "equiv with the minterms");
+      work.write("minterms.bench", minterm_netlist(*f, complement));
+      const ToolRun eq = tool({"equiv", "kind.txt", "minterms.bench"});
+      EXPECT_EQ(eq.status, complement ? 1 : 0) << eq.out << eq.err;
     }
 
     // The palette: the kind's button in its slot with the kind's picture; a press and a click on

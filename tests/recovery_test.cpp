@@ -106,6 +106,32 @@ TEST_F(RecoveryTest, StepsAreWrittenAfterAMomentAndANormalEndRemovesTheFile) {
       std::vector<ShownBox>({{"yes_no_cancel", t(Text::UnsavedTitle), t(Text::UnsavedQuestion)}}));
 }
 
+// Continuous editing, a step every 100 ms for 2 s: the file keeps up while the steps go on, not
+// only once they pause. Counted in steps, not in time: the steps are at least 100 ms apart and
+// the circuit is copied for writing 300 ms after the first step of a burst, so the first file
+// holds one of the first four steps whatever the machine's load, and more writes follow.
+TEST_F(RecoveryTest, ContinuousEditingIsWrittenWhileItGoesOn) {
+  std::vector<std::string> after;  // the file's text for the circuit after each step
+  std::vector<size_t> written;     // the step each new text of the file holds, as seen
+  for (int k = 1; k <= 20; ++k) {
+    place(GateKind::Not, 120 + 50 * k, 300);
+    after.push_back(expected_file());
+    QTest::qWait(100);
+    if (!fs::exists(keeper().own_file())) continue;
+    const auto it = std::find(after.begin(), after.end(), read(keeper().own_file()));
+    ASSERT_NE(it, after.end()) << "the file holds no circuit of the editing";
+    const size_t step = static_cast<size_t>(it - after.begin()) + 1;
+    if (written.empty() || written.back() != step) written.push_back(step);
+  }
+  ASSERT_FALSE(written.empty()) << "nothing was written while the steps went on";
+  const std::string seen = ::testing::PrintToString(written);
+  EXPECT_LE(written.front(), 4u) << seen;
+  EXPECT_GE(written.size(), 2u) << "written only once in 20 steps: " << seen;
+  EXPECT_TRUE(std::is_sorted(written.begin(), written.end())) << "an older circuit came back";
+  settle();
+  EXPECT_EQ(read(keeper().own_file()), after.back());
+}
+
 TEST_F(RecoveryTest, NothingToRecoverLeavesNoFileAndAsksNothing) {
   place(GateKind::Or, 400, 300);
   settle();

@@ -397,6 +397,32 @@ TEST_F(UndoTest, WhatIsNoStepIsKeptAcrossUndoAndRedo) {
   EXPECT_EQ(history().bytes(), few);
 }
 
+// An Open keeps both circuits whole: what is no step on either side of it (run mode and its
+// colours) is kept with that side across undo and redo, as beside any other step.
+TEST_F(UndoTest, WhatIsNoStepIsKeptOnBothSidesOfAnOpen) {
+  const std::string example = std::string(LCS_FIXTURES_DIR) + "/files/example.txt";
+  not_to_lamp();
+  dialogs.answer_file(example);
+  app->open_f();
+  ASSERT_TRUE(dialogs.all_answers_used());
+  app->zikkou();
+  app->zikkou();  // paused, the example's lines in their values' colours
+  const Snapshot opened = snap();
+  app->undo();
+  app->zikkou();
+  app->zikkou();  // the NOT output is 1: the lamp lit
+  ASSERT_EQ(app->button(m().butH[0].button)->background(), kLampLit);
+  const Snapshot before = snap();
+  app->redo();
+  EXPECT_EQ(snap(), opened);
+  app->undo();
+  EXPECT_EQ(snap(), before);
+  app->redo();
+  app->undo();
+  app->redo();
+  EXPECT_EQ(snap(), opened);
+}
+
 TEST_F(UndoTest, NewStepAfterUndoDropsTheRedoHistory) {
   place(GateKind::Not, 300, 200);
   place(GateKind::Not, 300, 300);

@@ -260,7 +260,7 @@ void RecoveryKeeper::offer_left_over() {
     }
     {
       // As Open: one step, which undo takes back to the empty canvas.
-      UndoStep step(app_);
+      UndoStep step(app_, UndoStep::kReplace);
       app_.apply_circuit(std::move(r.model));
     }
     // The circuit now lives in this program's own file; the left-over one goes only once that

@@ -170,6 +170,15 @@ size_t delta_bytes(const ModelDelta& d) {
   return n;
 }
 
+size_t state_bytes(const CircuitModel& m, const ButtonColours& c) {
+  size_t n = sizeof(CircuitModel) + m.butH.size() * sizeof(LampRecord) +
+             m.line.size() * sizeof(Line) + m.line_z.size() * sizeof(int) +
+             m.line_B.size() * sizeof(LineButtonRecord) + c.size() * 48;
+  for (GateKind k : kAllGateKinds) n += m.gates(k).size() * sizeof(GateRecord);
+  for (const Line& l : m.line) n += l.size() * sizeof(int);
+  return n;
+}
+
 // An item in a list; its colour text is short enough to live inside it.
 size_t canvas_bytes(const CanvasChanges& c) { return c.size() * sizeof(CanvasItem); }
 
@@ -191,7 +200,15 @@ std::vector<ButtonHandle> button_handles(const CircuitModel& m) {
 
 UndoHistory::UndoHistory(set& s) : s_(s) {
   if (s_.can1) s_.can1->store().set_recording(true);
-  base_ = State{s_.model, colours()};
+  base_ = std::make_shared<State>(State{s_.model, colours()});
+}
+
+size_t UndoHistory::step_bytes(const Step& s) {
+  const size_t canvas = canvas_bytes(s.canvas);
+  if (s.after)
+    return canvas + state_bytes(s.before->model, s.before->colours) +
+           state_bytes(s.after->model, s.after->colours);
+  return canvas + delta_bytes(s.model);
 }
 
 ButtonColours UndoHistory::colours() const {
@@ -209,30 +226,39 @@ void UndoHistory::capture() {
   CanvasChanges drift;
   if (s_.can1) drift = s_.can1->store().take_changes();
   ButtonColours now_colours = colours();
-  if (drift.empty() && s_.model == base_.model && now_colours == base_.colours) return;
+  if (drift.empty() && s_.model == base_->model && now_colours == base_->colours) return;
+  auto present = std::make_shared<State>(State{s_.model, std::move(now_colours)});
   // The step that led here now ends at the present state, and the one that leads on (after an
   // undo) starts from it.
   if (position_ > 0) {
     Step& prev = steps_[position_ - 1];
-    State from = base_;
-    apply_model(from.model, from.colours, prev.model, false);
     bytes_ -= prev.bytes;
-    prev.model = diff_models(from.model, from.colours, s_.model, now_colours);
+    if (prev.after) {
+      prev.after = present;
+    } else {
+      State from = *base_;
+      apply_model(from.model, from.colours, prev.model, false);
+      prev.model = diff_models(from.model, from.colours, s_.model, present->colours);
+    }
     prev.canvas = then(std::move(prev.canvas), drift);
-    prev.bytes = delta_bytes(prev.model) + canvas_bytes(prev.canvas);
+    prev.bytes = step_bytes(prev);
     bytes_ += prev.bytes;
   }
   if (position_ < steps_.size()) {
     Step& next = steps_[position_];
-    State to = base_;
-    apply_model(to.model, to.colours, next.model, true);
     bytes_ -= next.bytes;
-    next.model = diff_models(s_.model, now_colours, to.model, to.colours);
+    if (next.after) {
+      next.before = present;
+    } else {
+      State to = *base_;
+      apply_model(to.model, to.colours, next.model, true);
+      next.model = diff_models(s_.model, present->colours, to.model, to.colours);
+    }
     next.canvas = then(inverse(std::move(drift)), next.canvas);
-    next.bytes = delta_bytes(next.model) + canvas_bytes(next.canvas);
+    next.bytes = step_bytes(next);
     bytes_ += next.bytes;
   }
-  base_ = State{s_.model, std::move(now_colours)};
+  base_ = std::move(present);
 }
 
 void UndoHistory::press() {
@@ -241,9 +267,10 @@ void UndoHistory::press() {
   gesture_open_ = true;
 }
 
-void UndoHistory::begin(bool from_gesture) {
+void UndoHistory::begin(bool from_gesture, bool replaces) {
   if (depth_++ > 0) return;
   forced_ = false;
+  replaces_ = replaces;
   file_at_begin_ = s_.current_file_;
   if (!(from_gesture && gesture_open_)) capture();
 }
@@ -256,7 +283,7 @@ void UndoHistory::end(bool forced, bool from_gesture) {
   if (from_gesture) gesture_open_ = false;
   // What a call drew without making a step stays as drift. A release is a step only when it
   // committed a segment (it says so): the drag before it changed the model too.
-  if (!forced_ && (from_gesture || s_.model == base_.model)) return;
+  if (!forced_ && (from_gesture || s_.model == base_->model)) return;
 
   // A new step drops the steps that were undone.
   while (steps_.size() > position_) {
@@ -264,16 +291,21 @@ void UndoHistory::end(bool forced, bool from_gesture) {
     steps_.pop_back();
   }
   Step step;
-  ButtonColours now_colours = colours();
-  step.model = diff_models(base_.model, base_.colours, s_.model, now_colours);
+  auto now = std::make_shared<State>(State{s_.model, colours()});
+  if (replaces_) {
+    step.before = base_;
+    step.after = now;
+  } else {
+    step.model = diff_models(base_->model, base_->colours, s_.model, now->colours);
+  }
   if (s_.can1) step.canvas = s_.can1->store().take_changes();
-  step.bytes = delta_bytes(step.model) + canvas_bytes(step.canvas);
+  step.bytes = step_bytes(step);
   step.file_before = file_at_begin_;
   step.file_after = s_.current_file_;
   bytes_ += step.bytes;
   steps_.push_back(std::move(step));
   ++position_;
-  base_ = State{s_.model, std::move(now_colours)};
+  base_ = std::move(now);
 
   while (steps_.size() > kMaxSteps || (bytes_ > kMaxBytes && steps_.size() > 1)) {
     bytes_ -= steps_.front().bytes;
@@ -301,10 +333,16 @@ void UndoHistory::go(bool back) {
   if (s_.model.zikkou1 == 1 || is_highlighted(s_.but6)) s_.mode_reset(nullptr);
   capture();
   const Step& step = back ? steps_[position_ - 1] : steps_[position_];
-  State to = base_;
-  apply_model(to.model, to.colours, step.model, !back);
+  SharedState to;
+  if (step.after) {
+    to = back ? step.before : step.after;
+  } else {
+    State next = *base_;
+    apply_model(next.model, next.colours, step.model, !back);
+    to = std::make_shared<State>(std::move(next));
+  }
   if (s_.can1) s_.can1->store().apply(step.canvas, !back);
-  install(to);
+  install(*to);
   if (step.file_before != step.file_after)
     s_.current_file_ = back ? step.file_before : step.file_after;
   position_ = back ? position_ - 1 : position_ + 1;
@@ -359,7 +397,7 @@ void UndoHistory::install(const State& to) {
 // ---- Step scopes.
 
 UndoStep::UndoStep(set& s, Kind kind) : h_(s.history()), kind_(kind) {
-  h_.begin(kind_ == kGesture);
+  h_.begin(kind_ == kGesture, kind_ == kReplace);
 }
 
 UndoStep::~UndoStep() { finish(); }

@@ -13,7 +13,9 @@
 // of each list that differ, the plain fields on both sides), of the lamp and line button colours
 // and of the canvas (CanvasChanges) between its two states. So the history costs memory in
 // proportion to what the steps changed, at most a circuit's worth per step, never in proportion
-// to how often the canvas was painted. Moving away from a position first takes the drift into the
+// to how often the canvas was painted. A step that replaces the whole circuit (Open) keeps its
+// two states whole instead, shared with the position and the steps beside it: a difference would
+// hold every entry of both circuits. Moving away from a position first takes the drift into the
 // state there, so undo then redo gives back exactly the state before the undo.
 //
 // Buttons are widgets and cannot be kept in a history: undo and redo destroy the buttons that
@@ -23,6 +25,7 @@
 #include <QString>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -91,8 +94,16 @@ class UndoHistory final {
     CircuitModel model;
     ButtonColours colours;
   };
+  // A state is kept whole once and shared: by the current position and by the steps on either
+  // side of it that replaced the whole circuit. Never changed once made (a difference is taken
+  // by moving its lists aside for a moment, hence not const).
+  using SharedState = std::shared_ptr<State>;
   struct Step {
-    ModelDelta model;
+    // A step that replaced the whole circuit (Open) keeps both states whole rather than every
+    // entry of both as a difference: the one before is the state the history already held, so
+    // the step costs one circuit, not two.
+    SharedState before, after;
+    ModelDelta model;  // the difference, for every other step
     CanvasChanges canvas;
     size_t bytes = 0;
     // The file the circuit belonged to on both sides (Open changes it), so that Ctrl+S after an
@@ -100,9 +111,10 @@ class UndoHistory final {
     std::optional<QString> file_before, file_after;
   };
 
-  void begin(bool from_gesture);
+  void begin(bool from_gesture, bool replaces = false);
   void end(bool forced, bool from_gesture);
   ButtonColours colours() const;
+  static size_t step_bytes(const Step& s);
   // Takes the drift since the last point into the state at the current position.
   void capture();
   void go(bool back);
@@ -112,12 +124,13 @@ class UndoHistory final {
   set& s_;
   std::deque<Step> steps_;
   size_t position_ = 0;  // steps done: steps_[position_ - 1] is the one undo takes back
-  State base_;           // the state at the current position
+  SharedState base_;     // the state at the current position
   std::optional<QString> file_at_begin_;
   size_t bytes_ = 0;
   int depth_ = 0;
   bool forced_ = false;
   bool gesture_open_ = false;
+  bool replaces_ = false;  // the step being made replaces the whole circuit
 };
 
 // Marks the editing step a handler is making, from construction to destruction. Only the
@@ -127,7 +140,8 @@ class UndoHistory final {
 // opened the gesture and is kept only when forced (a segment was committed).
 class UndoStep final {
  public:
-  enum Kind { kPlain, kGesture };
+  // kReplace: the step replaces the whole circuit (Open, a recovered circuit).
+  enum Kind { kPlain, kGesture, kReplace };
   explicit UndoStep(set& s, Kind kind = kPlain);
   ~UndoStep();
   UndoStep(const UndoStep&) = delete;

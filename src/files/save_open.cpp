@@ -260,7 +260,7 @@ void set::open_f() {
   auto path = dialogs().open_file_name({{"Text", "*.txt"}});
   if (!path) return;
   // Opening is one step: undo brings back the circuit that was on screen.
-  UndoStep step(*this);
+  UndoStep step(*this, UndoStep::kReplace);
   const QString file =
       QString::fromStdString(quote_for_message(to_path(*path).string(), kShownPathChars));
   auto refuse = [&](const QString& why) {

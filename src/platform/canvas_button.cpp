@@ -7,6 +7,18 @@ namespace lcs {
 CanvasButton::CanvasButton(const QFont& font, CanvasWidget* canvas)
     : ButtonFace(font), canvas_(canvas) {}
 
+void CanvasButton::invoke() {
+  if (!command_) return;
+  CanvasWidget::Handling handling(canvas_);
+  command_();
+}
+
+void CanvasButton::invoke_press() {
+  if (!press_) return;
+  CanvasWidget::Handling handling(canvas_);
+  press_(this);
+}
+
 void CanvasButton::face_changed() {
   if (!canvas_) return;
   canvas_->button_dirty(geometry_);

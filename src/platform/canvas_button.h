@@ -35,12 +35,10 @@ class CanvasButton final : public ButtonFace {
   void set_command(std::function<void()> f) { command_ = std::move(f); }
   // The handler bound to the press of the left mouse button (not the completed click).
   void set_press_handler(std::function<void(CanvasButton*)> f) { press_ = std::move(f); }
-  void invoke() {
-    if (command_) command_();
-  }
-  void invoke_press() {
-    if (press_) press_(this);
-  }
+  // While either runs, a button the handler takes away is kept until the event loop runs again:
+  // it may be this one.
+  void invoke();
+  void invoke_press();
 
   // Shown as a tooltip and told to assistive technology.
   void set_name(const QString& name) {

@@ -108,8 +108,9 @@ void CanvasWidget::remove_button(int key) {
   it = buttons_.find(key);
   button_dirty(it->second->geometry());
   it->second->canvas_ = nullptr;
-  removed_.push_back(std::move(it.value()));
+  std::unique_ptr<CanvasButton> gone = std::move(it.value());
   buttons_.erase(it);
+  if (handling_ > 0) removed_.push_back(std::move(gone));
   stack_current_ = false;
   if (pressed_ == key) pressed_.reset();
   if (focused_ == key) focused_.reset();
@@ -278,6 +279,7 @@ bool CanvasWidget::event(QEvent* e) {
 // press handler and holds it down; the click it completes, released over it, calls its command.
 // Other mouse buttons do nothing there. A press on the background is the canvas's gesture.
 void CanvasWidget::mousePressEvent(QMouseEvent* e) {
+  const Handling handling(this);
   const QPoint pt = e->position().toPoint();
   if (press_on_button_) return;  // a second mouse button during a press on a button
   if (const std::optional<int> key = key_at(mapToParent(pt))) {
@@ -298,6 +300,7 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
+  const Handling handling(this);
   const QPoint pt = e->position().toPoint();
   if (press_on_button_) {
     if (CanvasButton* b = pressed_button()) b->set_down(b->geometry().contains(mapToParent(pt)));
@@ -307,6 +310,7 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
+  const Handling handling(this);
   const QPoint pt = e->position().toPoint();
   if (press_on_button_) {
     if (e->buttons() != Qt::NoButton) return;  // the press ends with its last mouse button
@@ -425,6 +429,7 @@ bool CanvasWidget::focusNextPrevChild(bool next) {
 
 // Space or Return: the press and then the click, as a mouse gives them; held down, once.
 void CanvasWidget::keyPressEvent(QKeyEvent* e) {
+  const Handling handling(this);
   const int k = e->key();
   if ((k != Qt::Key_Space && k != Qt::Key_Return && k != Qt::Key_Enter) ||
       e->modifiers() & ~Qt::KeypadModifier || !focused_) {

@@ -24,6 +24,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
@@ -63,9 +64,26 @@ class CanvasWidget final : public QWidget {
   // A new button with this key (unused), in the canvas's font, shown at once.
   CanvasButton* add_button(int key);
   CanvasButton* button(int key) const;
-  // Takes the button away. It is deleted when the event loop next runs: the button may be the
-  // one whose press or command is being handled.
+  // Takes the button away. Inside a handler the canvas called (a button's press or command, a
+  // gesture, a key) it is deleted when the event loop next runs, as the button may be the one
+  // being handled; otherwise at once, so that a caller replacing a whole circuit (Open, undo)
+  // never holds two circuits' buttons.
   void remove_button(int key);
+  // Marks a call into a handler for as long as it lives (see remove_button); none for no canvas.
+  class Handling final {
+   public:
+    explicit Handling(CanvasWidget* canvas) : canvas_(canvas) {
+      if (canvas_) ++canvas_->handling_;
+    }
+    ~Handling() {
+      if (canvas_) --canvas_->handling_;
+    }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+
+   private:
+    QPointer<CanvasWidget> canvas_;
+  };
   // Gives a button another (unused) key, and so its place in the stack.
   void rekey_button(int from, int to);
   size_t button_count() const { return buttons_.size(); }
@@ -142,8 +160,9 @@ class CanvasWidget final : public QWidget {
   tsl::robin_map<int, std::unique_ptr<CanvasButton>> buttons_;
   mutable ButtonStack stack_;
   mutable bool stack_current_ = true;
-  // Buttons taken away, kept until the event loop runs again.
+  // Buttons taken away inside a handler, kept until the event loop runs again.
   std::vector<std::unique_ptr<CanvasButton>> removed_;
+  int handling_ = 0;  // handler calls under way
   // The button under a left press still held, or none (its key: it may go meanwhile).
   std::optional<int> pressed_;
   // A press on a button belongs to it until the release, whichever mouse button it was.

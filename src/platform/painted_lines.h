@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/model.h"
@@ -42,15 +43,21 @@ class PaintedLines final {
   void paint_full(CanvasItemStore& store, const std::vector<Line>& lines,
                   const std::function<const std::string&(std::size_t)>& colour_of);
 
+  bool same_lines(const std::vector<Line>& lines) const;
+
+  struct SegmentRect {
+    int x1, y1, x2, y2;
+    bool operator==(const SegmentRect&) const = default;
+  };
   bool valid_ = false;
-  std::uint64_t revision_ = 0;        // the store's revision right after the last paint
-  std::vector<Line> lines_;           // the lines as last painted
-  std::vector<std::string> colours_;  // per line, its colour as last painted
-  // Per complete segment, in drawing order: whether it is the last drawing of its rectangle.
-  std::vector<char> last_of_rect_;
-  // Per complete segment, the item its drawing made. The ones that are the last drawing of their
-  // rectangle stay in the store, where they are, until the store changes otherwise.
+  std::uint64_t revision_ = 0;         // the store's revision right after the last paint
+  std::vector<std::uint32_t> groups_;  // per line, its size (four numbers a segment) as painted
+  std::vector<ItemColour> colours_;    // per line, its colour as last painted
+  // Per complete segment, in drawing order, the item its drawing made, which stays in the store,
+  // where it is, until the store changes otherwise; null for one that a later segment of the same
+  // drawing superseded (the same rectangle drawn twice), whose rectangle is kept here instead.
   std::vector<const CanvasItem*> items_;
+  std::vector<std::pair<std::size_t, SegmentRect>> superseded_;  // in segment order
   bool last_in_place_ = false;
   std::size_t last_recoloured_ = 0;
 };

@@ -1,13 +1,9 @@
 #include "algebra_commands.h"
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <string_view>
 
@@ -19,7 +15,6 @@
 #include "kmap.h"
 #include "minimise.h"
 #include "picture_file.h"
-#include "platform/qt_setup.h"
 #include "synth.h"
 #include "text/text_file.h"
 #include "tool_command.h"
@@ -375,24 +370,7 @@ int kmap_command(const Args& o, std::istream& /*in*/, std::ostream& out, std::os
   }
   if (picture.empty()) return kOk;
   // The picture needs the toolkit's fonts, offscreen.
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char arg0[] = "circuit-tool";
-  static char* argv[] = {arg0, nullptr};
-  // The toolkit's own notes (a missing runtime folder and the like) would mix with our messages.
-  struct QuietQt {
-    QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-          if (type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "circuit-tool kmap: %s\n", msg.toLocal8Bit().constData());
-        });
-    ~QuietQt() { qInstallMessageHandler(previous); }
-  } quiet;
-  std::unique_ptr<QGuiApplication> own_app;
-  if (!QGuiApplication::instance()) {
-    prepare_qt_environment();
-    own_app = std::make_unique<QGuiApplication>(argc, argv);
-  }
+  OffscreenQt qt("kmap", OffscreenQt::Needs::Images);
   // Whole or not at all, as render writes its pictures.
   std::string why;
   if (!write_png_safely(kmap_picture(f, covers), picture, &why)) {

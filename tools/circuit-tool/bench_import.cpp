@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -67,6 +69,77 @@ struct XGate {
 struct Terminal {
   int y;
   int x;  // where the line ends: X - 13 for a gate input, X for a lamp
+};
+
+// The fitting rows of one column, found nearest first without walking over the rows already
+// ruled out. A row, once unfit in a column (given out, or barred by the lines passing there),
+// stays unfit until the next column, so each row keeps a link towards the nearest row above it
+// and the nearest below it that may still fit, shortened as it is followed (union-find with path
+// compression). Placing many gates that want the same row (a net with a large fan-out) then costs
+// about as much as placing gates that each want a row of their own, where a plain walk outwards
+// from the wanted row would pass every row given out before. Links are reset per column by a
+// stamp, so a new column costs nothing.
+class RowSearch {
+ public:
+  void next_column() { ++stamp_; }
+  // The nearest row at or above `row` (-1: none) and at or below it for which `unfit` is false
+  // and that take() has not had in this column. `unfit` must give the same answer for a row
+  // throughout a column.
+  template <class Unfit>
+  int up(int row, const Unfit& unfit) {
+    return walk(row, -1, up_, unfit);
+  }
+  template <class Unfit>
+  int down(int row, const Unfit& unfit) {
+    return walk(row, 1, down_, unfit);
+  }
+  void take(int row) {
+    touch(row);
+    taken_[row] = 1;
+  }
+
+ private:
+  void touch(int row) {
+    if (row >= static_cast<int>(stamp_of_.size())) {
+      const size_t n = std::max<size_t>(row + 1, stamp_of_.size() * 2);
+      stamp_of_.resize(n, 0);
+      up_.resize(n);
+      down_.resize(n);
+      taken_.resize(n);
+      checked_.resize(n);
+    }
+    if (stamp_of_[row] == stamp_) return;
+    stamp_of_[row] = stamp_;
+    up_[row] = down_[row] = row;
+    taken_[row] = 0;
+    checked_[row] = 0;  // 0 not yet asked, 1 fits, 2 unfit
+  }
+  template <class Unfit>
+  int walk(int row, int step, std::vector<int>& link, const Unfit& unfit) {
+    path_.clear();
+    int r = row;
+    while (r >= 0) {
+      touch(r);
+      if (link[r] != r) {
+        path_.push_back(r);
+        r = link[r];
+        continue;
+      }
+      if (!checked_[r]) checked_[r] = unfit(r) ? 2 : 1;
+      if (!taken_[r] && checked_[r] == 1) break;
+      link[r] = r + step;
+      path_.push_back(r);
+      r += step;
+    }
+    for (int p : path_) link[p] = r;
+    return r;
+  }
+
+  std::uint32_t stamp_ = 1;
+  std::vector<std::uint32_t> stamp_of_;
+  std::vector<int> up_, down_;
+  std::vector<char> taken_, checked_;
+  std::vector<int> path_;
 };
 
 class Builder {
@@ -216,24 +289,46 @@ class Builder {
       ending_net[row] = net;
     };
     for (int i = 0; i < inputs; ++i) occupy(sp.input_step * i, i);
-    std::vector<char> taken;  // rows already given out in the column being placed
-    auto fits = [&](int row, int c, bool on_row_terminal, int feeder) {
-      if (row < static_cast<int>(taken.size()) && taken[row]) return false;
-      if (row >= static_cast<int>(free_from.size())) return true;
-      if (free_from[row] > c) return false;
-      if (free_from[row] < c || !on_row_terminal) return true;
-      return ending_net[row] == feeder;
+    // A two-input gate may sit on a row that its line has left by this column (its terminals lie
+    // off the row); a NOT gate or lamp, whose terminal is on its row, only where the line ended
+    // before the column's gap, or where the line that ends in that gap is its own.
+    RowSearch loose, strict;
+    int col = 0;  // the column being placed
+    auto loose_unfit = [&](int row) {
+      return row < static_cast<int>(free_from.size()) && free_from[row] > col;
     };
-    auto place = [&](double key, int c, bool on_row_terminal, int feeder) {
-      const int k = std::max(0, static_cast<int>(std::lround(key)));
-      for (int d = 0;; ++d) {
-        if (k - d >= 0 && fits(k - d, c, on_row_terminal, feeder)) return k - d;
-        if (fits(k + d, c, on_row_terminal, feeder)) return k + d;
-      }
+    auto strict_unfit = [&](int row) {
+      return row < static_cast<int>(free_from.size()) && free_from[row] >= col;
+    };
+    std::vector<char> taken;  // rows already given out in the column being placed
+    auto start_column = [&](int c) {
+      col = c;
+      loose.next_column();
+      strict.next_column();
+      taken.clear();
     };
     auto take = [&](int row) {
       if (static_cast<int>(taken.size()) <= row) taken.resize(row + 1, 0);
       taken[row] = 1;
+      loose.take(row);
+      strict.take(row);
+    };
+    // The fitting row nearest to `key`, the upper one of two as near.
+    auto place = [&](double key, bool on_row_terminal, int feeder) {
+      const int k = std::max(0, static_cast<int>(std::lround(key)));
+      auto nearer = [k](int a, int b) {  // -1: none
+        if (a < 0 || b < 0) return a < 0 ? b : a;
+        const int da = std::abs(a - k), db = std::abs(b - k);
+        return da != db ? (da < db ? a : b) : std::min(a, b);
+      };
+      if (!on_row_terminal) return nearer(loose.up(k, loose_unfit), loose.down(k, loose_unfit));
+      int best = nearer(strict.up(k, strict_unfit), strict.down(k, strict_unfit));
+      // The feeder's own row, where the feeder ends in this gap.
+      const int own = row_of[feeder];
+      if (own >= 0 && own < static_cast<int>(free_from.size()) && free_from[own] == col &&
+          ending_net[own] == feeder && !(own < static_cast<int>(taken.size()) && taken[own]))
+        best = nearer(best, own);
+      return best;
     };
 
     std::vector<std::vector<int>> gates_in_col(cols);
@@ -247,10 +342,10 @@ class Builder {
       }
       std::stable_sort(order.begin(), order.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
-      taken.clear();
+      start_column(c);
       for (const auto& [key, gi] : order) {
         const XGate& g = gates_[gi];
-        gate_row[gi] = place(key, c, g.b < 0, g.a);
+        gate_row[gi] = place(key, g.b < 0, g.a);
         take(gate_row[gi]);
       }
       // The rows become the outputs' only once the whole column stands.
@@ -258,11 +353,11 @@ class Builder {
     }
     // Lamps top to bottom in lamp order: each as near its line's row as it can be, below the
     // lamp before it.
-    taken.clear();
+    start_column(lamp_col);
     for (size_t l = 0, blocked = 0; l < lamp_net.size(); ++l) {
       const int below = l == 0 ? 0 : lamp_row[l - 1] + 1;
       for (; static_cast<int>(blocked) < below; ++blocked) take(static_cast<int>(blocked));
-      lamp_row[l] = place(std::max(below, row_of[lamp_net[l]]), lamp_col, true, lamp_net[l]);
+      lamp_row[l] = place(std::max(below, row_of[lamp_net[l]]), true, lamp_net[l]);
       take(lamp_row[l]);
     }
     auto row_y = [&](int row) { return kTop + sp.row * row; };

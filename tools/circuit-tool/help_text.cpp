@@ -19,7 +19,8 @@ constexpr const char* kOverviewEnd =
     R"(Exit status: 0 success; 1 the circuit, netlist or input has a problem (each reported on standard
 error as FILE:ROW: what is wrong), or for equiv, test and grade the answer "different" or
 "failed"; 2 the command line is wrong, and for equiv, test and grade also a file that cannot be
-read or used; 3 for equiv and grade: undecided, no answer within --timeout.
+read or used; 3 for equiv and grade: undecided, no answer within --timeout, and for expr: a form
+printed that could not be proved minimal in time.
 Every command exits non-zero with a message when its output cannot be written.
 
 Files are read only when they are regular files of at most 64 MiB (circuit files and truth

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,7 +26,6 @@
 #include "platform/canvas_widget.h"
 #include "platform/dialogs.h"
 #include "platform/main_window.h"
-#include "platform/qt_setup.h"
 #include "text/text_file.h"
 
 namespace lcs::tool {
@@ -237,24 +235,7 @@ int render_circuit(const RenderOptions& o, const CircuitModel& checked, std::ost
     return 2;
   }
 
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char arg0[] = "circuit-tool";
-  static char* argv[] = {arg0, nullptr};
-  // The toolkit's own notes (a missing runtime folder and the like) would mix with our messages.
-  struct QuietQt {
-    QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-          if (type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "circuit-tool render: %s\n", msg.toLocal8Bit().constData());
-        });
-    ~QuietQt() { qInstallMessageHandler(previous); }
-  } quiet;
-  std::unique_ptr<QApplication> own_app;
-  if (!QApplication::instance()) {
-    prepare_qt_environment();
-    own_app = std::make_unique<QApplication>(argc, argv);
-  }
+  OffscreenQt qt("render", OffscreenQt::Needs::Widgets);
 
   try {
     WorkDir work;
