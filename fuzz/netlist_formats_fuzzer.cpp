@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!n.output_names.empty() && n.output_names.size() != n.outputs.size())
     fail("output names do not match the outputs");
   bool constant = false;
-  for (const lcs::tool::BenchGate& g : n.gates) constant |= g.type == "VDD" || g.type == "GND";
+  for (const lcs::tool::BenchGate& g : n.gates) constant |= lcs::tool::is_constant(g.type);
   if (n.gates.size() > 2000 || n.outputs.size() > 500 || (constant && n.inputs.empty())) return 0;
   lcs::CircuitModel m = lcs::tool::import_bench(n);
   std::string err;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // import-bench draws a constant from the first input line and refuses a netlist with a
   // constant and no input (import_bench's precondition), so such netlists end here as there.
   bool constant = false;
-  for (const lcs::tool::BenchGate& g : n.gates) constant |= g.type == "VDD" || g.type == "GND";
+  for (const lcs::tool::BenchGate& g : n.gates) constant |= lcs::tool::is_constant(g.type);
   if (constant && n.inputs.empty()) return 0;
   const lcs::CircuitModel m = lcs::tool::import_bench(n);
   // Check: what import-bench writes is a file the program opens.

@@ -419,22 +419,30 @@ if [ -z "$only" ] || [ "$only" = netlists ]; then
   done
   echo
   echo "Ratio: circuit-tool's time over ABC's (under 1: circuit-tool is faster)."
-  # Memory: eval of a netlist that is never drawn, against the same run over a netlist of one gate.
+  # Memory: eval of a netlist that is never drawn, and equiv of it against itself (both copies
+  # read and hashed into one graph, which merges them), against the same runs over a netlist of
+  # one gate; the difference over the AND nodes read is what a gate costs.
   echo
-  echo "## netlists past the drawing limits: eval of one vector"
-  echo "| netlist | AND nodes | seconds | peak RSS | bytes per AND node |"
-  echo "|---|---|---|---|---|"
+  echo "## netlists past the drawing limits: eval of one vector, and equiv against itself"
+  echo "| netlist | AND nodes | eval (s) | eval peak RSS | bytes per AND node | equiv (s) | equiv peak RSS | bytes per AND node read |"
+  echo "|---|---|---|---|---|---|---|---|"
   printf 'aig 2 1 0 1 1\n4\n\002\002' >"$work/one.aig"
   echo 0 | /usr/bin/time -f "%e %M" -o "$work/base.time" "$tool" eval "$work/one.aig" >/dev/null
   read -r _ base_kb <"$work/base.time"
+  /usr/bin/time -f "%e %M" -o "$work/base.time" "$tool" equiv "$work/one.aig" "$work/one.aig" \
+    >/dev/null
+  read -r _ base_equiv_kb <"$work/base.time"
   for name in hyp mem_ctrl div log2; do
     f=$root/circuits/epfl/$name.aig
     read -r _ _ ins _ _ ands < <(head -1 "$f")
     head -c "$ins" /dev/zero | tr '\0' 1 >"$work/vector.txt"; echo >>"$work/vector.txt"
     /usr/bin/time -f "%e %M" -o "$work/eval.time" "$tool" eval "$f" <"$work/vector.txt" >/dev/null
     read -r s kb <"$work/eval.time"
-    echo "$name $ands $s $kb $base_kb" | awk '{
-      printf "| %s | %d | %.2f | %.0f MB | %.0f |\n", $1, $2, $3, $4 / 1024, ($4 - $5) * 1024 / $2 }'
+    /usr/bin/time -f "%e %M" -o "$work/equiv.time" "$tool" equiv "$f" "$f" >/dev/null
+    read -r es ekb <"$work/equiv.time"
+    echo "$name $ands $s $kb $base_kb $es $ekb $base_equiv_kb" | awk '{
+      printf "| %s | %d | %.2f | %.0f MB | %.0f | %.2f | %.0f MB | %.0f |\n", $1, $2, $3, $4 / 1024,
+        ($4 - $5) * 1024 / $2, $6, $7 / 1024, ($7 - $8) * 1024 / (2 * $2) }'
   done
 fi
 

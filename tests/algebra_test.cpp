@@ -383,9 +383,10 @@ TEST(ExprCommand, SmallConesOfTheIscas85Circuits) {
     std::vector<FileProblem> problems;
     ASSERT_TRUE(parse_bench(text.str(), &n, &problems));
     std::map<std::string, const BenchGate*> gate_of;
-    for (const BenchGate& g : n.gates) gate_of[g.out] = &g;
+    for (const BenchGate& g : n.gates) gate_of[std::string(n.name(g.out))] = &g;
     int here = 0;
-    for (const std::string& out : n.outputs) {
+    for (const tool::NetId out_id : n.outputs) {
+      const std::string out(n.name(out_id));
       if (here == 8) break;
       // The cone: its gates and the inputs it reads.
       std::set<std::string> seen, support;
@@ -401,20 +402,22 @@ TEST(ExprCommand, SmallConesOfTheIscas85Circuits) {
           continue;
         }
         gates.push_back(it->second);
-        for (const std::string& i : it->second->ins) todo.push_back(i);
+        for (tool::NetId i : n.ins(*it->second)) todo.emplace_back(n.name(i));
       }
       if (support.size() > 10 || support.size() < 2 || !todo.empty()) continue;
       ++here;
       std::string cone, declared = "input ";
-      for (const std::string& i : n.inputs)
-        if (support.count(i)) {
+      for (tool::NetId i_id : n.inputs)
+        if (const std::string i(n.name(i_id)); support.count(i)) {
           cone += "INPUT(" + i + ")\n";
           declared += (declared.size() > 6 ? ", " : "") + i;
         }
       cone += "OUTPUT(" + out + ")\n";
       for (const BenchGate* g : gates) {
-        cone += g->out + " = " + g->type + "(";
-        for (size_t k = 0; k < g->ins.size(); ++k) cone += (k ? ", " : "") + g->ins[k];
+        cone += std::string(n.name(g->out)) + " = " + tool::type_name(g->type) + "(";
+        const auto ins = n.ins(*g);
+        for (size_t k = 0; k < ins.size(); ++k)
+          cone += (k ? ", " : "") + std::string(n.name(ins[k]));
         cone += ")\n";
       }
       const fs::path file = dir.path() / "cone.bench";

@@ -22,7 +22,9 @@
 #include "circuit/line_geometry.h"
 #include "commands.h"
 #include "compiled_eval.h"
+#include "equivalence.h"
 #include "files/circuit_file.h"
+#include "netlist_formats.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"
 #include "tool_command.h"
@@ -1257,7 +1259,30 @@ INSTANTIATE_TEST_SUITE_P(Iscas85, IscasImportTest,
 
 // ---- equiv
 
-std::string bench_text(const tool::BenchNetlist& n) {
+// A netlist by name, for editing in the tests: the reader's, with every signal spelt out.
+struct PlainGate {
+  std::string out, type;
+  std::vector<std::string> ins;
+  int row = 0;
+};
+struct PlainNetlist {
+  std::vector<std::string> inputs, outputs;
+  std::vector<PlainGate> gates;
+};
+
+PlainNetlist plain(const tool::BenchNetlist& n) {
+  PlainNetlist p;
+  for (tool::NetId i : n.inputs) p.inputs.emplace_back(n.name(i));
+  for (tool::NetId o : n.outputs) p.outputs.emplace_back(n.name(o));
+  for (const tool::BenchGate& g : n.gates) {
+    PlainGate q{std::string(n.name(g.out)), tool::type_name(g.type), {}, g.row};
+    for (tool::NetId in : n.ins(g)) q.ins.emplace_back(n.name(in));
+    p.gates.push_back(std::move(q));
+  }
+  return p;
+}
+
+std::string bench_text(const PlainNetlist& n) {
   std::string t;
   for (const auto& i : n.inputs) t += "INPUT(" + i + ")\n";
   for (const auto& o : n.outputs) t += "OUTPUT(" + o + ")\n";
@@ -1276,10 +1301,10 @@ std::string bench_text(const tool::BenchNetlist& n) {
 // Rewrites and mutants of a netlist. Rewrites keep the function; each mutant changes one thing.
 enum class Edit { GateKind, InputSwapped, LineMoved, DeMorgan, DoubleNegation, GateSplit };
 
-tool::BenchNetlist edited(tool::BenchNetlist n, Edit e) {
+PlainNetlist edited(PlainNetlist n, Edit e) {
   int fresh = 0;
   auto name = [&] { return "eq_" + std::to_string(fresh++); };
-  std::vector<tool::BenchGate> out;
+  std::vector<PlainGate> out;
   auto add = [&](std::string o, std::string type, std::vector<std::string> ins) {
     out.push_back({std::move(o), std::move(type), std::move(ins), 0});
     return out.back().out;
@@ -1291,7 +1316,7 @@ tool::BenchNetlist edited(tool::BenchNetlist n, Edit e) {
   std::set<std::string> before(n.inputs.begin(), n.inputs.end());
   for (size_t i = 0; i < target; ++i) before.insert(n.gates[i].out);
   for (size_t i = 0; i < n.gates.size(); ++i) {
-    tool::BenchGate g = n.gates[i];
+    PlainGate g = n.gates[i];
     const std::string& t = g.type;
     switch (e) {
       case Edit::GateKind:
@@ -1374,9 +1399,10 @@ TEST_P(IscasEquivalenceTest, VerdictOnRewritesAndMutants) {
   const fs::path netlist = kIscas / (std::string(circuit) + ".bench");
   ASSERT_TRUE(fs::exists(netlist)) << netlist << " is missing from the repository";
   const std::string original = read(netlist);
-  tool::BenchNetlist n;
+  tool::BenchNetlist read;
   std::vector<FileProblem> problems;
-  ASSERT_TRUE(tool::parse_bench(original, &n, &problems));
+  ASSERT_TRUE(tool::parse_bench(original, &read, &problems));
+  const PlainNetlist n = plain(read);
   const std::string changed = bench_text(edited(n, edit));
   ASSERT_NE(changed, bench_text(n));
   TempWorkDir work;
@@ -1792,6 +1818,51 @@ TEST(CircuitToolTest, EquivTimeoutIsUndecidedWithWhatWasProved) {
   EXPECT_EQ(work.read("err.txt"), "");
 }
 
+// Stopped while the last output pairs are being proved, before a query or inside the solver, the
+// answer counts as proved exactly the pairs settled before that phase and those the phase
+// finished, not the one it was working on.
+TEST(CircuitToolTest, EquivStoppedAmongTheLastQueriesCountsWhatWasProved) {
+  std::string c6288 = read(kIscas / "c6288.bench");  // as a * b: see the test above
+  const size_t p31 = c6288.find("OUTPUT(G6287gat)"), p30 = c6288.find("OUTPUT(G6288gat)");
+  c6288.replace(p30, 16, "OUTPUT(G6287gat)");
+  c6288.replace(p31, 16, "OUTPUT(G6288gat)");
+  tool::BenchNetlist x, y;
+  std::vector<FileProblem> problems;
+  ASSERT_TRUE(tool::parse_bench(c6288, &x, &problems));
+  ASSERT_TRUE(tool::parse_blif(read(netlist("mul16_yosys.blif")), {}, &y, &problems));
+  const tool::LogicFunction a = tool::function_of(x), b = tool::function_of(y);
+  // When to stop: at the progress report of `done` outputs, after being asked `asks` more times
+  // (0: before the next query; 1: the solver's first look, inside the query).
+  struct Case {
+    size_t done;
+    int asks;
+  } cases[] = {{0, 0}, {1, 1}, {3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + " " + std::to_string(c.asks));
+    size_t total = 0, last_done = 0;
+    bool triggered = false;
+    int asked = 0;
+    tool::EquivalenceOptions options;
+    options.progress = [&](const tool::EquivalenceProgress& p) {
+      if (std::string(p.phase) != "proving outputs") return;
+      total = p.total;
+      last_done = p.done;
+      triggered |= p.done == c.done;
+    };
+    options.stop = [&] { return triggered && asked++ >= c.asks; };
+    const tool::EquivalenceResult r = tool::check_equivalence(a, b, options);
+    ASSERT_TRUE(r.undecided);
+    ASSERT_TRUE(triggered) << "the last phase never reached " << c.done << " of " << total;
+    ASSERT_EQ(r.output_proved.size(), 32u);
+    EXPECT_LT(last_done, total);
+    EXPECT_EQ(static_cast<size_t>(std::count(r.output_proved.begin(), r.output_proved.end(), 1)),
+              32 - total + last_done);
+    // The low product bits are easy, the high ones are not.
+    EXPECT_TRUE(r.output_proved[0] && r.output_proved[1]);
+    EXPECT_FALSE(r.output_proved[31]);
+  }
+}
+
 bool have_abc() { return std::system("command -v berkeley-abc > /dev/null 2>&1") == 0; }
 
 // ABC's own verdict on two netlists, the independent reference.
@@ -1831,7 +1902,7 @@ TEST_P(EpflEquivalenceTest, VerdictsAgreeWithAbc) {
   ASSERT_TRUE(tool::parse_bench(orig, &n, &problems));
   for (Edit e : {Edit::GateKind, Edit::LineMoved}) {
     SCOPED_TRACE(edit_name(e));
-    work.write("mutant.bench", bench_text(edited(n, e)));
+    work.write("mutant.bench", bench_text(edited(plain(n), e)));
     const std::string abc = abc_cec(work, "orig.aig", "mutant.bench");
     ASSERT_TRUE(abc == "equivalent" || abc == "different") << abc;
     r = tool({"equiv", "orig.aig", "mutant.bench"});

@@ -140,12 +140,12 @@ class AigerReader {
     // only where used.
     negated_made_.assign(m_ + 1, 0);
     for (size_t i = 0; i < input_vars.size(); ++i) {
-      out_->inputs.push_back(name_of(input_vars[i]));
+      out_->inputs.push_back(out_->net(name_of(input_vars[i])));
       out_->input_names.push_back(input_symbols[i].empty() ? "i" + std::to_string(i)
                                                            : input_symbols[i]);
     }
     for (size_t l = 0; l < latch_vars.size(); ++l) {
-      out_->inputs.push_back(name_of(latch_vars[l]));
+      out_->inputs.push_back(out_->net(name_of(latch_vars[l])));
       out_->input_names.push_back(latch_symbols[l].empty() ? "l" + std::to_string(l)
                                                            : latch_symbols[l]);
     }
@@ -159,15 +159,13 @@ class AigerReader {
       out_->output_names.push_back(out_->input_names[inputs + l] + "_next");
     }
     out_->gates.reserve(out_->gates.size() + ands);
+    out_->fanins.reserve(out_->fanins.size() + 2 * size_t{ands});
     for (std::uint32_t v = 1; v <= m_; ++v) {
       if (kind_[v] != Kind::And) continue;
       const std::array<std::uint32_t, 2> f = fanin_of(v);
-      BenchGate g;
-      g.out = name_of(v);
-      g.type = "AND";
-      g.row = def_row_[v];
-      g.ins = {signal(f[0], g.row), signal(f[1], g.row)};
-      out_->gates.push_back(std::move(g));
+      const int row = def_row_[v];
+      const NetId a = signal(f[0], row), b = signal(f[1], row);
+      out_->add_gate(out_->net(name_of(v)), BenchType::And, {a, b}, row);
     }
     return true;
   }
@@ -349,21 +347,21 @@ class AigerReader {
   static std::string name_of(std::uint32_t v) { return "n" + std::to_string(v); }
 
   // The signal of a literal, with the gate that makes it where it is a constant or a complement.
-  std::string signal(std::uint32_t lit, int row) {
+  NetId signal(std::uint32_t lit, int row) {
     if (lit < 2) {
-      const char* name = lit ? "vdd" : "gnd";
+      const NetId name = out_->net(lit ? "vdd" : "gnd");
       if (!constant_made_[lit]) {
         constant_made_[lit] = true;
-        out_->gates.push_back({name, lit ? "VDD" : "GND", {}, row});
+        out_->add_gate(name, lit ? BenchType::Vdd : BenchType::Gnd, {}, row);
       }
       return name;
     }
     const std::uint32_t v = lit / 2;
-    if (!(lit & 1)) return name_of(v);
-    std::string neg = name_of(v) + "'";
+    if (!(lit & 1)) return out_->net(name_of(v));
+    const NetId neg = out_->net(name_of(v) + "'");
     if (!negated_made_[v]) {
       negated_made_[v] = 1;
-      out_->gates.push_back({neg, "NOT", {name_of(v)}, row});
+      out_->add_gate(neg, BenchType::Not, {out_->net(name_of(v))}, row);
     }
     return neg;
   }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <map>
 #include <numeric>
-#include <unordered_map>
 
 #include "circuit/line_geometry.h"
 
@@ -22,10 +21,11 @@ static_assert(kind_computing(GateOp::Or, false) && kind_computing(GateOp::Xor, f
               "the importer needs a kind of each two-input operation");
 
 // The operation and inversion of a (checked) netlist gate type: "NAND" is AND inverted.
-std::pair<GateOp, bool> netlist_gate_type(const std::string& type) {
+std::pair<GateOp, bool> netlist_gate_type(BenchType type) {
+  const std::string_view name = type_name(type);
   for (int op = 0; op < 4; ++op)
     for (int inv = 0; inv < 2; ++inv)
-      if (type == kGateNames[op][inv].upper) return {static_cast<GateOp>(op), inv == 1};
+      if (name == kGateNames[op][inv].upper) return {static_cast<GateOp>(op), inv == 1};
   return {GateOp::First, false};  // the constants GND and VDD, which have no inputs
 }
 
@@ -144,12 +144,13 @@ class RowSearch {
 
 class Builder {
  public:
-  explicit Builder(const BenchNetlist& n) : n_(n) {
+  explicit Builder(const BenchNetlist& n)
+      : n_(n), gate_of_(n.names.size(), -1), net_of_(n.names.size(), -1) {
     for (size_t i = 0; i < n.gates.size(); ++i) gate_of_[n.gates[i].out] = static_cast<int>(i);
   }
 
   CircuitModel build() {
-    for (const std::string& in : n_.inputs) net_of_[in] = new_net(0, -1);
+    for (NetId in : n_.inputs) net_of_[in] = new_net(0, -1);
     // Gates in an order where each follows the gates it reads (a walk with its own stack, as
     // netlists can be deep), built in that order; unused gates are built too.
     std::vector<int> state(n_.gates.size(), 0);  // 0 new, 1 on the stack, 2 built
@@ -159,22 +160,22 @@ class Builder {
       state[root] = 1;
       while (!stack.empty()) {
         auto [g, next] = stack.back();
-        if (next == n_.gates[g].ins.size()) {
+        if (next == n_.gates[g].in_count) {
           stack.pop_back();
           build_gate(n_.gates[g]);
           state[g] = 2;
           continue;
         }
         ++stack.back().second;
-        auto it = gate_of_.find(n_.gates[g].ins[next]);
-        if (it != gate_of_.end() && state[it->second] == 0) {
-          state[it->second] = 1;
-          stack.emplace_back(it->second, 0);
+        const int d = gate_of_[n_.ins(n_.gates[g])[next]];
+        if (d >= 0 && state[d] == 0) {
+          state[d] = 1;
+          stack.emplace_back(d, 0);
         }
       }
     }
     std::vector<int> lamp_net;
-    for (const std::string& o : n_.outputs) lamp_net.push_back(net_of_.at(o));
+    for (NetId o : n_.outputs) lamp_net.push_back(net_of_[o]);
     for (const Spacing& sp : kSpacings) {
       CircuitModel m = layout(lamp_net, sp);
       const auto [w, h] = extent(m);
@@ -230,17 +231,17 @@ class Builder {
   // when there is no such kind.
   void build_gate(const BenchGate& g) {
     std::vector<int> ins;
-    for (const std::string& a : g.ins) ins.push_back(net_of_.at(a));
+    for (NetId a : n_.ins(g)) ins.push_back(net_of_[a]);
     const size_t m = ins.size();
     const auto [op, inverted] = netlist_gate_type(g.type);
     const std::optional<GateKind> exact = kind_computing(op, inverted);
     int net = -1;
-    if (g.type == "GND" || g.type == "VDD") {
+    if (is_constant(g.type)) {
       // A drawn line is 0 when an input line XORed with itself feeds it; the caller has seen to
       // it that there is an input line.
-      const int input = net_of_.at(n_.inputs[0]);
+      const int input = net_of_[n_.inputs[0]];
       net = make(*kind_computing(GateOp::Xor, false), input, input);
-      if (g.type == "VDD") net = make(kInverter, net, -1);
+      if (g.type == BenchType::Vdd) net = make(kInverter, net, -1);
     } else if (op == GateOp::First || m == 1) {  // the first input alone, or inverted
       net = !inverted ? ins[0] : make(kInverter, ins[0], -1);
     } else if (!inverted) {
@@ -483,8 +484,8 @@ class Builder {
   }
 
   const BenchNetlist& n_;
-  std::unordered_map<std::string, int> gate_of_;
-  std::unordered_map<std::string, int> net_of_;
+  std::vector<int> gate_of_;   // per name: the gate defining it, -1 for none
+  std::vector<int> net_of_;    // per name: its net, once built
   std::vector<int> depth_;     // per net
   std::vector<int> src_gate_;  // per net: the gate driving it, -1 for an input
   std::vector<XGate> gates_;

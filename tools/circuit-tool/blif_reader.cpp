@@ -62,10 +62,10 @@ class BlifReader {
       if (k == ".inputs" || k == ".outputs") {
         for (size_t i = 1; i < t.size(); ++i) {
           if (k == ".inputs") {
-            out_->inputs.emplace_back(t[i]);
+            out_->inputs.push_back(out_->net(t[i]));
             input_rows_.push_back(row);
           } else {
-            out_->outputs.emplace_back(t[i]);
+            out_->outputs.push_back(out_->net(t[i]));
             output_rows_.push_back(row);
           }
         }
@@ -116,11 +116,11 @@ class BlifReader {
     }
     if (problems_->size() != before_) return false;
     for (size_t l = 0; l < latch_outputs.size(); ++l) {
-      out_->inputs.push_back(latch_outputs[l]);
+      out_->inputs.push_back(out_->net(latch_outputs[l]));
       input_rows_.push_back(latch_rows[l]);
     }
     for (size_t l = 0; l < latch_inputs.size(); ++l) {
-      out_->outputs.push_back(latch_inputs[l]);
+      out_->outputs.push_back(out_->net(latch_inputs[l]));
       output_rows_.push_back(latch_rows[l]);
     }
     return check_netlist(*out_, input_rows_, output_rows_, problems_);
@@ -201,13 +201,15 @@ class BlifReader {
     cover_.cubes.emplace_back(plane);
   }
 
-  void add(std::string out, const char* type, std::vector<std::string> ins, int row) {
+  void add(const std::string& out, BenchType type, const std::vector<std::string>& ins, int row) {
     if (out_->gates.size() >= kMaxNetlistGates) {
       if (!too_many_) too_many_row_ = row;
       too_many_ = true;
       return;
     }
-    out_->gates.push_back({std::move(out), type, std::move(ins), row});
+    ids_.clear();
+    for (const std::string& in : ins) ids_.push_back(out_->net(in));
+    out_->add_gate(out_->net(out), type, ids_, row);
   }
 
   // The gates of a finished cover. Names the reader makes hold a blank, which no BLIF name does.
@@ -216,7 +218,7 @@ class BlifReader {
     Cover c = std::move(cover_);
     cover_ = Cover{};
     if (c.cubes.empty()) {
-      add(c.out, "GND", {}, c.row);
+      add(c.out, BenchType::Gnd, {}, c.row);
       return;
     }
     std::vector<std::string> terms;
@@ -227,7 +229,7 @@ class BlifReader {
         if (c.cubes[j][i] == '1') lits.push_back(c.ins[i]);
         if (c.cubes[j][i] == '0') {
           std::string neg = c.ins[i] + " not";
-          if (negated_.insert(neg).second) add(neg, "NOT", {c.ins[i]}, c.row);
+          if (negated_.insert(neg).second) add(neg, BenchType::Not, {c.ins[i]}, c.row);
           lits.push_back(std::move(neg));
         }
       }
@@ -237,14 +239,14 @@ class BlifReader {
         terms.push_back(std::move(lits[0]));
       } else {
         std::string cube = c.out + " cube " + std::to_string(j + 1);
-        add(cube, "AND", std::move(lits), c.row);
+        add(cube, BenchType::And, lits, c.row);
         terms.push_back(std::move(cube));
       }
     }
     if (always)
-      add(c.out, c.value ? "VDD" : "GND", {}, c.row);
+      add(c.out, c.value ? BenchType::Vdd : BenchType::Gnd, {}, c.row);
     else
-      add(c.out, c.value ? "OR" : "NOR", std::move(terms), c.row);
+      add(c.out, c.value ? BenchType::Or : BenchType::Nor, terms, c.row);
   }
 
   const std::string& text_;
@@ -256,6 +258,7 @@ class BlifReader {
   int row_ = 0;
   Cover cover_;
   std::unordered_set<std::string> negated_;
+  std::vector<NetId> ids_;
   std::vector<int> input_rows_, output_rows_;
   bool too_many_ = false;
   int too_many_row_ = 0;

@@ -239,7 +239,8 @@ bool load_function_source(const std::string& source, const std::string& expressi
       return false;
     }
     if (too_many_inputs(source, n.inputs.size(), err)) return false;
-    *f = tabulate(function_of(n), n.inputs, n.outputs);
+    const LogicFunction lf = function_of(n);
+    *f = tabulate(lf, lf.input_names, lf.output_names);
     return true;
   }
   if (text->rfind("<begin>", 0) == 0 || text->rfind("\xEF\xBB\xBF<begin>", 0) == 0) {

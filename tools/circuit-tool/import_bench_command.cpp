@@ -84,12 +84,12 @@ int import_bench_command(const Args& a, std::istream& /*in*/, std::ostream& out,
     return kProblem;
   };
   size_t drawn_gates = 0;  // at least one per gate, a buffer excepted
-  for (const BenchGate& g : n.gates) drawn_gates += g.type != "BUF";
+  for (const BenchGate& g : n.gates) drawn_gates += g.type != BenchType::Buf;
   if (drawn_gates > kMaxGates) return beyond_drawing(drawn_gates, "gates", kMaxGates);
   if (n.outputs.size() > kMaxLamps) return beyond_drawing(n.outputs.size(), "lamps", kMaxLamps);
   if (n.inputs.empty())
     for (const BenchGate& g : n.gates)
-      if (g.type == "VDD" || g.type == "GND") {
+      if (is_constant(g.type)) {
         err << netlist << ":" << g.row << ": a constant is drawn from an input line, and the "
             << "netlist has none\n";
         return kProblem;

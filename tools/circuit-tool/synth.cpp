@@ -21,26 +21,26 @@ class GateBuilder {
     if (inverse_[a] >= 0) return inverse_[a];
     int g;
     if (style_ == SynthStyle::Nand)
-      g = gate("NAND", a, a);
+      g = gate(BenchType::Nand, a, a);
     else if (style_ == SynthStyle::Nor)
-      g = gate("NOR", a, a);
+      g = gate(BenchType::Nor, a, a);
     else
-      g = gate("NOT", a, -1);
+      g = gate(BenchType::Not, a, -1);
     inverse_[g] = a;
     inverse_[a] = g;
     return g;
   }
   int and_of(int a, int b) {
-    if (style_ == SynthStyle::Nand) return not_of(gate("NAND", a, b));
-    if (style_ == SynthStyle::Nor) return gate("NOR", not_of(a), not_of(b));
-    return gate("AND", a, b);
+    if (style_ == SynthStyle::Nand) return not_of(gate(BenchType::Nand, a, b));
+    if (style_ == SynthStyle::Nor) return gate(BenchType::Nor, not_of(a), not_of(b));
+    return gate(BenchType::And, a, b);
   }
   int or_of(int a, int b) {
-    if (style_ == SynthStyle::Nand) return gate("NAND", not_of(a), not_of(b));
-    if (style_ == SynthStyle::Nor) return not_of(gate("NOR", a, b));
-    return gate("OR", a, b);
+    if (style_ == SynthStyle::Nand) return gate(BenchType::Nand, not_of(a), not_of(b));
+    if (style_ == SynthStyle::Nor) return not_of(gate(BenchType::Nor, a, b));
+    return gate(BenchType::Or, a, b);
   }
-  int xor_of(int a, int b) { return gate("XOR", a, b); }
+  int xor_of(int a, int b) { return gate(BenchType::Xor, a, b); }
 
   // A balanced tree of a two-input operation over the nets.
   template <typename Op>
@@ -56,23 +56,24 @@ class GateBuilder {
   int one() { return or_of(0, not_of(0)); }
 
   const std::string& name(int net) const { return names_[net]; }
-  std::vector<BenchGate> take_gates() { return std::move(gates_); }
+  // A gate over nets; b is -1 for one input.
+  struct Made {
+    int out;
+    BenchType type;
+    int a, b;
+  };
+  std::vector<Made> take_gates() { return std::move(gates_); }
 
  private:
-  int gate(const char* type, int a, int b) {
+  int gate(BenchType type, int a, int b) {
     if (b >= 0 && b < a) std::swap(a, b);
-    const auto key = std::make_tuple(std::string(type), a, b);
+    const auto key = std::make_tuple(static_cast<int>(type), a, b);
     if (auto it = made_.find(key); it != made_.end()) return it->second;
     const int net = static_cast<int>(names_.size());
     // A name no input can have: inputs are names of a netlist, a table or expressions.
     names_.push_back("\x01g" + std::to_string(net));
     inverse_.push_back(-1);
-    BenchGate g;
-    g.out = names_.back();
-    g.type = type;
-    g.ins.push_back(names_[a]);
-    if (b >= 0) g.ins.push_back(names_[b]);
-    gates_.push_back(std::move(g));
+    gates_.push_back({net, type, a, b});
     made_[key] = net;
     return net;
   }
@@ -80,8 +81,8 @@ class GateBuilder {
   SynthStyle style_;
   std::vector<std::string> names_;
   std::vector<int> inverse_;  // per net: a net known to be its complement, or -1
-  std::vector<BenchGate> gates_;
-  std::map<std::tuple<std::string, int, int>, int> made_;
+  std::vector<Made> gates_;
+  std::map<std::tuple<int, int, int>, int> made_;
 };
 
 int input_of_bit(int n, std::uint32_t bit) {
@@ -201,25 +202,34 @@ Synthesised synthesise(const TabulatedFunction& f, SynthStyle style,
     }
     outputs.push_back(build_two_level(g, n, m.cubes, pos));
   }
-  s.netlist.inputs = f.inputs;
-  for (int net : outputs) s.netlist.outputs.push_back(g.name(net));
+  BenchNetlist& out = s.netlist;
+  for (const std::string& in : f.inputs) out.inputs.push_back(out.net(in));
+  for (int net : outputs) out.outputs.push_back(out.net(g.name(net)));
   // Only the gates that some output reads: a style's rewrites leave inverters behind that a
   // cancelled double negation made unneeded, and they would stand in the drawing for nothing.
-  std::vector<BenchGate> gates = g.take_gates();
-  std::map<std::string, size_t> gate_of;
+  const std::vector<GateBuilder::Made> gates = g.take_gates();
+  std::map<int, size_t> gate_of;  // net -> gate
   for (size_t i = 0; i < gates.size(); ++i) gate_of[gates[i].out] = i;
   std::vector<char> used(gates.size(), 0);
-  std::vector<std::string> todo = s.netlist.outputs;
+  std::vector<int> todo = outputs;
   while (!todo.empty()) {
-    const std::string name = todo.back();
+    const int net = todo.back();
     todo.pop_back();
-    auto it = gate_of.find(name);
+    auto it = gate_of.find(net);
     if (it == gate_of.end() || used[it->second]) continue;
     used[it->second] = 1;
-    for (const std::string& in : gates[it->second].ins) todo.push_back(in);
+    todo.push_back(gates[it->second].a);
+    if (gates[it->second].b >= 0) todo.push_back(gates[it->second].b);
   }
-  for (size_t i = 0; i < gates.size(); ++i)
-    if (used[i]) s.netlist.gates.push_back(std::move(gates[i]));
+  for (size_t i = 0; i < gates.size(); ++i) {
+    if (!used[i]) continue;
+    const GateBuilder::Made& m = gates[i];
+    const NetId a = out.net(g.name(m.a));
+    if (m.b < 0)
+      out.add_gate(out.net(g.name(m.out)), m.type, {a}, 0);
+    else
+      out.add_gate(out.net(g.name(m.out)), m.type, {a, out.net(g.name(m.b))}, 0);
+  }
   return s;
 }
 
