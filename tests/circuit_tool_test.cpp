@@ -20,6 +20,7 @@
 #include "bench_import.h"
 #include "bench_netlist.h"
 #include "circuit/line_geometry.h"
+#include "circuit_builder.h"
 #include "commands.h"
 #include "compiled_eval.h"
 #include "equivalence.h"
@@ -1477,6 +1478,28 @@ TEST(CircuitToolTest, EquivPairsCircuitFilesAndRefusesWhatIsNoFunction) {
           ": 1\n  buf.bench: 0\n  outputs that differ (counted from 0, as lamps are): 0 (lamp 0 / "
           "q)\n");
   EXPECT_EQ(tool({"eval", fixture("not.txt")}, "0\n").out, "1\n");
+
+  // Lamps that nothing can light, one without a line and one on the output of a gate with an open
+  // input, are the constant 0, as eval shows them.
+  CircuitModel dark;
+  ModelBuilder b(dark);
+  const int a = b.input(100);
+  const GateRef not_gate = b.gate(GateKind::Not, 300, 100), open = b.gate(GateKind::And, 300, 300);
+  b.connect(a, not_gate, 1);
+  b.connect(a, open, 1);
+  const int q = b.output(not_gate), w = b.output(open);
+  for (int y : {100, 200, 300}) b.lamp(500, y);
+  b.connect_lamp(q, 0);
+  b.connect_lamp(w, 2);
+  work.write("dark.txt", write_circuit_file(dark, [](ButtonHandle) { return std::string("b"); }));
+  ASSERT_EQ(tool({"eval", "dark.txt"}, "0\n1\n").out, "100\n000\n");
+  const std::string outputs = "INPUT(a)\nOUTPUT(q)\nOUTPUT(z)\nOUTPUT(w)\nq = NOT(a)\n";
+  work.write("dark.bench", outputs + "z = gnd\nw = gnd\n");
+  EXPECT_EQ(tool({"equiv", "dark.txt", "dark.bench"}).status, 0);
+  work.write("lit.bench", outputs + "z = BUF(a)\nw = gnd\n");
+  EXPECT_EQ(tool({"equiv", "dark.txt", "lit.bench"}).status, 1);
+  work.write("lit.bench", outputs + "z = gnd\nw = BUF(a)\n");
+  EXPECT_EQ(tool({"equiv", "dark.txt", "lit.bench"}).status, 1);
 
   // A difference on one vector in 2^40, which no random simulation finds: the proof does, with
   // the vector. Against the constant 0 of a AND NOT a, and against an AND of the same inputs in
