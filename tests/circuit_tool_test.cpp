@@ -20,10 +20,13 @@
 #include "bench_import.h"
 #include "bench_netlist.h"
 #include "circuit/line_geometry.h"
+#include "circuit_builder.h"
 #include "commands.h"
 #include "compiled_eval.h"
+#include "equivalence.h"
 #include "files/circuit_file.h"
 #include "gate_inputs.h"
+#include "netlist_formats.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"
 #include "tool_command.h"
@@ -1517,6 +1520,28 @@ TEST(CircuitToolTest, EquivPairsCircuitFilesAndRefusesWhatIsNoFunction) {
           "q)\n");
   EXPECT_EQ(tool({"eval", fixture("not.txt")}, "0\n").out, "1\n");
 
+  // Lamps that nothing can light, one without a line and one on the output of a gate with an open
+  // input, are the constant 0, as eval shows them.
+  CircuitModel dark;
+  ModelBuilder b(dark);
+  const int a = b.input(100);
+  const GateRef not_gate = b.gate(GateKind::Not, 300, 100), open = b.gate(GateKind::And, 300, 300);
+  b.connect(a, not_gate, 1);
+  b.connect(a, open, 1);
+  const int q = b.output(not_gate), w = b.output(open);
+  for (int y : {100, 200, 300}) b.lamp(500, y);
+  b.connect_lamp(q, 0);
+  b.connect_lamp(w, 2);
+  work.write("dark.txt", write_circuit_file(dark, [](ButtonHandle) { return std::string("b"); }));
+  ASSERT_EQ(tool({"eval", "dark.txt"}, "0\n1\n").out, "100\n000\n");
+  const std::string outputs = "INPUT(a)\nOUTPUT(q)\nOUTPUT(z)\nOUTPUT(w)\nq = NOT(a)\n";
+  work.write("dark.bench", outputs + "z = gnd\nw = gnd\n");
+  EXPECT_EQ(tool({"equiv", "dark.txt", "dark.bench"}).status, 0);
+  work.write("lit.bench", outputs + "z = BUF(a)\nw = gnd\n");
+  EXPECT_EQ(tool({"equiv", "dark.txt", "lit.bench"}).status, 1);
+  work.write("lit.bench", outputs + "z = gnd\nw = BUF(a)\n");
+  EXPECT_EQ(tool({"equiv", "dark.txt", "lit.bench"}).status, 1);
+
   // A difference on one vector in 2^40, which no random simulation finds: the proof does, with
   // the vector. Against the constant 0 of a AND NOT a, and against an AND of the same inputs in
   // another grouping (equivalent).
@@ -1855,6 +1880,51 @@ TEST(CircuitToolTest, EquivTimeoutIsUndecidedWithWhatWasProved) {
                           netlist("mul16_yosys.blif") + "' > out.txt 2> err.txt";
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 3);
   EXPECT_EQ(work.read("err.txt"), "");
+}
+
+// Stopped while the last output pairs are being proved, before a query or inside the solver, the
+// answer counts as proved exactly the pairs settled before that phase and those the phase
+// finished, not the one it was working on.
+TEST(CircuitToolTest, EquivStoppedAmongTheLastQueriesCountsWhatWasProved) {
+  std::string c6288 = read(kIscas / "c6288.bench");  // as a * b: see the test above
+  const size_t p31 = c6288.find("OUTPUT(G6287gat)"), p30 = c6288.find("OUTPUT(G6288gat)");
+  c6288.replace(p30, 16, "OUTPUT(G6287gat)");
+  c6288.replace(p31, 16, "OUTPUT(G6288gat)");
+  tool::BenchNetlist x, y;
+  std::vector<FileProblem> problems;
+  ASSERT_TRUE(tool::parse_bench(c6288, &x, &problems));
+  ASSERT_TRUE(tool::parse_blif(read(netlist("mul16_yosys.blif")), {}, &y, &problems));
+  const tool::LogicFunction a = tool::function_of(x), b = tool::function_of(y);
+  // When to stop: at the progress report of `done` outputs, after being asked `asks` more times
+  // (0: before the next query; 1: the solver's first look, inside the query).
+  struct Case {
+    size_t done;
+    int asks;
+  } cases[] = {{0, 0}, {1, 1}, {3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + " " + std::to_string(c.asks));
+    size_t total = 0, last_done = 0;
+    bool triggered = false;
+    int asked = 0;
+    tool::EquivalenceOptions options;
+    options.progress = [&](const tool::EquivalenceProgress& p) {
+      if (std::string(p.phase) != "proving outputs") return;
+      total = p.total;
+      last_done = p.done;
+      triggered |= p.done == c.done;
+    };
+    options.stop = [&] { return triggered && asked++ >= c.asks; };
+    const tool::EquivalenceResult r = tool::check_equivalence(a, b, options);
+    ASSERT_TRUE(r.undecided);
+    ASSERT_TRUE(triggered) << "the last phase never reached " << c.done << " of " << total;
+    ASSERT_EQ(r.output_proved.size(), 32u);
+    EXPECT_LT(last_done, total);
+    EXPECT_EQ(static_cast<size_t>(std::count(r.output_proved.begin(), r.output_proved.end(), 1)),
+              32 - total + last_done);
+    // The low product bits are easy, the high ones are not.
+    EXPECT_TRUE(r.output_proved[0] && r.output_proved[1]);
+    EXPECT_FALSE(r.output_proved[31]);
+  }
 }
 
 bool have_abc() { return std::system("command -v berkeley-abc > /dev/null 2>&1") == 0; }

@@ -40,9 +40,11 @@ passes, not only on its inputs, so it is not a function to compare.
 On a terminal, a long run shows on standard error what it is doing (the phase, and how many
 signals or outputs of all are done); into a pipe or a file nothing but the answer is written.
 
-How: random simulation of 4,096 vectors, 64 at once, finds most differences; then a proof with
-the SAT solver CaDiCaL on a miter of both circuits, after merging gates that are structurally the
-same and proving equal, one by one, the inner signals that simulation cannot tell apart.
+How: gates that are structurally the same are merged; random simulation of 4,096 vectors, 64 at
+once (fewer on the largest netlists), finds most differences; then the SAT solver CaDiCaL tries
+each output pair with a small budget, proves equal, one by one, the inner signals that simulation
+cannot tell apart (each counterexample is simulated to tell more of them apart) and merges them,
+and proves what is left of the outputs.
 
 Example (the c17 netlist against its import and against a copy with one gate changed):
   $ circuit-tool equiv c17.txt c17.bench
@@ -90,6 +92,8 @@ class TerminalProgress {
 }  // namespace
 
 int equiv_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
+  // The time given counts from the start, reading the files included.
+  const auto start = std::chrono::steady_clock::now();
   const std::string& fa = a.positional[0];
   const std::string& fb = a.positional[1];
   Order order = Order::Number;
@@ -113,9 +117,8 @@ int equiv_command(const Args& a, std::istream& /*in*/, std::ostream& out, std::o
           << escape_for_terminal(it->second) << "'\n";
       return kUsage;
     }
-    options.deadline = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(*seconds));
+    options.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(*seconds));
   }
   TerminalProgress progress_line(err, "equiv");
   if (progress_line.on())

@@ -1,9 +1,13 @@
 #include "equivalence.h"
 
+#include <tsl/robin_map.h>
+
 #include <algorithm>
 #include <array>
 #include <cadical.hpp>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
@@ -161,7 +165,7 @@ std::vector<std::uint8_t> evaluate_function(const LogicFunction& f,
 namespace {
 
 // An and-inverter graph. A literal is 2 * node + complement; node 0 is the constant 0, so literal
-// 0 is false and literal 1 is true.
+// 0 is false and literal 1 is true. Nodes come after their fan-ins.
 class Aig {
  public:
   Aig() : fanin_(1, {0, 0}), input_(1, false) {}
@@ -189,6 +193,11 @@ class Aig {
   std::uint32_t lxor(std::uint32_t a, std::uint32_t b) {
     return lor(land(a, b ^ 1), land(a ^ 1, b));
   }
+  void reserve(size_t nodes) {
+    fanin_.reserve(nodes);
+    input_.reserve(nodes);
+    table_.reserve(nodes);
+  }
 
   size_t size() const { return fanin_.size(); }
   bool is_input(size_t node) const { return input_[node]; }
@@ -198,7 +207,17 @@ class Aig {
  private:
   std::vector<std::array<std::uint32_t, 2>> fanin_;
   std::vector<bool> input_;
-  std::unordered_map<std::uint64_t, std::uint32_t> table_;
+  // The keys' low bits repeat (the second fan-in), and the table's size is a power of two: the
+  // hash mixes every bit in, or probing degenerates.
+  struct Mix {
+    size_t operator()(std::uint64_t k) const {
+      k ^= k >> 33;
+      k *= 0xff51afd7ed558ccdULL;
+      k ^= k >> 33;
+      return static_cast<size_t>(k);
+    }
+  };
+  tsl::robin_map<std::uint64_t, std::uint32_t, Mix> table_;
 };
 
 // Output literals of a function built into the graph over the given input literals.
@@ -235,117 +254,323 @@ std::vector<std::uint32_t> build(Aig& g, const LogicFunction& f,
   return out;
 }
 
-constexpr size_t kWords = 64;  // 4,096 simulated vectors
+constexpr std::uint64_t kOnes = ~std::uint64_t{0};
 
-// Simulation values of every node of the graph, kWords words per node.
-std::vector<std::uint64_t> simulate(const Aig& g, const std::vector<std::uint64_t>& input_words) {
-  std::vector<std::uint64_t> v(g.size() * kWords, 0);
+// Simulation values of every node, `words` 64-bit words per node (node n at n * words); the
+// inputs' words in input order, `words` each.
+std::vector<std::uint64_t> simulate(const Aig& g, const std::vector<std::uint64_t>& input_words,
+                                    size_t words) {
+  std::vector<std::uint64_t> v(g.size() * words, 0);
   size_t next_input = 0;
   for (size_t n = 1; n < g.size(); ++n) {
-    std::uint64_t* out = &v[n * kWords];
+    std::uint64_t* out = &v[n * words];
     if (g.is_input(n)) {
-      std::copy_n(&input_words[next_input++ * kWords], kWords, out);
+      std::copy_n(&input_words[next_input++ * words], words, out);
       continue;
     }
     const auto& f = g.fanin(n);
-    const std::uint64_t* a = &v[(f[0] >> 1) * kWords];
-    const std::uint64_t* b = &v[(f[1] >> 1) * kWords];
-    const std::uint64_t ma = (f[0] & 1) ? ~std::uint64_t{0} : 0;
-    const std::uint64_t mb = (f[1] & 1) ? ~std::uint64_t{0} : 0;
-    for (size_t w = 0; w < kWords; ++w) out[w] = (a[w] ^ ma) & (b[w] ^ mb);
+    const std::uint64_t* a = &v[(f[0] >> 1) * words];
+    const std::uint64_t* b = &v[(f[1] >> 1) * words];
+    const std::uint64_t ma = (f[0] & 1) ? kOnes : 0;
+    const std::uint64_t mb = (f[1] & 1) ? kOnes : 0;
+    for (size_t w = 0; w < words; ++w) out[w] = (a[w] ^ ma) & (b[w] ^ mb);
   }
   return v;
 }
 
-std::uint64_t word_of(const std::vector<std::uint64_t>& v, std::uint32_t lit, size_t w) {
-  const std::uint64_t x = v[(lit >> 1) * kWords + w];
-  return (lit & 1) ? ~x : x;
-}
-
-// The graph in a solver: Tseitin clauses for every node, added as nodes appear.
-class Encoded {
+// The cones of a graph in a SAT solver, each node encoded (Tseitin) the first time a query needs
+// it, so that a query costs the solver only what its two nodes depend on. reset() starts over
+// with an empty solver: a solver that grew large makes every satisfiable query pay for a full
+// assignment of all it holds.
+class ConeSolver {
  public:
-  explicit Encoded(const Aig& g) : g_(g) {
-    var_.push_back(fresh());  // the constant
-    clause({-var_[0]});
+  ConeSolver(const Aig& g, CaDiCaL::Terminator* stop) : g_(g), stop_(stop) { reset(); }
+  ConeSolver(const ConeSolver&) = delete;
+  ConeSolver& operator=(const ConeSolver&) = delete;
+  ~ConeSolver() {
+    if (s_) s_->disconnect_terminator();
   }
-  void catch_up() {
-    for (size_t n = var_.size(); n < g_.size(); ++n) {
-      var_.push_back(fresh());
-      if (g_.is_input(n)) continue;
-      const int a = lit(g_.fanin(n)[0]), b = lit(g_.fanin(n)[1]);
-      clause({-var_[n], a});
-      clause({-var_[n], b});
-      clause({var_[n], -a, -b});
-    }
+
+  void reset() {
+    if (s_) s_->disconnect_terminator();
+    s_ = std::make_unique<CaDiCaL::Solver>();
+    // Many small queries: inprocessing costs more than it gains on them.
+    s_->configure("plain");
+    s_->set("lucky", 0);
+    s_->connect_terminator(stop_);
+    var_.assign(g_.size(), 0);
+    vars_ = 0;
   }
-  // The solver literal of a graph literal whose node is encoded.
-  int lit(std::uint32_t l) const { return (l & 1) ? -var_[l >> 1] : var_[l >> 1]; }
-  void clause(std::initializer_list<int> lits) {
-    for (int l : lits) s_.add(l);
-    s_.add(0);
-  }
-  CaDiCaL::Solver& solver() { return s_; }
-  int fresh() { return ++vars_; }
   int vars() const { return vars_; }
 
+  // 10: the two literals can differ (the model then holds the vector), 20: they never do, 0: the
+  // conflict budget (negative: none) or the terminator stopped it first.
+  int differ(std::uint32_t a, std::uint32_t b, int conflicts) {
+    const int x = lit(a), y = lit(b);
+    const int d = ++vars_;
+    clause({-d, x, y});
+    clause({-d, -x, -y});
+    s_->assume(d);
+    s_->limit("conflicts", conflicts);
+    last_ = s_->solve();
+    return last_;
+  }
+  // After differ gave 10: the value of input i (counted from 0); an input outside the cones is
+  // free, and gets `otherwise`.
+  bool input_value(int i, bool otherwise) const {
+    const int v = var_[static_cast<size_t>(i) + 1];
+    return v ? s_->val(v) > 0 : otherwise;
+  }
+  // After the model is read: the two literals are equal from now on (proved), or the last query
+  // is done with (its selector turned off).
+  void retire_query() { clause({-vars_}); }
+  void equal(std::uint32_t a, std::uint32_t b) {
+    const int x = lit(a), y = lit(b);
+    clause({-x, y});
+    clause({x, -y});
+  }
+
  private:
+  int lit(std::uint32_t l) {
+    encode(l >> 1);
+    const int v = var_[l >> 1];
+    return (l & 1) ? -v : v;
+  }
+  void encode(size_t node) {
+    if (var_.size() < g_.size()) var_.resize(g_.size(), 0);
+    if (var_[node]) return;
+    stack_.push_back(node);
+    while (!stack_.empty()) {
+      const size_t m = stack_.back();
+      if (var_[m]) {
+        stack_.pop_back();
+        continue;
+      }
+      if (m == 0 || g_.is_input(m)) {
+        var_[m] = ++vars_;
+        if (m == 0) clause({-var_[m]});
+        stack_.pop_back();
+        continue;
+      }
+      const auto& f = g_.fanin(m);
+      const size_t a = f[0] >> 1, b = f[1] >> 1;
+      if (!var_[a] || !var_[b]) {
+        if (!var_[a]) stack_.push_back(a);
+        if (!var_[b]) stack_.push_back(b);
+        continue;
+      }
+      var_[m] = ++vars_;
+      const int la = (f[0] & 1) ? -var_[a] : var_[a], lb = (f[1] & 1) ? -var_[b] : var_[b];
+      clause({-var_[m], la});
+      clause({-var_[m], lb});
+      clause({var_[m], -la, -lb});
+      stack_.pop_back();
+    }
+  }
+  void clause(std::initializer_list<int> lits) {
+    for (int l : lits) s_->add(l);
+    s_->add(0);
+  }
+
   const Aig& g_;
-  CaDiCaL::Solver s_;
+  CaDiCaL::Terminator* stop_;
+  std::unique_ptr<CaDiCaL::Solver> s_;
   std::vector<int> var_;
+  std::vector<size_t> stack_;
   int vars_ = 0;
+  int last_ = 0;
+};
+
+// Candidate classes: nodes that simulation has not told apart, up to complement. Members of a
+// class are in ascending node order; the first active one is the class's representative, and
+// every later one a candidate to be proved equal to it. A node leaves its class (class -1) when
+// it is merged; the lists drop such nodes when they are next refined.
+class Classes {
+ public:
+  // From the simulation values, `words` words per node; phase[n]: node n's value on the first
+  // vector, by which signatures are compared up to complement.
+  Classes(const std::vector<std::uint64_t>& sim, size_t words, size_t nodes,
+          const std::vector<std::uint8_t>& phase)
+      : class_(nodes, -1), phase_(phase) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(nodes);
+    for (size_t n = 0; n < nodes; ++n) {
+      const std::uint64_t m = phase[n] ? kOnes : 0;
+      std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+      for (size_t w = 0; w < words; ++w) {
+        h = (h ^ (sim[n * words + w] ^ m)) * 0x100000001b3ULL;
+        h ^= h >> 29;
+      }
+      keyed[n] = {h, static_cast<std::uint32_t>(n)};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    auto same = [&](std::uint32_t x, std::uint32_t y) {
+      const std::uint64_t m = (phase[x] != phase[y]) ? kOnes : 0;
+      for (size_t w = 0; w < words; ++w)
+        if ((sim[x * words + w] ^ sim[y * words + w]) != m) return false;
+      return true;
+    };
+    for (size_t i = 0; i < nodes;) {
+      size_t j = i + 1;
+      while (j < nodes && keyed[j].first == keyed[i].first) ++j;
+      // A hash collision (signatures unequal) just leaves a node out: it is never a candidate.
+      std::vector<std::uint32_t> group{keyed[i].second};
+      for (size_t k = i + 1; k < j; ++k)
+        if (same(keyed[i].second, keyed[k].second)) group.push_back(keyed[k].second);
+      if (group.size() > 1) add(std::move(group));
+      i = j;
+    }
+  }
+
+  int of(size_t n) const { return class_[n]; }
+  std::uint32_t representative(int c) const {
+    for (std::uint32_t m : members_[c])
+      if (class_[m] == c) return m;
+    return 0;
+  }
+  void leave(size_t n) { class_[n] = -1; }
+  bool empty() const { return live_ == 0; }
+
+  // Splits every class by one word of values per node (node n at values[n]).
+  void refine(const std::vector<std::uint64_t>& values) {
+    const size_t count = members_.size();
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+    for (size_t c = 0; c < count; ++c) {
+      std::vector<std::uint32_t>& list = members_[c];
+      if (list.empty()) continue;
+      keyed.clear();
+      for (std::uint32_t m : list)
+        if (class_[m] == static_cast<int>(c))
+          keyed.emplace_back(values[m] ^ (phase_[m] ? kOnes : 0), m);
+      bool split = false;
+      for (const auto& k : keyed) split |= k.first != keyed[0].first;
+      if (!split && keyed.size() > 1) {
+        if (keyed.size() != list.size()) {
+          list.clear();
+          for (const auto& k : keyed) list.push_back(k.second);
+        }
+        continue;
+      }
+      for (const auto& k : keyed) class_[k.second] = -1;
+      list.clear();
+      std::vector<std::uint32_t>().swap(list);
+      --live_;
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& x, const auto& y) { return x.first < y.first; });
+      for (size_t i = 0; i < keyed.size();) {
+        size_t j = i + 1;
+        while (j < keyed.size() && keyed[j].first == keyed[i].first) ++j;
+        if (j - i > 1) {
+          std::vector<std::uint32_t> group;
+          for (size_t k = i; k < j; ++k) group.push_back(keyed[k].second);
+          add(std::move(group));
+        }
+        i = j;
+      }
+    }
+  }
+
+ private:
+  void add(std::vector<std::uint32_t> group) {
+    std::sort(group.begin(), group.end());
+    for (std::uint32_t m : group) class_[m] = static_cast<int>(members_.size());
+    members_.push_back(std::move(group));
+    ++live_;
+  }
+
+  std::vector<int> class_;
+  std::vector<std::vector<std::uint32_t>> members_;
+  const std::vector<std::uint8_t>& phase_;
+  size_t live_ = 0;
+};
+
+// Stops the solver at the deadline, or when the caller says stop.
+class StopTerminator : public CaDiCaL::Terminator {
+ public:
+  explicit StopTerminator(const EquivalenceOptions& o) : o_(o) {}
+  bool terminate() override { return passed(); }
+  bool passed() const {
+    return (o_.deadline && std::chrono::steady_clock::now() >= *o_.deadline) ||
+           (o_.stop && o_.stop());
+  }
+
+ private:
+  const EquivalenceOptions& o_;
 };
 
 }  // namespace
-
-// Stops the solver at the deadline.
-class DeadlineTerminator : public CaDiCaL::Terminator {
- public:
-  explicit DeadlineTerminator(std::optional<std::chrono::steady_clock::time_point> deadline)
-      : deadline_(deadline) {}
-  bool terminate() override { return passed(); }
-  bool passed() const { return deadline_ && std::chrono::steady_clock::now() >= *deadline_; }
-
- private:
-  std::optional<std::chrono::steady_clock::time_point> deadline_;
-};
 
 EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction& b,
                                     const EquivalenceOptions& options) {
   EquivalenceResult result;
   const int inputs = a.inputs;
-  DeadlineTerminator time_up(options.deadline);
+  StopTerminator time_up(options);
   auto progress = [&](const char* phase, size_t done, size_t total) {
     if (options.progress) options.progress({phase, done, total});
   };
 
   // Both functions over shared inputs, structurally hashed together.
   Aig g;
+  {
+    // AND nodes at most: k - 1 for an AND or OR of k inputs, three times that for an XOR.
+    size_t ands = 0;
+    for (const LogicFunction* f : {&a, &b})
+      for (const auto& gate : f->gates)
+        if (gate.ins.size() > 1)
+          ands += (gate.ins.size() - 1) * (gate.op == LogicFunction::Op::Xor ? 3 : 1);
+    g.reserve(1 + static_cast<size_t>(inputs) + ands);
+  }
   std::vector<std::uint32_t> in;
   for (int i = 0; i < inputs; ++i) in.push_back(g.input());
   const std::vector<std::uint32_t> oa = build(g, a, in), ob = build(g, b, in);
+  const size_t outputs = oa.size();
+  const size_t nodes = g.size();
 
-  auto finish_different = [&](std::vector<std::uint8_t> vec) {
+  // A vector on which the two are said to differ: the answer when the functions themselves,
+  // evaluated apart from the graph, differ on it. Anything else would be a fault of the engine.
+  auto different = [&](std::vector<std::uint8_t> vec) -> bool {
+    std::vector<std::uint8_t> x = evaluate_function(a, vec), y = evaluate_function(b, vec);
+    if (x == y) return false;
     result.equivalent = false;
-    result.a_out = evaluate_function(a, vec);
-    result.b_out = evaluate_function(b, vec);
+    result.a_out = std::move(x);
+    result.b_out = std::move(y);
     result.vector = std::move(vec);
-    return result;
+    return true;
+  };
+  auto vector_of_bit = [&](const std::vector<std::uint64_t>& input_words, size_t words, size_t w,
+                           int bit) {
+    std::vector<std::uint8_t> vec(inputs);
+    for (int i = 0; i < inputs; ++i) vec[i] = (input_words[i * words + w] >> bit) & 1;
+    return vec;
+  };
+  // An output pair that differs on some bit of the simulation values (`words` per node): the
+  // answer, once checked.
+  auto difference_in = [&](const std::vector<std::uint64_t>& sim,
+                           const std::vector<std::uint64_t>& input_words, size_t words) {
+    for (size_t o = 0; o < outputs; ++o)
+      for (size_t w = 0; w < words; ++w) {
+        const std::uint64_t x = sim[(oa[o] >> 1) * words + w] ^ ((oa[o] & 1) ? kOnes : 0);
+        const std::uint64_t y = sim[(ob[o] >> 1) * words + w] ^ ((ob[o] & 1) ? kOnes : 0);
+        if (std::uint64_t d = x ^ y)
+          if (different(vector_of_bit(input_words, words, w, __builtin_ctzll(d)))) return true;
+      }
+    return false;
   };
 
   bool all_same = true;
-  for (size_t i = 0; i < oa.size(); ++i) all_same &= oa[i] == ob[i];
+  for (size_t i = 0; i < outputs; ++i) all_same &= oa[i] == ob[i];
   if (all_same) {
     result.equivalent = true;
     return result;
   }
 
   progress("simulating", 0, 1);
-  // Random simulation, with a fixed seed so that answers repeat. Few inputs are enumerated whole.
-  std::vector<std::uint64_t> words(static_cast<size_t>(inputs) * kWords);
+  // Random simulation, with a fixed seed so that answers repeat; few inputs are enumerated whole.
+  // Large graphs get fewer words a node, to bound the memory.
+  const size_t words = std::clamp<size_t>((size_t{1} << 23) / nodes, 8, 64);
+  std::vector<std::uint64_t> words_in(static_cast<size_t>(inputs) * words);
   std::mt19937_64 rng(0x5eed);
   for (int i = 0; i < inputs; ++i)
-    for (size_t w = 0; w < kWords; ++w) {
+    for (size_t w = 0; w < words; ++w) {
       std::uint64_t x = 0;
       if (inputs <= 12) {
         for (int bit = 0; bit < 64; ++bit)
@@ -353,184 +578,154 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
       } else {
         x = rng();
       }
-      words[i * kWords + w] = x;
+      words_in[i * words + w] = x;
     }
-  const std::vector<std::uint64_t> sim = simulate(g, words);
-  for (size_t o = 0; o < oa.size(); ++o)
-    for (size_t w = 0; w < kWords; ++w)
-      if (std::uint64_t d = word_of(sim, oa[o], w) ^ word_of(sim, ob[o], w)) {
-        const int bit = __builtin_ctzll(d);
-        std::vector<std::uint8_t> vec(inputs);
-        for (int i = 0; i < inputs; ++i) vec[i] = (words[i * kWords + w] >> bit) & 1;
-        return finish_different(std::move(vec));
-      }
+  std::vector<std::uint8_t> phase(nodes);
+  std::optional<Classes> classes;
+  {
+    const std::vector<std::uint64_t> sim = simulate(g, words_in, words);
+    if (difference_in(sim, words_in, words)) return result;
+    for (size_t n = 0; n < nodes; ++n) phase[n] = sim[n * words] & 1;
+    classes.emplace(sim, words, nodes, phase);
+  }
 
-  // Sweep: rebuild the graph node by node; a node whose simulation signature matches an earlier
-  // node's (or its complement, or a constant) is proved equal to it and merged.
-  Aig h;
-  Encoded enc(h);
-  enc.solver().connect_terminator(&time_up);
-  std::vector<std::uint32_t> map(g.size(), 0);
-  // Output pairs proved equal so far: those whose nodes, both rebuilt, became one.
-  auto undecided = [&](size_t rebuilt) {
+  // Output pairs proved equal so far, by any phase.
+  std::vector<std::uint8_t> proved(outputs, 0);
+  for (size_t o = 0; o < outputs; ++o) proved[o] = oa[o] == ob[o];
+  auto undecided = [&] {
     result.undecided = true;
-    result.output_proved.assign(oa.size(), 0);
-    for (size_t o = 0; o < oa.size(); ++o) {
-      const size_t x = oa[o] >> 1, y = ob[o] >> 1;
-      result.output_proved[o] =
-          oa[o] == ob[o] ||
-          (x < rebuilt && y < rebuilt && (map[x] ^ (oa[o] & 1)) == (map[y] ^ (ob[o] & 1)));
-    }
+    result.output_proved = proved;
     return result;
   };
-  // Members of a class: the normalised literal in the new graph, the old node, its flip.
-  struct Member {
-    std::uint32_t lit;
-    size_t node;
-    bool flip;
-  };
-  std::unordered_map<std::uint64_t, std::vector<Member>> classes;
-  auto signature_hash = [&](size_t node, bool flip) {
-    std::uint64_t hash = 0x9e3779b97f4a7c15ULL;
-    for (size_t w = 0; w < kWords; ++w) {
-      std::uint64_t x = sim[node * kWords + w] ^ (flip ? ~std::uint64_t{0} : 0);
-      hash = (hash ^ x) * 0x100000001b3ULL;
-      hash ^= hash >> 29;
-    }
-    return hash;
-  };
-  auto same_signature = [&](size_t n, bool fn, size_t m, bool fm) {
-    for (size_t w = 0; w < kWords; ++w)
-      if ((sim[n * kWords + w] ^ sim[m * kWords + w]) != ((fn != fm) ? ~std::uint64_t{0} : 0))
-        return false;
-    return true;
-  };
-  // Counterexample-guided refinement: every input vector on which the solver finds two candidates
-  // different is simulated on the whole graph, 64 to a word, and candidates whose values on these
-  // vectors differ are never asked about. Word b of node m is refine[b * g.size() + m]; the last
-  // word fills as vectors come (its unused bits are the vector of zeros, on which normalised
-  // signatures agree anyway).
-  const size_t nodes = g.size();
-  std::vector<std::uint64_t> refine(nodes, 0), refine_inputs(static_cast<size_t>(inputs), 0);
-  size_t refine_bits = 0;
-  auto same_refined = [&](size_t n, bool fn, size_t m, bool fm) {
-    const std::uint64_t x = (fn != fm) ? ~std::uint64_t{0} : 0;
-    for (size_t at = 0; at < refine.size(); at += nodes)
-      if ((refine[at + n] ^ refine[at + m]) != x) return false;
-    return true;
-  };
-  auto add_counterexample = [&] {
-    const std::uint64_t bit = std::uint64_t{1} << refine_bits;
-    for (int i = 0; i < inputs; ++i)
-      if (enc.solver().val(enc.lit(Aig::lit(static_cast<std::uint32_t>(i) + 1))) > 0)
-        refine_inputs[i] |= bit;
-    std::uint64_t* v = &refine[refine.size() - nodes];
-    size_t next_input = 0;
-    for (size_t m = 1; m < nodes; ++m) {
-      if (g.is_input(m)) {
-        v[m] = refine_inputs[next_input++];
-        continue;
-      }
-      const auto& f = g.fanin(m);
-      v[m] = (v[f[0] >> 1] ^ ((f[0] & 1) ? ~std::uint64_t{0} : 0)) &
-             (v[f[1] >> 1] ^ ((f[1] & 1) ? ~std::uint64_t{0} : 0));
-    }
-    if (++refine_bits == 64) {
-      refine_bits = 0;
-      std::fill(refine_inputs.begin(), refine_inputs.end(), 0);
-      refine.resize(refine.size() + nodes, 0);
-    }
-  };
-  // Constant 0 is the first member of its class.
-  classes[signature_hash(0, false)].push_back({0, 0, false});
-  for (size_t n = 1; n < g.size(); ++n) {
-    if ((n & 1023) == 0) {
-      if (time_up.passed()) return undecided(n);
-      progress("sweeping", n, g.size());
-    }
-    if (g.is_input(n)) {
-      map[n] = h.input();
-      continue;
-    }
-    const auto& f = g.fanin(n);
-    const size_t before = h.size();
-    const std::uint32_t l = h.land(map[f[0] >> 1] ^ (f[0] & 1), map[f[1] >> 1] ^ (f[1] & 1));
-    map[n] = l;
-    if (h.size() == before) continue;  // an existing node, a constant or a fan-in: settled
-    enc.catch_up();
-    const bool flip = sim[n * kWords] & 1;  // normal form: vector 0 gives 0
-    auto& members = classes[signature_hash(n, flip)];
-    bool merged = false;
-    int tries = 0;
-    for (const Member& rep : members) {
-      if (!same_signature(n, flip, rep.node, rep.flip) ||
-          !same_refined(n, flip, rep.node, rep.flip))
-        continue;
-      if (++tries > 3) break;
-      // Is l ever different from rep_lit adjusted to l's phase?
-      const std::uint32_t target = rep.lit ^ (flip ? 1u : 0u);
-      const int d = enc.fresh();
-      enc.clause({-d, enc.lit(l), enc.lit(target)});
-      enc.clause({-d, -enc.lit(l), -enc.lit(target)});
-      enc.solver().assume(d);
-      enc.solver().limit("conflicts", 2000);
-      const int r = enc.solver().solve();
-      if (r == 10) add_counterexample();
-      enc.clause({-d});
-      if (r == 20) {
-        map[n] = target;
-        enc.clause({-enc.lit(l), enc.lit(target)});
-        enc.clause({enc.lit(l), -enc.lit(target)});
-        merged = true;
-        break;
-      }
-    }
-    if (!merged) members.push_back({l ^ (flip ? 1u : 0u), n, flip});
-  }
-
-  if (time_up.passed()) return undecided(g.size());
-
-  // What is left: the output pairs that are still different nodes, one query each on the same
-  // solver (what it learns about one serves the next), each proved pair then kept as a fact.
-  enc.catch_up();
-  std::vector<std::pair<size_t, int>> diffs;  // output, and the literal "the pair differs"
-  for (size_t o = 0; o < oa.size(); ++o) {
-    const std::uint32_t x = map[oa[o] >> 1] ^ (oa[o] & 1), y = map[ob[o] >> 1] ^ (ob[o] & 1);
-    if (x == y) continue;
-    const int d = enc.fresh();
-    enc.clause({-d, enc.lit(x), enc.lit(y)});
-    enc.clause({-d, -enc.lit(x), -enc.lit(y)});
-    diffs.emplace_back(o, d);
-  }
   result.proved_by_sat = true;
-  enc.solver().reserve(enc.vars());
-  std::vector<std::uint8_t> proved(oa.size(), 1);
-  for (const auto& [o, d] : diffs) proved[o] = 0;
-  bool found = false;
-  for (size_t k = 0; k < diffs.size(); ++k) {
-    progress("proving outputs", k, diffs.size());
-    enc.solver().assume(diffs[k].second);
-    const int r = enc.solver().solve();
-    if (r == 10) {
-      found = true;
-      break;
+
+  // A counterexample of a query, as 64 vectors: the vector itself, and 63 neighbours that each
+  // flip one input, simulated over the whole graph. Classes split by them; an output pair that
+  // differs on one of them is the answer.
+  std::vector<std::uint64_t> cex_in(static_cast<size_t>(inputs));
+  auto counterexample = [&](const ConeSolver& s) -> bool {
+    for (int i = 0; i < inputs; ++i) {
+      const std::uint64_t r = rng();
+      cex_in[i] = s.input_value(i, r & 1) ? kOnes : 0;
     }
-    if (r != 20) {  // stopped at the deadline
-      result.undecided = true;
-      result.output_proved = std::move(proved);
-      return result;
+    for (int bit = 1; bit < 64 && inputs > 0; ++bit)
+      cex_in[rng() % static_cast<std::uint64_t>(inputs)] ^= std::uint64_t{1} << bit;
+    const std::vector<std::uint64_t> v = simulate(g, cex_in, 1);
+    if (difference_in(v, cex_in, 1)) return true;
+    classes->refine(v);
+    return false;
+  };
+
+  // Outputs asked directly, with a small budget each: a one-gate change that simulation missed
+  // usually shows here at once, and small cones are proved without any sweeping.
+  {
+    ConeSolver s(g, &time_up);
+    for (size_t o = 0; o < outputs; ++o) {
+      if (proved[o]) continue;
+      progress("trying outputs", o, outputs);
+      if (time_up.passed()) return undecided();
+      const int r = s.differ(oa[o], ob[o], 10);
+      if (r == 10) {
+        std::vector<std::uint8_t> vec(inputs);
+        for (int i = 0; i < inputs; ++i) vec[i] = s.input_value(i, false);
+        if (different(std::move(vec))) return result;
+        if (counterexample(s)) return result;
+      }
+      s.retire_query();
+      if (r == 20) {
+        proved[o] = 1;
+        s.equal(oa[o], ob[o]);
+      }
     }
-    proved[diffs[k].first] = 1;
-    enc.clause({-diffs[k].second});
   }
-  if (!found) {
+  if (std::all_of(proved.begin(), proved.end(), [](std::uint8_t p) { return p != 0; })) {
     result.equivalent = true;
     return result;
   }
-  std::vector<std::uint8_t> vec(inputs);
-  for (int i = 0; i < inputs; ++i)
-    vec[i] = enc.solver().val(enc.lit(Aig::lit(static_cast<std::uint32_t>(i) + 1))) > 0;
-  return finish_different(std::move(vec));
+
+  // Sweep: rebuild the graph node by node in h; a node that simulation cannot tell from its
+  // class's representative is asked about, within a budget, and merged with it when proved
+  // equal, so that later cones shrink.
+  Aig h;
+  h.reserve(nodes);
+  std::vector<std::uint32_t> map(nodes, 0);
+  for (int i = 0; i < inputs; ++i) map[static_cast<size_t>(i) + 1] = h.input();
+  ConeSolver s(h, &time_up);
+  const int kSweepConflicts = 100;
+  const int kRecycleVars = 1000000;
+  for (size_t n = static_cast<size_t>(inputs) + 1; n < nodes; ++n) {
+    if ((n & 1023) == 0) {
+      if (time_up.passed()) return undecided();
+      progress("sweeping", n, nodes);
+    }
+    const auto& f = g.fanin(n);
+    const std::uint32_t l = h.land(map[f[0] >> 1] ^ (f[0] & 1), map[f[1] >> 1] ^ (f[1] & 1));
+    map[n] = l;
+    for (int tries = 0; tries < 4 && classes->of(n) >= 0; ++tries) {
+      const std::uint32_t rep = classes->representative(classes->of(n));
+      if (rep == n) break;
+      const std::uint32_t target = map[rep] ^ (phase[n] != phase[rep] ? 1u : 0u);
+      if (target == l) {
+        classes->leave(n);
+        break;
+      }
+      if (s.vars() > kRecycleVars) s.reset();
+      const int r = s.differ(l, target, kSweepConflicts);
+      if (r == 10 && counterexample(s)) return result;
+      s.retire_query();
+      if (r == 20) {
+        map[n] = target;
+        classes->leave(n);
+        break;
+      }
+      if (r == 0) {
+        if (time_up.passed()) return undecided();
+        break;  // over the budget: left as it is
+      }
+    }
+  }
+  classes.reset();
+  if (time_up.passed()) return undecided();
+
+  // What is left: the output pairs that are still different nodes, asked in rounds with a
+  // growing budget, so that the easy ones are settled first; one solver, which keeps what it
+  // learns, and each proved pair kept as a fact.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pair(outputs);
+  std::vector<size_t> open;
+  for (size_t o = 0; o < outputs; ++o) {
+    pair[o] = {map[oa[o] >> 1] ^ (oa[o] & 1), map[ob[o] >> 1] ^ (ob[o] & 1)};
+    if (!proved[o] && pair[o].first == pair[o].second) proved[o] = 1;
+    if (!proved[o]) open.push_back(o);
+  }
+  s.reset();
+  size_t done = 0;
+  const size_t total = open.size();
+  for (int budget = 1000; !open.empty(); budget = budget < 100000 ? budget * 10 : -1) {
+    std::vector<size_t> still;
+    for (size_t o : open) {
+      progress("proving outputs", done, total);
+      if (time_up.passed()) return undecided();
+      const int r = s.differ(pair[o].first, pair[o].second, budget);
+      if (r == 10) {
+        std::vector<std::uint8_t> vec(inputs);
+        for (int i = 0; i < inputs; ++i) vec[i] = s.input_value(i, false);
+        if (different(std::move(vec))) return result;
+        throw std::logic_error("equivalence: a counterexample that does not hold");
+      }
+      s.retire_query();
+      if (r == 20) {
+        proved[o] = 1;
+        ++done;
+        s.equal(pair[o].first, pair[o].second);
+      } else {
+        if (time_up.passed()) return undecided();
+        still.push_back(o);
+      }
+    }
+    open.swap(still);
+  }
+  result.equivalent = true;
+  return result;
 }
 
 }  // namespace lcs::tool

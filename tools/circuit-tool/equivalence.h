@@ -4,10 +4,17 @@
 // Both circuits go into one and-inverter graph with shared inputs, so that structurally equal
 // gates of the two merge as they are built (structural hashing: De Morgan rewrites and double
 // negations come out as the very same nodes). Random bit-parallel simulation then looks for an
-// input vector on which an output pair differs. When none is found, nodes that simulation cannot
-// tell apart are proved equal with a SAT solver (CaDiCaL) one by one in topological order and
-// merged, which keeps every query local; what remains of the output pairs is decided by one SAT
-// call on their miter.
+// input vector on which an output pair differs, and sorts the nodes into candidate classes: nodes
+// it cannot tell apart, up to complement. Then the SAT solver (CaDiCaL), always on the cones of
+// the two nodes asked about alone, encoded as queries first need them:
+// - each output pair is asked with a small conflict budget: a difference that simulation missed
+//   usually shows at once, and small cones are proved;
+// - the graph is rebuilt node by node, and a node is asked, with a budget, whether it equals the
+//   first node of its class; proved, it is merged into it, so that later cones shrink; a
+//   counterexample is simulated with its neighbours (one input flipped) over the whole graph,
+//   splitting the classes it tells apart and checking the outputs on it;
+// - what is left of the output pairs is asked in rounds of growing budget on one solver.
+// Every difference reported is checked on the two functions themselves.
 
 #include <chrono>
 #include <cstdint>
@@ -55,7 +62,7 @@ struct EquivalenceResult {
 };
 
 struct EquivalenceProgress {
-  const char* phase;  // "simulating", "sweeping", "proving outputs"
+  const char* phase;  // "simulating", "trying outputs", "sweeping", "proving outputs"
   size_t done, total;
 };
 
@@ -64,6 +71,8 @@ struct EquivalenceOptions {
   std::optional<std::chrono::steady_clock::time_point> deadline;
   // Told now and then what is being done, for a progress display; may be empty.
   std::function<void(const EquivalenceProgress&)> progress;
+  // Asked now and then; true stops the work with an undecided answer, as the deadline does.
+  std::function<bool()> stop;
 };
 
 // Both functions must have the same numbers of inputs and outputs.
