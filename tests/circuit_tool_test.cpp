@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1914,6 +1915,8 @@ TEST(CircuitToolTest, EquivStoppedAmongTheLastQueriesCountsWhatWasProved) {
       triggered |= p.done == c.done;
     };
     options.stop = [&] { return triggered && asked++ >= c.asks; };
+    // Only a safety net: should the phase never come, the test fails below instead of hanging.
+    options.deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     const tool::EquivalenceResult r = tool::check_equivalence(a, b, options);
     ASSERT_TRUE(r.undecided);
     ASSERT_TRUE(triggered) << "the last phase never reached " << c.done << " of " << total;
