@@ -1618,6 +1618,8 @@ TEST(CircuitToolTest, RenderDrawsTheWindowAndItsRunState) {
 // The drawing commands bring the toolkit up themselves: offscreen where no platform is named (no
 // display needed), the toolkit's own notes kept off standard error, and a failure of the toolkit
 // reported under the command's name.
+std::vector<std::string> qt_messages_seen;
+
 TEST(CircuitToolTest, DrawingCommandsStartTheToolkitOffscreenAndNameItsFailures) {
   TempWorkDir work;
   work.write("c.bench", "INPUT(a)\nOUTPUT(q)\nq = NOT(a)\n");
@@ -1640,6 +1642,21 @@ TEST(CircuitToolTest, DrawingCommandsStartTheToolkitOffscreenAndNameItsFailures)
     const std::string err = work.read("err.txt");
     EXPECT_EQ(err.rfind("circuit-tool " + c.name + ": ", 0), 0u) << err;
     EXPECT_NE(err.find("platform plugin"), std::string::npos) << err;
+  }
+  // In-process, as a test runs them, the message handler that was there before is back after.
+  for (const std::string name : {"kmap", "render"}) {
+    SCOPED_TRACE(name);
+    qt_messages_seen.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+          qt_messages_seen.push_back(m.toStdString());
+        });
+    const ToolRun r = name == "kmap" ? tool({"kmap", "--expr", "f = a ^ b", "-o", "pic.png"})
+                                     : tool({"render", "c.txt", "pic.png"});
+    qWarning("after the command");
+    qInstallMessageHandler(before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qt_messages_seen, std::vector<std::string>{"after the command"});
   }
 }
 
