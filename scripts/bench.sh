@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Performance figures, from a fresh clone: installs what is missing, builds with optimisation,
-# runs circuit-bench (ours beside the evaluation passes done literally, with the table at the
-# end), then measures circuit-tool against its reference tools and the program's start-up in a
-# real window, and writes all of it as a Markdown report, doc/performance.md.
+# runs circuit-bench offscreen and in a real window (ours beside the evaluation passes done
+# literally, one table for both), then measures circuit-tool against its reference tools and the
+# program's start-up against a minimal Qt window, and writes all of it as a Markdown report,
+# doc/performance.md.
 #
 #   scripts/bench.sh [circuit-bench options, e.g. --sizes=100,1000 --benchmark_min_time=0.2]
 #
 # BUILD_DIR (default build-bench) picks the build directory; SKIP_DEPS=1 skips the package check;
-# ONLY=bench|window|tool|netlists|startup runs one part (window: circuit-bench in a real window).
+# ONLY=bench|window|tool|netlists|startup runs one part (bench: circuit-bench offscreen and in a
+# real window, side by side; window: in the real window alone).
 # REPORT=FILE writes the report there; a run of every part writes doc/performance.md, a run of one
 # part writes no report unless REPORT is set. A run that fails leaves the report as it was.
 set -euo pipefail
@@ -88,12 +90,14 @@ fi
 [ "${SKIP_DEPS:-0}" = 1 ] || bash "$root/scripts/install-deps.sh" --test
 cmake --preset bench -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target circuit-bench circuit-tool logic-circuit-simulator minimal-window \
-  >/dev/null
+  first-frame >/dev/null
 
 tool=$build/tools/circuit-tool/circuit-tool
 work=$(mktemp -d)
 xvfb_pid=""
+bus_pid=""
 cleanup() {
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -112,19 +116,59 @@ secs() {  # secs OUT COMMAND...: wall seconds of the command, its output in OUT
 # its first heading, to the report as well.
 benchmark_tables() { awk '/^## / { t = 1 } { if (t) print; else print > "/dev/stderr" }'; }
 
-if [ -z "$only" ] || [ "$only" = bench ]; then
-  echo "# circuit-bench, offscreen"
-  QT_QPA_PLATFORM=offscreen "$build/bench/circuit-bench" "$@" | benchmark_tables
-fi
-
-# The same program in a real window: toggles and Open paint and flush to an X server, as users get.
-if [ -z "$only" ] || [ "$only" = window ]; then
-  echo
-  echo "# circuit-bench in a real window (Xvfb, xcb)"
+# circuit-bench offscreen and in a real window, where toggles and Open paint and flush to an X
+# server as users get: one table with both, each with its ratio (ONLY=bench). ONLY=window runs the
+# real window alone.
+if [ -z "$only" ] || [ "$only" = bench ] || [ "$only" = window ]; then
+  if [ "$only" != window ]; then
+    QT_QPA_PLATFORM=offscreen "$build/bench/circuit-bench" "$@" | benchmark_tables \
+      >"$work/offscreen.md"
+  fi
   start_xvfb "$work" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  QT_QPA_PLATFORM=xcb "$build/bench/circuit-bench" "$@" | benchmark_tables
+  QT_QPA_PLATFORM=xcb "$build/bench/circuit-bench" "$@" | benchmark_tables >"$work/window.md"
   kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
+  echo
+  if [ "$only" != window ]; then
+    echo "# circuit-bench, offscreen and in a real window (Xvfb, xcb)"
+    # The results tables side by side, row by row (workload and figure), with the real window's
+    # time over the offscreen one; the other tables of each run follow under their own headings.
+    awk -F'|' '
+      FNR == 1 { file++ }
+      /^## / { main = $0 ~ /^## circuit-bench results/ }
+      main && /^\|/ {
+        key = $2 "|" $3 "|" $4 "|" $5 "|" $6
+        tail = ""; for (i = 7; i < NF; i++) tail = tail "|" $i
+        if (file == 1) { order[++rows] = key; first[key] = tail; ours1[key] = $7 + 0 }
+        else { second[key] = tail; ours2[key] = $7 + 0 }
+        next
+      }
+      main { next }
+      { rest[file] = rest[file] (/^## / ? $0 (file == 1 ? " (offscreen)" : " (real window)") : $0) "\n" }
+      END {
+        print "## circuit-bench results, offscreen and in a real window (ms per operation; literal" \
+          " = the passes done literally)"
+        print ""
+        for (r = 1; r <= rows; r++) {
+          k = order[r]
+          if (r == 1) {
+            n = split(first[k], h, "|"); t1 = ""; t2 = ""
+            for (i = 2; i <= n; i++) { t1 = t1 "| offscreen:" h[i]; t2 = t2 "| real window:" h[i] }
+            print "|" k t1 t2 "| real window/offscreen |"
+          } else if (r == 2) {
+            print "|" k first[k] first[k] "|---:|"
+          } else {
+            ratio = ours1[k] > 0 && (k in second) ? sprintf(" %.2fx ", ours2[k] / ours1[k]) : " - "
+            none = first[k]; gsub(/[^|]+/, " not run ", none)
+            print "|" k first[k] (k in second ? second[k] : none) "|" ratio "|"
+          }
+        }
+        printf "%s%s", rest[1], rest[2]
+      }' "$work/offscreen.md" "$work/window.md"
+  else
+    echo "# circuit-bench in a real window (Xvfb, xcb)"
+    cat "$work/window.md"
+  fi
 fi
 
 if [ -z "$only" ] || [ "$only" = tool ]; then
@@ -451,54 +495,70 @@ if [ -z "$only" ] || [ "$only" = netlists ]; then
 fi
 
 if [ -z "$only" ] || [ "$only" = startup ]; then
+  runs=${STARTUP_RUNS:-21}
   echo
-  echo "# start-up in a real window (Xvfb, warm, 10 runs each, taken in turn)"
+  echo "# start-up in a real window (Xvfb with a session bus, warm, $runs runs each, taken in turn)"
   cp -r "$root/data" "$work/data"
   printf '1\n1' >"$work/data/system/start.txt"
   start_xvfb "$work" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  # shown TITLE PROGRAM: starts the program in $work, waits for its window to be mapped, and
-  # prints the seconds that took and the processor time it used by then (clock ticks); with
-  # KEEP_RSS=1 it also waits a second and prints the resident memory in MB.
-  shown() {
-    local title=$1 program=$2 t0 t1 pid ticks rss=0
-    t0=$(now)
-    (cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >/dev/null 2>&1 &
-    pid=$!
-    # Polled: `xdotool search --sync` looks only every half second.
-    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
-      kill -0 "$pid" 2>/dev/null || break
-    done
-    t1=$(now)
-    ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
-    if [ "${KEEP_RSS:-0}" = 1 ]; then
-      sleep 1
-      rss=$(awk '/VmRSS/ { print int($2 / 1024) }' "/proc/$pid/status")
-    fi
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    echo "$(elapsed "$t0" "$t1") $ticks $rss"
+  # A session bus, as every desktop has: without one, Qt launches a bus of its own while it starts
+  # (for accessibility), and that launch, not the program, would be most of what is measured.
+  read -r DBUS_SESSION_BUS_ADDRESS bus_pid < <(dbus-daemon --session --fork --print-address=1 \
+    --print-pid=1 2>/dev/null | paste -sd' ')
+  export DBUS_SESSION_BUS_ADDRESS
+  mkdir -m 700 "$work/runtime"
+  # frame [--idle-rss] TITLE PROGRAM [ARGUMENT...]: first-frame's figures for one start in $work:
+  # seconds from the start to the first frame fully drawn on the X server, processor seconds used
+  # by then, peak RSS in kB (and, with --idle-rss, the RSS a second later). Every program is timed
+  # by it alike.
+  frame() {
+    (cd "$work" && env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" \
+      "$build/bench/first-frame" "$@")
   }
   median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-  ours=() ours_cpu=() ref=() ref_cpu=()
-  # The first run of each warms the caches and is not counted.
-  shown 'Logic circuit simulator' "$build/logic-circuit-simulator" >/dev/null
-  shown 'Minimal Qt window' "$build/bench/minimal-window" >/dev/null
-  for _ in $(seq 10); do
-    read -r t c _ < <(shown 'Logic circuit simulator' "$build/logic-circuit-simulator")
-    ours+=("$t") ours_cpu+=("$c")
-    read -r t c _ < <(shown 'Minimal Qt window' "$build/bench/minimal-window")
-    ref+=("$t") ref_cpu+=("$c")
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / (b > 0 ? b : 0.000001) }'; }
+  ours_title='Logic circuit simulator' ours_exe=$build/logic-circuit-simulator
+  ref_title='Minimal Qt window' ref_exe=$build/bench/minimal-window
+  # The references: the minimal window at its own size (400 by 200) and at the main window's
+  # (1300 by 660), whose first fill of three and a half megabytes of pixels is a cost of the size.
+  ours=() ours_cpu=() ref=() ref_cpu=() big=() big_cpu=() pairs=() big_pairs=()
+  # The first start of each warms the caches and is not counted.
+  frame "$ours_title" "$ours_exe" >/dev/null
+  frame "$ref_title" "$ref_exe" >/dev/null
+  frame "$ref_title" "$ref_exe" 1300 660 >/dev/null
+  for _ in $(seq "$runs"); do
+    read -r t c _ < <(frame "$ours_title" "$ours_exe")
+    read -r t2 c2 _ < <(frame "$ref_title" "$ref_exe")
+    read -r t3 c3 _ < <(frame "$ref_title" "$ref_exe" 1300 660)
+    [ -n "$t" ] && [ -n "$t2" ] && [ -n "$t3" ] ||
+      { echo "bench.sh: a start showed no frame" >&2; exit 1; }
+    ours+=("$t") ours_cpu+=("$c") ref+=("$t2") ref_cpu+=("$c2") big+=("$t3") big_cpu+=("$c3")
+    # The ratio of each trio started one after the other: the load of the moment falls on all.
+    pairs+=("$(ratio "$t" "$t2")") big_pairs+=("$(ratio "$t" "$t3")")
   done
-  read -r _ _ rss < <(KEEP_RSS=1 shown 'Logic circuit simulator' "$build/logic-circuit-simulator")
-  read -r _ _ ref_rss < <(KEEP_RSS=1 shown 'Minimal Qt window' "$build/bench/minimal-window")
-  tick=$(getconf CLK_TCK)
-  echo "$(median "${ours[@]}") $(median "${ref[@]}") $(median "${ours_cpu[@]}") $(median "${ref_cpu[@]}")" |
-    awk -v tick="$tick" -v rss="$rss" -v ref_rss="$ref_rss" '{
-      printf "start to mapped main window: median %.3f s; a minimal Qt window (one label): %.3f s; " \
-        "ratio %.2fx (goal: at most 1.1x)\n", $1, $2, $1 / ($2 > 0 ? $2 : 0.001)
-      printf "processor time to the window: %.0f ms; the minimal window: %.0f ms (clock ticks of " \
-        "%.0f ms)\n", $3 * 1000 / tick, $4 * 1000 / tick, 1000 / tick
-      printf "idle RSS: %d MB; the minimal window: %d MB (goal: under 50 MB)\n", rss, ref_rss }'
-  echo "each run, ours: ${ours[*]}"
-  echo "each run, minimal window: ${ref[*]}"
+  read -r _ _ peak rss < <(frame --idle-rss "$ours_title" "$ours_exe")
+  read -r _ _ ref_peak ref_rss < <(frame --idle-rss "$ref_title" "$ref_exe")
+  kill "$bus_pid" 2>/dev/null || true
+  bus_pid=""
+  to=$(median "${ours[@]}") to_cpu=$(median "${ours_cpu[@]}")
+  figure() {  # figure NAME SECONDS CPU PAIRS...: the line for one reference
+    local name=$1 t=$2 c=$3
+    shift 3
+    echo "$to $t $to_cpu $c $(median "$@")" | awk -v name="$name" '{
+      printf "start to first frame drawn: median %.1f ms; %s: %.1f ms; ratio %.2fx (median of " \
+        "the runs taken together: %.2fx; goal: at most 1.1x); processor time %.1f ms and %.1f ms: " \
+        "%.2fx\n", $1 * 1000, name, $2 * 1000, $1 / ($2 > 0 ? $2 : 0.000001), $5, $3 * 1000,
+        $4 * 1000, $3 / ($4 > 0 ? $4 : 0.000001) }'
+  }
+  figure "a minimal Qt window of one label, 400 by 200" "$(median "${ref[@]}")" \
+    "$(median "${ref_cpu[@]}")" "${pairs[@]}"
+  figure "the same at the main window's size, 1300 by 660" "$(median "${big[@]}")" \
+    "$(median "${big_cpu[@]}")" "${big_pairs[@]}"
+  echo "$peak $ref_peak $rss $ref_rss" | awk '{
+    printf "resident memory at the first frame: %.0f MB; the minimal window: %.0f MB; a second " \
+      "later: %.0f MB and %.0f MB (goal: under 50 MB)\n", $1 / 1024, $2 / 1024, $3 / 1024,
+      $4 / 1024 }'
+  ms() { printf '%s\n' "$@" | awk '{ printf "%s%.0f", (NR > 1 ? " " : ""), $1 * 1000 }'; }
+  echo "each run (ms), ours: $(ms "${ours[@]}"); the minimal window: $(ms "${ref[@]}");" \
+    "at the main window's size: $(ms "${big[@]}")"
 fi

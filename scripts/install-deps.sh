@@ -23,13 +23,14 @@ run_packages=(
 )
 
 # Only the test command: test and benchmark libraries, clang for the fuzzers and clang-tidy, the real-window
-# tools (a screen reader's among them), the Verilog tools the exported modules are checked with,
+# tools (a screen reader's among them), the X DAMAGE library the start-up benchmark watches the
+# first frame with, the Verilog tools the exported modules are checked with,
 # ABC (the reference for netlists and equivalence), strace (to kill a write at each of its system
 # calls) and the package's checkers.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xdotool imagemagick x11-utils twm
+  xvfb xdotool imagemagick x11-utils twm libxcb-damage0-dev
   # A screen reader's side of the accessibility test: the AT-SPI bus and registry, its Python
   # client and a private D-Bus session.
   at-spi2-core python3-pyatspi dbus-x11

@@ -25,6 +25,7 @@
 #include "compiled_eval.h"
 #include "equivalence.h"
 #include "files/circuit_file.h"
+#include "gate_inputs.h"
 #include "netlist_formats.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"
@@ -1117,6 +1118,46 @@ dead = OR(c, d)
   EXPECT_EQ(im.model.butH[6].line, 2);  // BUF of BUF of b is b's line
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(im.model.line_B[k - 1].label, k);
   expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(5));
+}
+
+// A gate's inputs keep two in place and more on the heap: every way of copying and moving a list,
+// between the two kinds of storage, keeps exactly its inputs (std::vector is the reference).
+TEST(CircuitToolTest, GateInputsCopyAndMoveAsAVectorDoes) {
+  auto list_of = [](size_t n, int base) {
+    tool::GateInputs g;
+    std::vector<int> v;
+    for (size_t i = 0; i < n; ++i) {
+      g.push_back(base + static_cast<int>(i));
+      v.push_back(base + static_cast<int>(i));
+    }
+    return std::pair{g, v};
+  };
+  auto same = [](const tool::GateInputs& g, const std::vector<int>& v) {
+    return std::vector<int>(g.begin(), g.end()) == v && g.size() == v.size();
+  };
+  for (size_t n = 0; n <= 5; ++n)
+    for (size_t m = 0; m <= 5; ++m) {
+      SCOPED_TRACE(std::to_string(n) + " inputs, over " + std::to_string(m));
+      auto [g, v] = list_of(n, 10);
+      ASSERT_TRUE(same(g, v));
+      const tool::GateInputs copy(g);
+      EXPECT_TRUE(same(copy, v));
+      auto [over, w] = list_of(m, 50);
+      over = g;
+      EXPECT_TRUE(same(over, v));
+      EXPECT_TRUE(same(g, v));  // the copy left the original as it was
+      tool::GateInputs moved(std::move(over));
+      EXPECT_TRUE(same(moved, v));
+      auto [target, u] = list_of(m, 90);
+      target = std::move(moved);
+      EXPECT_TRUE(same(target, v));
+      target.push_back(7);
+      v.push_back(7);
+      EXPECT_TRUE(same(target, v));
+      target = *&target;
+      EXPECT_TRUE(same(target, v));
+      EXPECT_TRUE(same(tool::GateInputs(std::vector<int>(v)), v));
+    }
 }
 
 // One net read by thousands of gates: NOT gates and lamps, whose terminal lies on their row, and

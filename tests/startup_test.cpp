@@ -164,6 +164,28 @@ TEST_F(StartupTest, PlacedGatePinsMeetTheLinesAtTheTerminals) {
   }
 }
 
+// The palette gets its faces when it is first shown: the line tool its picture, the lamp its glyph
+// in the large font, three characters wide; showing it again gives the same.
+TEST_F(StartupTest, PaletteGetsItsFacesWhenShown) {
+  set& s = start_app();
+  ASSERT_TRUE(s.startup_ok());
+  const QImage line =
+      QImage("data/symbol/Aline.png").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  ASSERT_FALSE(line.isNull());
+  for (int showing = 1; showing <= 2; ++showing) {
+    SCOPED_TRACE(showing);
+    s.seisaku();
+    EXPECT_EQ(s.butg->image().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), line);
+    EXPECT_EQ(s.butg->size(), line.size());
+    EXPECT_EQ(s.buth->label().toStdString(), "\U0001F4A1");
+    EXPECT_EQ(s.buth->face_font().pointSize(), 21);
+    const int zero = QFontMetrics(s.buth->face_font()).horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GE(s.buth->width(), 3 * zero);
+    EXPECT_LE(s.buth->width(), 3 * zero + 8);
+    s.yazirusi();
+  }
+}
+
 struct FlagCase {
   const char* name;
   const char* flags;
@@ -277,6 +299,12 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
       {"placed image not a PNG",
        [](TempWorkDir& w) { w.write("data/symbol/Anand_mini.png", "not an image"); },
        "data/symbol/Anand_mini.png"},
+      // The images are decoded when first shown; start-up reads their headers.
+      {"palette image cut after the PNG signature",
+       [](TempWorkDir& w) { w.write("data/symbol/Axor.png", "\x89PNG\r\n\x1a\n"); },
+       "data/symbol/Axor.png"},
+      {"line image empty", [](TempWorkDir& w) { w.write("data/symbol/Aline.png", ""); },
+       "data/symbol/Aline.png"},
       {"icon missing",
        [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/system/icon.ico"); },
        "data/system/icon.ico"},

@@ -19,6 +19,6 @@ void set::destroy_button(ButtonHandle h) {
   if (can1) can1->remove_button(h);
 }
 
-const QPixmap& set::placed_image(GateKind k) const { return placed_images[index_of(k)]; }
+const QPixmap& set::placed_image(GateKind k) const { return placed_images[index_of(k)].pixmap(); }
 
 }  // namespace lcs

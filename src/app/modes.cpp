@@ -96,6 +96,7 @@ void set::yazirusi() { mode_reset(but5); }
 
 void set::seisaku() {
   Nzikkou();
+  dress_palette();
   auto p = palette();
   for (int i = 0; i < kPaletteSlots; ++i) {
     p[i]->place_top_left(kPaletteX, palette_y(i));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "circuit/model.h"
+#include "platform/image_on_demand.h"
 #include "text/text_entries.h"
 
 class QTranslator;
@@ -126,9 +127,10 @@ class set final {
 
   QPointer<MainWindow> win;
   CanvasWidget* can1 = nullptr;
-  // Per gate kind, in kind order: the palette image and the placed gate's image.
-  std::array<QPixmap, kGateKinds> palette_images, placed_images;
-  QPixmap imgg;  // the line tool's palette image
+  // Per gate kind, in kind order: the palette image and the placed gate's image, each decoded the
+  // first time it is shown.
+  std::array<ImageOnDemand, kGateKinds> palette_images, placed_images;
+  ImageOnDemand imgg;  // the line tool's palette image
   Button *buta = nullptr, *butb = nullptr, *butc = nullptr, *butd = nullptr, *bute = nullptr,
          *butf = nullptr, *butg = nullptr, *buth = nullptr;
   Button *but1_button = nullptr, *but2 = nullptr, *but3 = nullptr, *but4 = nullptr, *but5 = nullptr,
@@ -240,6 +242,8 @@ class set final {
  private:
   bool run_startup();
   void create_palette();
+  // Gives the palette its images and the lamp's glyph, the first time it is shown.
+  void dress_palette();
   void create_toolbar();
 
   Dialogs& dialogs_;
@@ -248,6 +252,7 @@ class set final {
   std::unique_ptr<QTranslator> qt_translator_;
   std::filesystem::path examples_folder_;
   std::string shown_language_;  // the name of the language file the texts came from
+  bool palette_dressed_ = false;
   ButtonHandle next_button_ = 1;
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;

@@ -28,7 +28,7 @@ constexpr int kCanvasHeight = 760;
 constexpr int kArrowSlot = 317 - 292;  // from the Arrow button's x to the Run button's
 
 struct ImageFile {
-  QPixmap* pixmap;
+  ImageOnDemand* image;
   std::filesystem::path path;
 };
 
@@ -93,7 +93,9 @@ bool set::run_startup() {
   win->setWindowTitle("Logic circuit simulator");
   win->resize(1300, 660);
   {
-    QImageReader reader(QString::fromStdString(kIconPath.string()));
+    // The format named: guessing it loads every image plugin there is.
+    QImageReader reader(QString::fromStdString(kIconPath.string()), "ico");
+    reader.setAutoDetectImageFormat(false);
     if (!is_existing_file(kIconPath)) return fail(kIconPath, "the file is missing.");
     QImage icon = reader.read();
     if (icon.isNull()) return fail(kIconPath, "the file is not a readable icon.");
@@ -136,13 +138,11 @@ bool set::run_startup() {
   }
   install_qt_translation(text(Text::QtTranslation), qt_translator_);
 
-  // 7. The images.
+  // 7. The images, checked here and decoded when first shown.
   for (const ImageFile& image : image_files(*this)) {
     const std::filesystem::path& p = image.path;
     if (!is_existing_file(p)) return fail(p, "the image is missing.");
-    QPixmap pix(QString::fromStdString(p.string()));
-    if (pix.isNull()) return fail(p, "the file is not a readable PNG image.");
-    *image.pixmap = pix;
+    if (!image.image->check(p)) return fail(p, "the file is not a readable PNG image.");
   }
 
   // 8. Palette, created but not placed.
@@ -175,24 +175,29 @@ bool set::run_startup() {
   return true;
 }
 
-void set::create_palette() {
-  std::array<const QPixmap*, kPaletteSlots> images{};  // none for the lamp, which shows a glyph
+namespace {
+
+// The palette's images by slot; none for the lamp, which shows a glyph.
+std::array<const ImageOnDemand*, kPaletteSlots> palette_slot_images(const set& s) {
+  std::array<const ImageOnDemand*, kPaletteSlots> images{};
   for (const GateTraits& t : kGateTraits)
-    images[index_of(t.palette_slot)] = &palette_images[index_of(t.kind)];
-  images[index_of(PaletteSlot::Line)] = &imgg;
+    images[index_of(t.palette_slot)] = &s.palette_images[index_of(t.kind)];
+  images[index_of(PaletteSlot::Line)] = &s.imgg;
+  return images;
+}
+
+}  // namespace
+
+// The buttons, hidden, with their colours and commands; their faces wait for the palette's first
+// showing (dress_palette): the first window does not show it, and the lamp's large font and the
+// images were most of the palette's cost.
+void set::create_palette() {
+  const auto images = palette_slot_images(*this);
   for (int i = 0; i < kPaletteSlots; ++i) {
     Button* b = new Button(win);
     b->hide();  // created, not placed
     b->set_background(kIdle);
-    if (images[i]) {
-      b->set_foreground(kPaletteImageText);
-      b->set_image(*images[i]);
-    } else {
-      b->set_foreground(kButtonText);
-      b->set_font_size(21);
-      b->set_width_chars(3);
-      b->set_label(kLampGlyph);
-    }
+    b->set_foreground(images[i] ? kPaletteImageText : kButtonText);
     b->set_command([this, i] {
       std::array<QString, kPaletteSlots> colours;
       colours.fill(kIdle);
@@ -200,6 +205,22 @@ void set::create_palette() {
       but(colours);
     });
     this->*kPaletteFields[i] = b;
+  }
+}
+
+void set::dress_palette() {
+  if (palette_dressed_) return;
+  palette_dressed_ = true;
+  const auto images = palette_slot_images(*this);
+  for (int i = 0; i < kPaletteSlots; ++i) {
+    Button* b = this->*kPaletteFields[i];
+    if (images[i]) {
+      b->set_image(images[i]->pixmap());
+    } else {
+      b->set_font_size(21);
+      b->set_width_chars(3);
+      b->set_label(kLampGlyph);
+    }
   }
 }
 

@@ -286,33 +286,54 @@ void UndoHistory::end(bool forced, bool from_gesture) {
   if (!forced_ && (from_gesture || s_.model == base_->model)) return;
 
   // A new step drops the steps that were undone.
+  std::vector<Step> going;
   while (steps_.size() > position_) {
     bytes_ -= steps_.back().bytes;
+    going.push_back(std::move(steps_.back()));
     steps_.pop_back();
   }
   Step step;
-  auto now = std::make_shared<State>(State{s_.model, colours()});
+  ButtonColours now_colours = colours();
+  if (!replaces_) step.model = diff_models(base_->model, base_->colours, s_.model, now_colours);
+  if (s_.can1) step.canvas = s_.can1->store().take_changes();
+  step.bytes = replaces_ ? canvas_bytes(step.canvas) + state_bytes(base_->model, base_->colours) +
+                               state_bytes(s_.model, now_colours)
+                         : step_bytes(step);
+  // The oldest steps past the limits go before the new state is copied, so that the copy never
+  // sits beside what is about to go.
+  while (!steps_.empty() && (steps_.size() + 1 > kMaxSteps || bytes_ + step.bytes > kMaxBytes)) {
+    bytes_ -= steps_.front().bytes;
+    going.push_back(std::move(steps_.front()));
+    steps_.pop_front();
+    --position_;
+  }
+  auto now = std::make_shared<State>(State{s_.model, std::move(now_colours)});
   if (replaces_) {
     step.before = base_;
     step.after = now;
-  } else {
-    step.model = diff_models(base_->model, base_->colours, s_.model, now->colours);
   }
-  if (s_.can1) step.canvas = s_.can1->store().take_changes();
-  step.bytes = step_bytes(step);
   step.file_before = file_at_begin_;
   step.file_after = s_.current_file_;
   bytes_ += step.bytes;
   steps_.push_back(std::move(step));
   ++position_;
   base_ = std::move(now);
-
-  while (steps_.size() > kMaxSteps || (bytes_ > kMaxBytes && steps_.size() > 1)) {
-    bytes_ -= steps_.front().bytes;
-    steps_.pop_front();
-    --position_;
-  }
+  release(std::move(going));
   s_.circuit_stepped();
+}
+
+// A step that held a whole circuit is tens of thousands of lists to free: that is done beside the
+// event loop, not on it. Small ones go at once.
+void UndoHistory::release(std::vector<Step> going) {
+  size_t bytes = 0;
+  for (const Step& s : going) bytes += s.bytes;
+  if (bytes < kReleasedAside) return;
+  if (releaser_.joinable()) releaser_.join();
+  releaser_ = std::thread([g = std::move(going)]() mutable { g.clear(); });
+}
+
+UndoHistory::~UndoHistory() {
+  if (releaser_.joinable()) releaser_.join();
 }
 
 bool UndoHistory::undo() {

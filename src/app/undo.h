@@ -27,6 +27,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,7 @@ class UndoHistory final {
   static constexpr size_t kMaxBytes = size_t{128} << 20;
 
   explicit UndoHistory(set& s);
+  ~UndoHistory();
   UndoHistory(const UndoHistory&) = delete;
   UndoHistory& operator=(const UndoHistory&) = delete;
 
@@ -112,6 +114,9 @@ class UndoHistory final {
   };
 
   void begin(bool from_gesture, bool replaces = false);
+  // Frees steps that were dropped, those of many bytes on a thread of their own.
+  static constexpr size_t kReleasedAside = size_t{1} << 20;
+  void release(std::vector<Step> going);
   void end(bool forced, bool from_gesture);
   ButtonColours colours() const;
   static size_t step_bytes(const Step& s);
@@ -131,6 +136,7 @@ class UndoHistory final {
   bool forced_ = false;
   bool gesture_open_ = false;
   bool replaces_ = false;  // the step being made replaces the whole circuit
+  std::thread releaser_;   // freeing the last steps dropped, if any
 };
 
 // Marks the editing step a handler is making, from construction to destruction. Only the

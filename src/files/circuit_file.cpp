@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -513,10 +514,41 @@ CircuitFileReadResult parse_circuit_file(const std::string& text) {
   return Reader(text).run();
 }
 
+namespace {
+
+std::size_t decimal_chars(int v) {
+  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+  std::size_t n = v < 0 ? 2 : 1;
+  while (u >= 10) {
+    u /= 10;
+    ++n;
+  }
+  return n;
+}
+
+void append_decimal(std::string& out, int v) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(digits, end);
+}
+
+}  // namespace
+
 std::string write_circuit_file(const CircuitModel& m,
                                const std::function<std::string(ButtonHandle)>& button_id,
                                const std::string& row_break) {
+  // Sized once: the lines exactly, every other row at its longest. A file at the limits is tens of
+  // megabytes, and a text that doubles as it grows holds twice that at the end.
+  std::size_t size = 256 + 16 * row_break.size();
+  for (const Line& l : m.line) {
+    size += l.size() + row_break.size();
+    for (int v : l) size += decimal_chars(v);
+  }
+  std::size_t records = m.butH.size() + m.line_B.size();
+  for (GateKind k : kAllGateKinds) records += m.gates(k).size();
+  size += records * (6 * 12 + 32 + row_break.size());
   std::string out;
+  out.reserve(size);
   auto row = [&](const std::string& r) {
     out += r;
     out += row_break;
@@ -535,12 +567,11 @@ std::string write_circuit_file(const CircuitModel& m,
   row(kMarkers[1]);
   if (m.line.empty()) row("not");
   for (const Line& l : m.line) {
-    std::string r;
     for (size_t i = 0; i < l.size(); ++i) {
-      if (i) r += ',';
-      r += std::to_string(l[i]);
+      if (i) out += ',';
+      append_decimal(out, l[i]);
     }
-    row(r);
+    out += row_break;
   }
   for (GateKind k : kAllGateKinds) {
     row(traits(k).file_marker);

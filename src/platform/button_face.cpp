@@ -19,8 +19,8 @@ namespace {
 // each button was a large part of opening it. Text measures the same in a font for the whole run.
 struct MeasureKey {
   QFont font;
-  QString label;  // empty when the width is given in characters
-  int width_chars;
+  QString label;    // empty when the width is given in characters
+  int width_chars;  // or, for fitting a word, the width in pixels
   bool operator==(const MeasureKey&) const = default;
 };
 
@@ -29,6 +29,16 @@ size_t qHash(const MeasureKey& k, size_t seed = 0) {
 }
 
 constexpr qsizetype kMeasureCacheSize = 1 << 17;
+
+// The metrics of a font, made once per font (family, size and the rest): the buttons of a circuit,
+// thousands of them, use a handful of fonts.
+QFontMetrics metrics_of(const QFont& font) {
+  static QHash<QFont, QFontMetrics> known;
+  auto m = known.constFind(font);
+  if (m != known.constEnd()) return *m;
+  if (known.size() >= 64) known.clear();
+  return *known.insert(font, QFontMetrics(font));
+}
 
 // Widths of numbers without laying them out. A new circuit of thousands of input lines has as
 // many numbers to measure, and shaping each was a third of opening it. In a font whose digits
@@ -97,10 +107,7 @@ QSize measure(const QFont& font, const QString& label, int width_chars) {
   auto found = cache.constFind(key);
   if (found != cache.constEnd()) return *found;
   // Numbers are the usual labels, each its own: the metrics of the font are kept at least.
-  static QHash<QFont, QFontMetrics> metrics;
-  auto m = metrics.constFind(font);
-  if (m == metrics.constEnd() && metrics.size() < 64) m = metrics.insert(font, QFontMetrics(font));
-  const QFontMetrics fm = m != metrics.constEnd() ? *m : QFontMetrics(font);
+  const QFontMetrics fm = metrics_of(font);
   const int h = fm.height() + 6;
   const int w = width_chars > 0 ? width_chars * fm.horizontalAdvance(QLatin1Char('0')) + 4
                                 : fm.horizontalAdvance(label) + 6;
@@ -192,10 +199,16 @@ void ButtonFace::resize_to_content() {
 }
 
 int ButtonFace::fitting_points(const QFont& base, const QString& text, int width) {
+  // Asked at every paint of a button of fixed width: each word is fitted once per font and width.
+  static QHash<MeasureKey, int> fitted;
+  const MeasureKey key{base, text, width};
+  if (auto known = fitted.constFind(key); known != fitted.constEnd()) return *known;
   constexpr int kSmallestPoints = 8;
   QFont f = base;
-  while (QFontMetrics(f).horizontalAdvance(text) > width - 4 && f.pointSize() > kSmallestPoints)
+  while (metrics_of(f).horizontalAdvance(text) > width - 4 && f.pointSize() > kSmallestPoints)
     f.setPointSize(f.pointSize() - 1);
+  if (fitted.size() >= 4096) fitted.clear();
+  fitted.insert(key, f.pointSize());
   return f.pointSize();
 }
 

@@ -1,8 +1,12 @@
 #include "platform/canvas_item_store.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 namespace lcs {
 
@@ -16,26 +20,54 @@ std::size_t CanvasItemStore::hash_of(const RectKey& k) {
 
 namespace {
 
-// The names, each once. Nodes of a set never move, so a pointer to a name stays good; the lock
-// lets any thread name a colour.
-const std::string* interned(std::string_view name) {
-  static std::mutex lock;
-  static std::unordered_set<std::string>* names = new std::unordered_set<std::string>;
+// The names, each once, by number. The table grows in blocks that never move, so a number stays
+// good without a lock for reading it; the lock lets any thread name a new colour.
+constexpr std::size_t kBlockBits = 10, kBlocks = std::size_t{1} << 12;
+struct Names {
+  std::mutex lock;
+  std::unordered_map<std::string, std::uint32_t> numbers;
+  std::array<std::atomic<const std::string**>, kBlocks> blocks{};
+};
+
+Names& names() {
+  static Names* n = new Names;  // never destroyed: items may outlive any order of destruction
+  return *n;
+}
+
+std::uint32_t interned(std::string_view name) {
+  Names& n = names();
   std::string key(name);
-  std::lock_guard<std::mutex> hold(lock);
-  auto it = names->find(key);
-  if (it == names->end()) it = names->insert(std::move(key)).first;
-  return &*it;
+  std::lock_guard<std::mutex> hold(n.lock);
+  auto it = n.numbers.find(key);
+  if (it != n.numbers.end()) return it->second;
+  const std::size_t number = n.numbers.size();
+  const std::size_t block = number >> kBlockBits;
+  if (block >= kBlocks) throw std::length_error("too many colour names");
+  const std::string** names_of_block = n.blocks[block].load(std::memory_order_relaxed);
+  if (names_of_block == nullptr) {
+    names_of_block = new const std::string*[std::size_t{1} << kBlockBits]();
+    n.blocks[block].store(names_of_block, std::memory_order_release);
+  }
+  it = n.numbers.emplace(std::move(key), static_cast<std::uint32_t>(number)).first;
+  // A node of the map never moves: its key is the one copy.
+  names_of_block[number & ((std::size_t{1} << kBlockBits) - 1)] = &it->first;
+  return it->second;
 }
 
 }  // namespace
 
 ItemColour::ItemColour() {
-  static const std::string* const empty = interned("");
-  name_ = empty;
+  static const std::uint32_t empty = interned("");
+  index_ = empty;
 }
-ItemColour::ItemColour(const std::string& name) : name_(interned(name)) {}
-ItemColour::ItemColour(const char* name) : name_(interned(name)) {}
+ItemColour::ItemColour(const std::string& name) : index_(interned(name)) {}
+ItemColour::ItemColour(const char* name) : index_(interned(name)) {}
+
+const std::string& ItemColour::name() const {
+  // A number is handed out only once its name is in place, and read by the thread that has it.
+  const std::string** block = names().blocks[index_ >> kBlockBits].load(std::memory_order_acquire);
+  return *block[index_ & ((std::size_t{1} << kBlockBits) - 1)];
+}
 
 ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colour, bool deletable,
                                 ItemHandle* superseded) {

@@ -38,22 +38,23 @@
 namespace lcs {
 
 // A colour name ("#rrggbb" or a colour name, as given), kept once for the whole program: an item
-// carries a pointer to its one copy, so copying and comparing items, which undo and Open do by
-// the tens of thousands, is copying and comparing a few numbers. Reads as the name it stands for.
+// carries the number of its one copy, so copying and comparing items, which undo and Open do by
+// the tens of thousands, is copying and comparing a few numbers, and an item is 32 bytes. Reads
+// as the name it stands for.
 class ItemColour final {
  public:
   ItemColour();                         // the empty name
   ItemColour(const std::string& name);  // NOLINT: a name is a colour
   ItemColour(const char* name);         // NOLINT
-  const std::string& name() const { return *name_; }
-  operator const std::string&() const { return *name_; }  // NOLINT
+  const std::string& name() const;
+  operator const std::string&() const { return name(); }  // NOLINT
   bool operator==(const ItemColour&) const = default;
   friend bool operator==(const ItemColour& a, const std::string& b) { return a.name() == b; }
   friend bool operator==(const ItemColour& a, const char* b) { return a.name() == b; }
   friend std::ostream& operator<<(std::ostream& os, const ItemColour& c) { return os << c.name(); }
 
  private:
-  const std::string* name_;  // the one copy, which lives as long as the program
+  std::uint32_t index_;  // of the one copy, which lives as long as the program
 };
 
 struct CanvasItem {
