@@ -1657,6 +1657,51 @@ TEST(CircuitToolTest, RenderDrawsTheWindowAndItsRunState) {
   EXPECT_EQ(tool({"render", fixture("bad_row.txt"), "x.png"}).status, 1);
 }
 
+// The drawing commands bring the toolkit up themselves: offscreen where no platform is named (no
+// display needed), the toolkit's own notes kept off standard error, and a failure of the toolkit
+// reported under the command's name.
+std::vector<std::string> qt_messages_seen;
+
+TEST(CircuitToolTest, DrawingCommandsStartTheToolkitOffscreenAndNameItsFailures) {
+  TempWorkDir work;
+  work.write("c.bench", "INPUT(a)\nOUTPUT(q)\nq = NOT(a)\n");
+  ASSERT_EQ(tool({"import-bench", "c.bench", "c.txt"}).status, 0);
+  const struct {
+    std::string name, command;
+  } cases[] = {
+      {"kmap", "\"$T\" kmap --expr 'f = a ^ b' -o pic.png > /dev/null"},
+      {"render", "\"$T\" render c.txt pic.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work.path() / "pic.png");
+    EXPECT_EQ(
+        run_shell("unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR; " + c.command), 0)
+        << work.read("err.txt");
+    EXPECT_EQ(work.read("err.txt"), "");  // not even the note on the missing runtime folder
+    EXPECT_TRUE(fs::is_regular_file(work.path() / "pic.png"));
+    EXPECT_NE(run_shell("QT_QPA_PLATFORM=no-such-platform " + c.command), 0);
+    const std::string err = work.read("err.txt");
+    EXPECT_EQ(err.rfind("circuit-tool " + c.name + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find("platform plugin"), std::string::npos) << err;
+  }
+  // In-process, as a test runs them, the message handler that was there before is back after.
+  for (const std::string name : {"kmap", "render"}) {
+    SCOPED_TRACE(name);
+    qt_messages_seen.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+          qt_messages_seen.push_back(m.toStdString());
+        });
+    const ToolRun r = name == "kmap" ? tool({"kmap", "--expr", "f = a ^ b", "-o", "pic.png"})
+                                     : tool({"render", "c.txt", "pic.png"});
+    qWarning("after the command");
+    qInstallMessageHandler(before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qt_messages_seen, std::vector<std::string>{"after the command"});
+  }
+}
+
 // ---- netlist formats: .bench constants, AIGER, BLIF, netlists past the drawing limits
 
 const fs::path kNetlists = fs::path(LCS_FIXTURES_DIR) / "netlists";
