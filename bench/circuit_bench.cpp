@@ -103,14 +103,14 @@ void register_workload(const Prepared& p) {
   const CircuitModel& model = p.w.model;
   const bool literal_eval = literal_evaluation_items(model) <= kLiteralItemCap;
   const bool literal_clear_ok = literal_clearing_items(model) <= kLiteralItemCap;
-  const int input = 1;  // the first input line
+  constexpr int input = 1;  // the first input line (a constant: the lambdas need not capture it)
   // Beyond the reader's limits the program cannot open the circuit: only the evaluation itself
   // is measured.
   const bool openable = parse_circuit_file(p.w.file).ok;
 
   if (openable)
     benchmark::RegisterBenchmark(("toggle/ours/" + name).c_str(),
-                                 [&p, input](benchmark::State& st) {
+                                 [&p](benchmark::State& st) {
                                    show(p, true);
                                    for (auto _ : st) g_app->toggle(input);
                                  })
@@ -118,7 +118,7 @@ void register_workload(const Prepared& p) {
         ->UseRealTime();
   if (literal_eval)
     benchmark::RegisterBenchmark(("toggle/literal/" + name).c_str(),
-                                 [&p, input](benchmark::State& st) {
+                                 [&p](benchmark::State& st) {
                                    CircuitModel m = p.w.model;
                                    CompactCanvas canvas;
                                    std::vector<std::string> lamps;
@@ -134,7 +134,7 @@ void register_workload(const Prepared& p) {
         ->UseRealTime();
 
   benchmark::RegisterBenchmark(("eval/ours/" + name).c_str(),
-                               [&p, input](benchmark::State& st) {
+                               [&p](benchmark::State& st) {
                                  CircuitModel m = p.w.model;
                                  for (auto _ : st) {
                                    m.line_z[input - 1] ^= 1;
@@ -145,7 +145,7 @@ void register_workload(const Prepared& p) {
       ->UseRealTime();
   if (literal_eval)
     benchmark::RegisterBenchmark(("eval/literal/" + name).c_str(),
-                                 [&p, input](benchmark::State& st) {
+                                 [&p](benchmark::State& st) {
                                    CircuitModel m = p.w.model;
                                    CompactCanvas canvas;
                                    std::vector<std::string> lamps;
@@ -163,7 +163,7 @@ void register_workload(const Prepared& p) {
   if (p.w.name == "random" || p.w.name == "c7552")
     benchmark::RegisterBenchmark(
         ("memory/ours/" + name).c_str(),
-        [&p, name, input](benchmark::State& st) {
+        [&p, name](benchmark::State& st) {
           for (auto _ : st) {
             show(p, true);
             for (int i = 0; i < 20; ++i) g_app->toggle(input);

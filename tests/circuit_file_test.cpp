@@ -329,6 +329,30 @@ TEST(CircuitFileTest, ProblemsAreListedPerRowAndCapped) {
             "work.txt:3: bad\nwork.txt: worse\n");
 }
 
+// One row may hold several problems: each bad line number of a gate row is listed, not only the
+// first one.
+TEST(CircuitFileTest, EveryBadLineNumberOfAGateRowIsListed) {
+  const std::string ex = fixture("example.txt");
+  struct Case {
+    std::string from, to;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"id1,1,0,2", "id1,7,0,9", {"in1 7 names no line", "out 9 names no line"}},
+      {"id1,1,0,2", "id1,-1,0,-2", {"in1 -1 names no line", "out -2 names no line"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const CircuitFileReadResult r = parse_circuit_file(replace_all(ex, c.from, c.to));
+    EXPECT_FALSE(r.ok);
+    std::vector<std::string> got;
+    for (const auto& p : r.problems) {
+      EXPECT_EQ(p.row, 6) << p.message;
+      got.push_back(p.message.substr(0, p.message.find(';')));
+    }
+    EXPECT_EQ(got, c.problems) << format_file_problems("f", r.problems);
+  }
+}
+
 // A random circuit that keeps the model's rules: gates, lamps, tombstones, input lines with
 // buttons, gate output lines, erased lines, and lines with segments in any direction.
 CircuitModel random_circuit(std::mt19937& rng) {

@@ -25,6 +25,7 @@
 #include "compiled_eval.h"
 #include "equivalence.h"
 #include "files/circuit_file.h"
+#include "gate_inputs.h"
 #include "netlist_formats.h"
 #include "reference_passes.h"
 #include "sim/evaluation.h"
@@ -1119,6 +1120,46 @@ dead = OR(c, d)
   expect_eval_matches_netlist(im.file, NetlistFunction(net), all_vectors(5));
 }
 
+// A gate's inputs keep two in place and more on the heap: every way of copying and moving a list,
+// between the two kinds of storage, keeps exactly its inputs (std::vector is the reference).
+TEST(CircuitToolTest, GateInputsCopyAndMoveAsAVectorDoes) {
+  auto list_of = [](size_t n, int base) {
+    tool::GateInputs g;
+    std::vector<int> v;
+    for (size_t i = 0; i < n; ++i) {
+      g.push_back(base + static_cast<int>(i));
+      v.push_back(base + static_cast<int>(i));
+    }
+    return std::pair{g, v};
+  };
+  auto same = [](const tool::GateInputs& g, const std::vector<int>& v) {
+    return std::vector<int>(g.begin(), g.end()) == v && g.size() == v.size();
+  };
+  for (size_t n = 0; n <= 5; ++n)
+    for (size_t m = 0; m <= 5; ++m) {
+      SCOPED_TRACE(std::to_string(n) + " inputs, over " + std::to_string(m));
+      auto [g, v] = list_of(n, 10);
+      ASSERT_TRUE(same(g, v));
+      const tool::GateInputs copy(g);
+      EXPECT_TRUE(same(copy, v));
+      auto [over, w] = list_of(m, 50);
+      over = g;
+      EXPECT_TRUE(same(over, v));
+      EXPECT_TRUE(same(g, v));  // the copy left the original as it was
+      tool::GateInputs moved(std::move(over));
+      EXPECT_TRUE(same(moved, v));
+      auto [target, u] = list_of(m, 90);
+      target = std::move(moved);
+      EXPECT_TRUE(same(target, v));
+      target.push_back(7);
+      v.push_back(7);
+      EXPECT_TRUE(same(target, v));
+      target = *&target;
+      EXPECT_TRUE(same(target, v));
+      EXPECT_TRUE(same(tool::GateInputs(std::vector<int>(v)), v));
+    }
+}
+
 // One net read by thousands of gates: NOT gates and lamps, whose terminal lies on their row, and
 // two-input gates, in one column and across columns, all wanting the rows near the net's own.
 TEST(CircuitToolTest, ImportOfALargeFanOutIsDrawnAndComputesTheNetlist) {
@@ -1613,6 +1654,51 @@ TEST(CircuitToolTest, RenderDrawsTheWindowAndItsRunState) {
     EXPECT_EQ(shot.pixelColor(px, py), c.line);
   }
   EXPECT_EQ(tool({"render", fixture("bad_row.txt"), "x.png"}).status, 1);
+}
+
+// The drawing commands bring the toolkit up themselves: offscreen where no platform is named (no
+// display needed), the toolkit's own notes kept off standard error, and a failure of the toolkit
+// reported under the command's name.
+std::vector<std::string> qt_messages_seen;
+
+TEST(CircuitToolTest, DrawingCommandsStartTheToolkitOffscreenAndNameItsFailures) {
+  TempWorkDir work;
+  work.write("c.bench", "INPUT(a)\nOUTPUT(q)\nq = NOT(a)\n");
+  ASSERT_EQ(tool({"import-bench", "c.bench", "c.txt"}).status, 0);
+  const struct {
+    std::string name, command;
+  } cases[] = {
+      {"kmap", "\"$T\" kmap --expr 'f = a ^ b' -o pic.png > /dev/null"},
+      {"render", "\"$T\" render c.txt pic.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(work.path() / "pic.png");
+    EXPECT_EQ(
+        run_shell("unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR; " + c.command), 0)
+        << work.read("err.txt");
+    EXPECT_EQ(work.read("err.txt"), "");  // not even the note on the missing runtime folder
+    EXPECT_TRUE(fs::is_regular_file(work.path() / "pic.png"));
+    EXPECT_NE(run_shell("QT_QPA_PLATFORM=no-such-platform " + c.command), 0);
+    const std::string err = work.read("err.txt");
+    EXPECT_EQ(err.rfind("circuit-tool " + c.name + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find("platform plugin"), std::string::npos) << err;
+  }
+  // In-process, as a test runs them, the message handler that was there before is back after.
+  for (const std::string name : {"kmap", "render"}) {
+    SCOPED_TRACE(name);
+    qt_messages_seen.clear();
+    const QtMessageHandler before =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+          qt_messages_seen.push_back(m.toStdString());
+        });
+    const ToolRun r = name == "kmap" ? tool({"kmap", "--expr", "f = a ^ b", "-o", "pic.png"})
+                                     : tool({"render", "c.txt", "pic.png"});
+    qWarning("after the command");
+    qInstallMessageHandler(before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qt_messages_seen, std::vector<std::string>{"after the command"});
+  }
 }
 
 // ---- netlist formats: .bench constants, AIGER, BLIF, netlists past the drawing limits

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app_fixture.h"
+#include "platform/button_face.h"
 #include "text/text_file.h"
 
 namespace lcs::testing {
@@ -240,7 +241,8 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
   const struct {
     const char* name;
     std::function<void(TempWorkDir&)> spoil;
-    const char* file;  // named in the error box
+    const char* file;           // named in the error box
+    const char* why = nullptr;  // and, where given, the reason it gives
   } cases[] = {
       {"language.txt missing",
        [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/system/language.txt"); },
@@ -295,21 +297,21 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
        "data/language/English.txt"},
       {"palette image missing",
        [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/symbol/Aor.png"); },
-       "data/symbol/Aor.png"},
+       "data/symbol/Aor.png", "the image is missing."},
       {"placed image not a PNG",
        [](TempWorkDir& w) { w.write("data/symbol/Anand_mini.png", "not an image"); },
-       "data/symbol/Anand_mini.png"},
+       "data/symbol/Anand_mini.png", "the file is not a readable PNG image."},
       // The images are decoded when first shown; start-up reads their headers.
       {"palette image cut after the PNG signature",
        [](TempWorkDir& w) { w.write("data/symbol/Axor.png", "\x89PNG\r\n\x1a\n"); },
-       "data/symbol/Axor.png"},
+       "data/symbol/Axor.png", "the file is not a readable PNG image."},
       {"line image empty", [](TempWorkDir& w) { w.write("data/symbol/Aline.png", ""); },
-       "data/symbol/Aline.png"},
+       "data/symbol/Aline.png", "the file is not a readable PNG image."},
       {"icon missing",
        [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/system/icon.ico"); },
-       "data/system/icon.ico"},
+       "data/system/icon.ico", "the file is missing."},
       {"icon unreadable", [](TempWorkDir& w) { w.write("data/system/icon.ico", "garbage"); },
-       "data/system/icon.ico"},
+       "data/system/icon.ico", "the file is not a readable icon."},
       {"start.txt missing",
        [](TempWorkDir& w) { std::filesystem::remove(w.path() / "data/system/start.txt"); },
        "data/system/start.txt"},
@@ -329,6 +331,9 @@ TEST(BadStartupFiles, ErrorBoxNamesTheFileAndStartUpStops) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "error");
     EXPECT_NE(dialogs.shown[0].text.find(c.file), std::string::npos) << dialogs.shown[0].text;
+    if (c.why) {
+      EXPECT_NE(dialogs.shown[0].text.find(c.why), std::string::npos) << dialogs.shown[0].text;
+    }
     EXPECT_TRUE(s->choosers.empty());
     EXPECT_TRUE(s->terms_windows.empty());
     EXPECT_TRUE(!s->win || !s->win->isVisible());
@@ -374,6 +379,34 @@ TEST(BadStartupFiles, ALanguageFileTooLargeIsSaidToBe) {
   EXPECT_NE(text.find("data/language/English.txt"), std::string::npos) << text;
   EXPECT_NE(text.find("too large: the file has 73400320 bytes"), std::string::npos) << text;
   EXPECT_EQ(text.find("missing"), std::string::npos) << text;
+}
+
+// A word is fitted to each width it is asked for, in any order: the largest size, from the font's
+// own down to 8 points, at which it leaves two pixels clear of each edge.
+TEST(ButtonFaceFitting, AWordFitsEachWidthItIsAskedFor) {
+  QFont base;
+  base.setPointSize(12);
+  const QString word = QStringLiteral("Verbindungsleitung");
+  const int natural = QFontMetrics(base).horizontalAdvance(word);
+  auto fits = [&](int points, int width) {
+    QFont f = base;
+    f.setPointSize(points);
+    return QFontMetrics(f).horizontalAdvance(word) <= width - 4;
+  };
+  for (int width : {natural + 4, natural / 2, natural + 40, natural * 3 / 4, natural / 2, 10}) {
+    SCOPED_TRACE(width);
+    const int got = ButtonFace::fitting_points(base, word, width);
+    EXPECT_GE(got, 8);
+    EXPECT_LE(got, 12);
+    if (got > 8) {
+      EXPECT_TRUE(fits(got, width));
+    }
+    if (got < 12) {
+      EXPECT_FALSE(fits(got + 1, width));
+    }
+  }
+  EXPECT_EQ(ButtonFace::fitting_points(base, word, natural + 4), 12);
+  EXPECT_EQ(ButtonFace::fitting_points(base, word, 10), 8);
 }
 
 // Every offered language starts the program with all its labels, each fitting its button, and

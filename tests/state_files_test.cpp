@@ -63,7 +63,7 @@ TEST_F(StateFilesTest, AWriteThatFailsPartWayLeavesTheOldFile) {
        },
        true},
       {"a circuit file written by import-bench", "circuit.txt", "<begin>\nthe old circuit\n",
-       [this] {
+       [] {
          std::istringstream in;
          std::ostringstream out, err;
          EXPECT_EQ(lcs::tool::run_tool({"import-bench", "c.bench", "circuit.txt"}, in, out, err),

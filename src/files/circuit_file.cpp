@@ -331,8 +331,11 @@ class Reader {
     g.x = *x;
     g.y = *y;
     if ((*f)[0] == "None") return;  // a tombstone: no button, nothing connected
-    bool ok =
-        line_number_ok(*in1, "in1") & line_number_ok(*in2, "in2") & line_number_ok(*out, "out");
+    // Every field is checked, so that each bad one is reported.
+    const bool in1_ok = line_number_ok(*in1, "in1");
+    const bool in2_ok = line_number_ok(*in2, "in2");
+    const bool out_ok = line_number_ok(*out, "out");
+    bool ok = in1_ok && in2_ok && out_ok;
     if (!has_second_input(kind) && *in2 != 0) {
       problem(row_, std::string("a ") + gate_kind_name(kind) + " gate has one input, but in2 is " +
                         std::to_string(*in2));

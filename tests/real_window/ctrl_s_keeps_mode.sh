@@ -10,6 +10,7 @@
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 . "$(dirname "$0")/layout.sh"
+. "$(dirname "$0")/screen.sh"
 
 program=$(realpath "$1")
 data=$2
@@ -26,57 +27,15 @@ fail() {
 copy_data_past_first_run "$data" "$work"
 start_xvfb "$work" || fail "Xvfb did not start"
 
-(cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program.log" 2>&1 &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Logic circuit simulator$' \
-  2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no main window"
-. "$(dirname "$0")/screen.sh"
+start_program
 settle now
 
-# Window coordinates: the canvas lies at (-2, -2), so canvas point (x, y) is at (x - 2, y - 2).
-act() {
-  xdotool "$@"
-  sleep 0.3
-}
-click() { act mousemove "$1" "$2" click "${3:-1}"; }
-drag() {
-  act mousemove "$1" "$2" mousedown 1
-  act mousemove $((($1 + $3) / 2)) "$4"
-  act mousemove "$3" "$4"
-  act mouseup 1
-}
-shown() { xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null | grep -q .; }
-wait_window() {
-  for _ in $(seq 50); do
-    shown "$1" && { sleep 0.3; return 0; }
-    sleep 0.1
-  done
-  fail "no window \"$1\" appeared"
-}
-wait_gone() {
-  for _ in $(seq 100); do
-    shown "$1" || { sleep 0.3; return 0; }
-    sleep 0.1
-  done
-  fail "the window \"$1\" stayed"
-}
-shot() {
-  current "$1"
-  import -window root "$work/$1.png"
-}
-differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | tr -dc '0-9'; }
-key() { act windowfocus --sync "$window" key "$@"; }
 # Ctrl+S once there is a file: it writes the file again without a question (the old copy is
 # moved aside first, so the new one is seen to appear).
 save_again() {
   mv "$work/kept.txt" "$work/kept.old"
   key ctrl+s
-  for _ in $(seq 50); do
-    [ -f "$work/kept.txt" ] && return 0
-    sleep 0.1
-  done
-  fail "Ctrl+S did not write kept.txt again"
+  wait_file "$work/kept.txt"
 }
 # Fails unless the saved file has a row matching this pattern.
 saved() { grep -qE "$1" "$work/kept.txt" || fail "kept.txt has no row like $1: $(cat "$work/kept.txt")"; }
@@ -92,7 +51,7 @@ wait_window "file dialog test"
 act type --delay 20 "$work/kept.txt"
 act key Return
 wait_gone "file dialog test"
-[ -f "$work/kept.txt" ] || fail "the first Ctrl+S saved nothing"
+wait_file "$work/kept.txt"
 shot after_first_save
 [ "$(differing chosen after_first_save)" = 0 ] || fail "the first Ctrl+S changed the window (Create, NOT chosen)"
 click 398 298      # a NOT gate at (400, 300), placed with the tool still chosen

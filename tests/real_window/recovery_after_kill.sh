@@ -17,13 +17,14 @@
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 . "$(dirname "$0")/layout.sh"
+. "$(dirname "$0")/screen.sh"
 
 program=$(realpath "$1")
 data=$2
 circuit_file=$3
 shots=${4:-}
 
-require_tools Xvfb xdotool import compare timeout
+require_tools Xvfb xdotool import compare convert timeout
 
 pids=()
 # The programs are killed outright, and the pictures kept when asked for, before the rest goes.
@@ -47,70 +48,54 @@ recovery=$work/data/recovery
 
 start_xvfb "$work" || fail "Xvfb did not start"
 
-act() {
-  xdotool "$@"
-  sleep 0.3
-}
-click() { act mousemove "$1" "$2" click "${3:-1}"; }
-drag() {
-  act mousemove "$1" "$2" mousedown 1
-  act mousemove $((($1 + $3) / 2)) "$4"
-  act mousemove "$3" "$4"
-  act mouseup 1
-}
-# A window of program $1 with title $2 is shown.
-shown() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | grep -q .; }
-wait_window() {
-  for _ in $(seq 200); do
-    shown "$1" "$2" && { sleep 0.3; return 0; }
-    sleep 0.1
-  done
-  fail "no window \"$2\" of program $1 appeared"
-}
-# Starts the program in the work folder; sets `pid` and waits for its main window.
+# Starts a program in the work folder as the one the steps below drive (program_pid, window).
 launch() {
-  (cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program-$1.log" 2>&1 &
-  pid=$!
-  pids+=("$pid")
-  wait_window "$pid" "Logic circuit simulator"
-  window=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Logic circuit simulator$' | head -n 1)
+  start_program "program-$1.log"
+  pids+=("$program_pid")
 }
-keys() { xdotool windowfocus --sync "$window" key "$@"; sleep 0.3; }
-shot() { import -window root "$work/$1.png"; }
-differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | tr -dc '0-9'; }
 # Ctrl+Shift+S: the Save question, Yes, and the file name typed into the save dialog.
 save_as() {
-  keys ctrl+shift+s
-  wait_window "$pid" Confirm
+  key ctrl+shift+s
+  wait_window Confirm
   act key Return
-  wait_window "$pid" "file dialog test"
+  wait_window "file dialog test"
   act type --delay 20 "$work/$1"
   act key Return
-  for _ in $(seq 100); do
-    [ -f "$work/$1" ] && ! shown "$pid" "file dialog test" && { sleep 0.3; return 0; }
-    sleep 0.1
-  done
-  fail "$1 was not saved"
+  wait_gone "file dialog test"
+  wait_file "$work/$1"
 }
 # A saved circuit without its button identifiers, which name widgets and may differ.
-circuit() { sed 's/^button[0-9]*,/id,/' "$work/$1"; }
+circuit() { (cd "$work" && sed 's/^button[0-9]*,/id,/' "$1"); }
 kill_program() {
   kill -9 "$1"
   wait "$1" 2>/dev/null
 }
 own_file() { ls "$recovery"/run-"$1"-*.txt 2>/dev/null | head -n 1; }
+# recovered SAVED: waits until the running program's recovery file holds the circuit it saved as
+# SAVED: the write after its last step is done, however late the machine's load made it. (The
+# recovery file ends in "<end>" even where a saved circuit without lines leaves that row out.)
+recovered() {
+  local file="" saved
+  saved=$(circuit "$1" | sed '${/^<end>$/d}')
+  for _ in $(seq 400); do
+    file=$(own_file "$program_pid")
+    [ -n "$file" ] && [ "$(circuit "$file" | sed '${/^<end>$/d}')" = "$saved" ] && return 0
+    sleep 0.05
+  done
+  fail "the recovery file of program $program_pid never held the circuit of $1"
+}
 
 # ---- 1. Killed mid-editing, restored with Yes.
 launch 1
-p1=$pid
+p1=$program_pid
 shot start
 click 100 12       # Open, a step like any other: a circuit with lines
-wait_window "$pid" Confirm
+wait_window Confirm
 act key Return
-wait_window "$pid" Open
+wait_window Open
 act type --delay 20 "$work/circuit.txt"
 act key Return
-sleep 1
+wait_gone Open
 click 180 12       # Create
 click "$palette_x" "$palette_not"        # the NOT gate in the palette
 click 598 398      # a NOT gate at (600, 400)
@@ -119,16 +104,16 @@ click 798 398      # a lamp at (800, 400)
 save_as before.txt
 shot before
 [ "$(differing start before)" != 0 ] || fail "nothing was drawn"
-# The last step's write was due long ago.
+recovered before.txt
 file1=$(own_file "$p1")
 [ -n "$file1" ] && [ -f "${file1%.txt}.lock" ] || fail "no recovery file and lock of program 1"
 kill_program "$p1"
 
 launch 2
-p2=$pid
-wait_window "$p2" "Restore work"
+p2=$program_pid
+wait_window "Restore work"
 act key Return
-sleep 0.5
+wait_gone "Restore work"
 shot restored
 [ "$(differing before restored)" = 0 ] || fail "the restored window differs from the one before the kill"
 save_as after.txt
@@ -140,23 +125,23 @@ file2=$(own_file "$p2")
 # ---- 2. Two programs on one folder; the second is killed and a third gets exactly its circuit.
 cp "$file2" "$work/file2.copy"
 launch 3
-p3=$pid
-sleep 1
-shown "$p3" "Restore work" && fail "a live program's file was offered"
+p3=$program_pid
+shown "Restore work" && fail "a live program's file was offered"
 click 180 12
 click "$palette_x" "$palette_not"
 click 798 498      # a NOT gate at (800, 500)
 click "$palette_x" "$palette_lamp"
 click 998 498      # a lamp at (1000, 500)
 save_as third.txt
+recovered third.txt
 kill_program "$p3"
 cmp -s "$file2" "$work/file2.copy" || fail "the live program's file changed"
 
 launch 4
-p4=$pid
-wait_window "$p4" "Restore work"
+p4=$program_pid
+wait_window "Restore work"
 act key Return
-sleep 0.5
+wait_gone "Restore work"
 save_as fourth.txt
 [ "$(circuit third.txt)" = "$(circuit fourth.txt)" ] || fail "the third start did not get the killed one's circuit"
 cmp -s "$file2" "$work/file2.copy" || fail "the live program's file changed"
@@ -164,10 +149,10 @@ cmp -s "$file2" "$work/file2.copy" || fail "the live program's file changed"
 # ---- 3. No: nothing restored, the file kept aside.
 kill_program "$p2"
 launch 5
-p5=$pid
-wait_window "$p5" "Restore work"
+p5=$program_pid
+wait_window "Restore work"
 act key Escape
-sleep 0.5
+wait_gone "Restore work"
 shot declined
 [ "$(differing start declined)" = 0 ] || fail "the circuit was restored after No"
 cmp -s "$recovery/previous.txt" "$work/file2.copy" || fail "the declined file was not kept aside"

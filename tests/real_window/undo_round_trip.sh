@@ -10,6 +10,7 @@
 set -u
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 . "$(dirname "$0")/layout.sh"
+. "$(dirname "$0")/screen.sh"
 
 program=$(realpath "$1")
 data=$2
@@ -31,58 +32,18 @@ cp "$circuit" "$work/circuit.txt"
 
 start_xvfb "$work" || fail "Xvfb did not start"
 
-(cd "$work" && exec env QT_QPA_PLATFORM=xcb "$program") >"$work/program.log" 2>&1 &
-program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Logic circuit simulator$' \
-  2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no main window"
-. "$(dirname "$0")/screen.sh"
+start_program
 settle now
 
-# Window coordinates: the canvas lies at (-2, -2), so canvas point (x, y) is at (x - 2, y - 2).
-act() {
-  xdotool "$@"
-  sleep 0.3
-}
-click() { act mousemove "$1" "$2" click "${3:-1}"; }
-drag() {
-  act mousemove "$1" "$2" mousedown 1
-  act mousemove $((($1 + $3) / 2)) "$4"
-  act mousemove "$3" "$4"
-  act mouseup 1
-}
-# Waits until a window of the program with this title is shown.
-shown() { xdotool search --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null | grep -q .; }
-wait_window() {
-  for _ in $(seq 50); do
-    shown "$1" && { sleep 0.3; return 0; }
-    sleep 0.1
-  done
-  fail "no window \"$1\" appeared"
-}
-# A closed box may stay known to the X server for a while; give the program time instead.
 answer_yes() {
   wait_window "$1"
   act key Return
-  sleep 0.5
-}
-# A picture of the whole screen, taken once the window shows what a full repaint of it shows:
-# so the pictures compared below are the window's current state, never a stale one.
-shot() {
-  current "$1"
-  import -window root "$work/$1.png"
-}
-# Pixels that differ between two shots, in the region given (canvas: below the toolbar).
-differing() {
-  compare -metric AE ${3:+-extract "$3"} "$work/$1.png" "$work/$2.png" null: 2>&1 | tr -dc '0-9'
+  wait_gone "$1"
 }
 keys() {
   local n=$1
   shift
-  for _ in $(seq "$n"); do
-    xdotool windowfocus --sync "$window" key "$@"
-    sleep 0.2
-  done
+  for _ in $(seq "$n"); do key "$@"; done
 }
 
 shot start
@@ -109,10 +70,7 @@ answer_yes Confirm
 wait_window Open
 act type --delay 20 "$work/circuit.txt"
 act key Return
-for _ in $(seq 300); do
-  xdotool search --onlyvisible --pid "$program_pid" --name '^Open$' 2>/dev/null | grep -q . || break
-  sleep 0.01
-done
+wait_gone Open
 shot before_undo
 [ "$(differing start before_undo)" != 0 ] || fail "the circuit was not opened"
 

@@ -381,6 +381,73 @@ class ConeSolver {
   int last_ = 0;
 };
 
+// Whether two literals are the same function of a small cut common to both: a proof without
+// the solver for what rewriting changed locally. The cut grows from the two nodes towards the
+// inputs, the latest node first, while it has at most kLeaves leaves; then both are computed as
+// truth tables over it. Equal tables prove the literals equal; unequal ones prove nothing (the
+// leaves may be related).
+bool locally_equal(const Aig& g, std::uint32_t x, std::uint32_t y) {
+  constexpr size_t kLeaves = 8, kInner = 64, kTable = (size_t{1} << kLeaves) / 64;
+  const std::uint32_t nx = x >> 1, ny = y >> 1;
+  if (nx == 0 || ny == 0 || nx == ny) return false;
+  std::array<std::uint32_t, kLeaves> leaf{};
+  std::array<std::uint32_t, kInner> inner{};
+  std::array<std::uint32_t, kLeaves + 2> open{};  // a max-heap of nodes still to expand
+  size_t leaves = 0, inners = 0, opens = 0;
+  auto held = [&](std::uint32_t m) {
+    return std::find(leaf.begin(), leaf.begin() + leaves, m) != leaf.begin() + leaves ||
+           std::find(open.begin(), open.begin() + opens, m) != open.begin() + opens;
+  };
+  open[opens++] = std::max(nx, ny);
+  open[opens++] = std::min(nx, ny);
+  while (opens > 0) {
+    std::pop_heap(open.begin(), open.begin() + opens);
+    const std::uint32_t m = open[--opens];
+    const auto& f = g.fanin(m);
+    const std::uint32_t a = f[0] >> 1, b = f[1] >> 1;
+    const size_t fresh = (held(a) ? 0 : 1) + (a != b && !held(b) ? 1 : 0);
+    if (g.is_input(m) || a == 0 || inners == kInner || leaves + opens + fresh > kLeaves) {
+      if (leaves == kLeaves) return false;
+      leaf[leaves++] = m;
+      continue;
+    }
+    inner[inners++] = m;
+    for (std::uint32_t c : {a, b})
+      if (!held(c)) {
+        open[opens++] = c;
+        std::push_heap(open.begin(), open.begin() + opens);
+      }
+  }
+  // Truth tables: leaf i is variable i; inner nodes from the inputs' side up.
+  std::array<std::array<std::uint64_t, kTable>, kLeaves + kInner> table{};
+  auto at = [&](std::uint32_t m) -> std::array<std::uint64_t, kTable>& {
+    const size_t i = std::find(leaf.begin(), leaf.begin() + leaves, m) - leaf.begin();
+    if (i < leaves) return table[i];
+    return table[kLeaves + (std::find(inner.begin(), inner.begin() + inners, m) - inner.begin())];
+  };
+  for (size_t i = 0; i < leaves; ++i)
+    for (size_t w = 0; w < kTable; ++w) {
+      std::uint64_t v = 0;
+      for (size_t bit = 0; bit < 64; ++bit)
+        if (((w * 64 + bit) >> i) & 1) v |= std::uint64_t{1} << bit;
+      table[i][w] = v;
+    }
+  for (size_t k = inners; k-- > 0;) {
+    const auto& f = g.fanin(inner[k]);
+    const auto& ta = at(f[0] >> 1);
+    const auto& tb = at(f[1] >> 1);
+    auto& t = table[kLeaves + k];
+    const std::uint64_t ma = (f[0] & 1) ? kOnes : 0, mb = (f[1] & 1) ? kOnes : 0;
+    for (size_t w = 0; w < kTable; ++w) t[w] = (ta[w] ^ ma) & (tb[w] ^ mb);
+  }
+  const auto& tx = at(nx);
+  const auto& ty = at(ny);
+  const std::uint64_t flip = ((x ^ y) & 1) ? kOnes : 0;
+  for (size_t w = 0; w < kTable; ++w)
+    if (tx[w] != (ty[w] ^ flip)) return false;
+  return true;
+}
+
 // Candidate classes: nodes that simulation has not told apart, up to complement. Members of a
 // class are in ascending node order; the first active one is the class's representative, and
 // every later one a candidate to be proved equal to it. A node leaves its class (class -1) when
@@ -616,15 +683,16 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
     return false;
   };
 
-  // Outputs asked directly, with a small budget each: a one-gate change that simulation missed
-  // usually shows here at once, and small cones are proved without any sweeping.
+  // Outputs asked directly, up to the solver's first conflict: a one-gate change that simulation
+  // missed usually shows here at once. A larger budget costs much on deep circuits, where every
+  // conflict comes after nearly a full assignment of the cone.
   {
     ConeSolver s(g, &time_up);
     for (size_t o = 0; o < outputs; ++o) {
       if (proved[o]) continue;
       progress("trying outputs", o, outputs);
       if (time_up.passed()) return undecided();
-      const int r = s.differ(oa[o], ob[o], 10);
+      const int r = s.differ(oa[o], ob[o], 0);
       if (r == 10) {
         std::vector<std::uint8_t> vec(inputs);
         for (int i = 0; i < inputs; ++i) vec[i] = s.input_value(i, false);
@@ -651,8 +719,8 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
   std::vector<std::uint32_t> map(nodes, 0);
   for (int i = 0; i < inputs; ++i) map[static_cast<size_t>(i) + 1] = h.input();
   ConeSolver s(h, &time_up);
-  const int kSweepConflicts = 100;
-  const int kRecycleVars = 1000000;
+  constexpr int kSweepConflicts = 50;
+  constexpr int kRecycleVars = 1000000;
   for (size_t n = static_cast<size_t>(inputs) + 1; n < nodes; ++n) {
     if ((n & 1023) == 0) {
       if (time_up.passed()) return undecided();
@@ -666,6 +734,11 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
       if (rep == n) break;
       const std::uint32_t target = map[rep] ^ (phase[n] != phase[rep] ? 1u : 0u);
       if (target == l) {
+        classes->leave(n);
+        break;
+      }
+      if (locally_equal(h, l, target)) {
+        map[n] = target;
         classes->leave(n);
         break;
       }

@@ -7,12 +7,14 @@
 // input vector on which an output pair differs, and sorts the nodes into candidate classes: nodes
 // it cannot tell apart, up to complement. Then the SAT solver (CaDiCaL), always on the cones of
 // the two nodes asked about alone, encoded as queries first need them:
-// - each output pair is asked with a small conflict budget: a difference that simulation missed
-//   usually shows at once, and small cones are proved;
-// - the graph is rebuilt node by node, and a node is asked, with a budget, whether it equals the
-//   first node of its class; proved, it is merged into it, so that later cones shrink; a
-//   counterexample is simulated with its neighbours (one input flipped) over the whole graph,
-//   splitting the classes it tells apart and checking the outputs on it;
+// - each output pair is asked up to the solver's first conflict: a difference that simulation
+//   missed usually shows at once;
+// - the graph is rebuilt node by node, and a node is compared with the first node of its class:
+//   first as truth tables over a small cut common to both (what rewriting changed locally is
+//   proved so, without the solver), then by the solver with a budget; proved, it is merged into
+//   that node, so that later cones shrink; a counterexample is simulated with its neighbours
+//   (one input flipped) over the whole graph, splitting the classes it tells apart and checking
+//   the outputs on it;
 // - what is left of the output pairs is asked in rounds of growing budget on one solver.
 // Every difference reported is checked on the two functions themselves.
 

@@ -410,7 +410,7 @@ LogicFunction function_of(const ExpressionSet& e) {
   LogicFunction f;
   f.inputs = static_cast<int>(e.inputs.size());
   std::vector<int> signal(e.nodes.size(), 0);
-  auto gate = [&](LogicFunction::Op op, std::vector<int> ins, bool negate = false) {
+  auto gate = [&](LogicFunction::Op op, GateInputs ins, bool negate = false) {
     LogicFunction::Gate g;
     g.op = op;
     g.negate = negate;
