@@ -69,6 +69,7 @@ struct BenchNetlist {
   std::span<const NetId> ins(const BenchGate& g) const {
     return {fanins.data() + g.first_in, g.in_count};
   }
+  // Appends a gate; `ins` must not point into `fanins`, which may move.
   void add_gate(NetId out, BenchType type, std::span<const NetId> ins, int row) {
     gates.push_back({out, type, static_cast<std::uint32_t>(fanins.size()),
                      static_cast<std::uint32_t>(ins.size()), row});
