@@ -129,9 +129,11 @@ TEST_F(CanvasButtonsTest, ARemovedButtonGoesAtOnceExceptWhileAHandlerRuns) {
   canvas.remove_button(1);
   EXPECT_TRUE(outside.expired());
 
-  // A press that takes its own button away, and another one, each with its mouse press.
-  for (const bool own : {true, false}) {
-    SCOPED_TRACE(own);
+  // A press that takes its own button away, and another one, from a mouse press and called
+  // straight (as a screen reader's action is).
+  for (const auto& [own, mouse] : {std::pair{true, true}, std::pair{false, true},
+                                   std::pair{true, false}, std::pair{false, false}}) {
+    SCOPED_TRACE(std::string(own ? "its own" : "another") + (mouse ? ", mouse" : ", called"));
     CanvasButton* pressed = add(2, 100, 100, "#ff0000");
     CanvasButton* other = add(3, 200, 200, "#00ff00");
     std::weak_ptr<int> gone = held(own ? pressed : other);
@@ -140,8 +142,12 @@ TEST_F(CanvasButtonsTest, ARemovedButtonGoesAtOnceExceptWhileAHandlerRuns) {
       canvas.remove_button(own ? 2 : 3);
       alive_in_handler = !gone.expired() && self == pressed;
     });
-    send(QEvent::MouseButtonPress, {105, 105}, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, {105, 105}, Qt::LeftButton, Qt::NoButton);
+    if (mouse) {
+      send(QEvent::MouseButtonPress, {105, 105}, Qt::LeftButton, Qt::LeftButton);
+      send(QEvent::MouseButtonRelease, {105, 105}, Qt::LeftButton, Qt::NoButton);
+    } else {
+      pressed->invoke_press();
+    }
     EXPECT_TRUE(alive_in_handler);
     EXPECT_FALSE(gone.expired());
     QCoreApplication::sendPostedEvents();

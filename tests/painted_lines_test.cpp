@@ -89,9 +89,13 @@ TEST(PaintedLines, InPlaceEqualsDrawingEverySegmentAnew) {
       } else if (what == 8) {
         if (band_ours) ours.remove(*band_ours);
         if (band_literal) literal.remove(*band_literal);
+      } else if (Line& l = lines[pick(static_cast<int>(lines.size()))]; pick(2) && !l.empty()) {
+        // One number of one line moved by a step of the grid: the same sizes, one segment
+        // elsewhere.
+        l[pick(static_cast<int>(l.size()))] += 10;
       } else {
         // The lines change (a segment drawn, a line erased).
-        lines[pick(static_cast<int>(lines.size()))] = random_lines(rng)[0];
+        l = random_lines(rng)[0];
       }
       ASSERT_EQ(items_of(ours), items_of(literal));
     }

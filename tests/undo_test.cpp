@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "editor_fixture.h"
+#include "files/circuit_file.h"
 
 namespace lcs::testing {
 namespace {
@@ -421,6 +422,27 @@ TEST_F(UndoTest, WhatIsNoStepIsKeptOnBothSidesOfAnOpen) {
   app->undo();
   app->redo();
   EXPECT_EQ(snap(), opened);
+}
+
+// The history's size, which bounds it, counts an Open's two circuits: a circuit of a line of
+// many segments opened over itself weighs at least both copies of its numbers.
+TEST_F(UndoTest, AnOpenWeighsBothItsCircuits) {
+  CircuitModel big;
+  Line line;
+  for (int i = 0; i < 20000; ++i) line.insert(line.end(), {100, 40 + i % 500, 900, 40 + i % 500});
+  big.line = {line};
+  big.line_z = {0};
+  big.line_B = {{kPendingButton, 1, 85, 38}};
+  big.line_N = 1;
+  const auto file = work.write(
+      "big.txt", write_circuit_file(big, [](ButtonHandle) { return std::string("button1"); }));
+  for (int i = 0; i < 2; ++i) {
+    dialogs.answer_file(file.string());
+    app->open_f();
+  }
+  ASSERT_TRUE(dialogs.all_answers_used());
+  ASSERT_EQ(m().line.size(), 1u);
+  EXPECT_GE(history().bytes(), 2 * line.size() * sizeof(int));
 }
 
 TEST_F(UndoTest, NewStepAfterUndoDropsTheRedoHistory) {

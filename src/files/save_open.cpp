@@ -91,13 +91,23 @@ void clear_circuit(set& s, const std::vector<Line>& next) {
       if (g.button != kNoButton) s.destroy_button(g.button);
   for (const LampRecord& l : m.butH)
     if (l.button != kNoButton) s.destroy_button(l.button);
+  // A line the next circuit has unchanged at its place is redrawn whole. The set of the next
+  // circuit's segments, as large as the circuit, is made only for the lines that are not.
+  auto kept = [&](size_t k) { return k < next.size() && m.line[k] == next[k]; };
   SegmentRects redrawn;
-  if (!m.line.empty()) redrawn = segment_rects(next);
+  for (size_t k = 0; k < m.line.size(); ++k)
+    if (!kept(k)) {
+      redrawn = segment_rects(next);
+      break;
+    }
   const ItemColour background(kCanvasBackground.toStdString());
-  for (const Line& l : m.line)
+  for (size_t k = 0; k < m.line.size(); ++k) {
+    if (kept(k)) continue;
+    const Line& l = m.line[k];
     for (size_t i = 0; i + 4 <= l.size(); i += 4)
       if (redrawn.count(SegmentRect{l[i], l[i + 1], l[i + 2], l[i + 3]}) == 0)
         s.can1->store().add(l[i], l[i + 1], l[i + 2], l[i + 3], background);
+  }
   for (const LineButtonRecord& b : m.line_B)
     if (!b.empty()) s.destroy_button(b.button);
   if (!m.line_z.empty()) s.draw_rails();
