@@ -22,6 +22,7 @@
 #include "kmap.h"
 #include "minimise.h"
 #include "synth.h"
+#include "tool_run.h"
 #include "truth_table.h"
 #include "work_dir.h"
 
@@ -282,17 +283,8 @@ TEST(Expressions, ErrorsSayWhereAndWhat) {
 
 // ---- The command, through the door a user uses.
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun tool(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  const int status = run_tool(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
+using lcs::testing::tool;
+using lcs::testing::ToolRun;
 
 // The printed text forms read back as expressions, output by output.
 ExpressionSet read_back(const std::string& printed) {

@@ -19,6 +19,7 @@
 #include "editor_fixture.h"
 #include "files/circuit_file.h"
 #include "sim/evaluation.h"
+#include "tool_run.h"
 
 namespace lcs::testing {
 namespace {
@@ -103,17 +104,6 @@ std::string minterm_netlist(const Function& f, bool complement) {
       terms += (terms.empty() ? "" : ", ") + t;
     }
   return s + "y = OR(" + terms + ")\n";
-}
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-ToolRun tool(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  const int status = tool::run_tool(args, in, out, err);
-  return {status, out.str(), err.str()};
 }
 
 // Pixel by pixel, in the premultiplied colours that pixmaps hold (turned back into plain ones,
