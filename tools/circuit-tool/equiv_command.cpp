@@ -41,7 +41,7 @@ On a terminal, a long run shows on standard error what it is doing (the phase, a
 signals or outputs of all are done); into a pipe or a file nothing but the answer is written.
 
 How: gates that are structurally the same are merged; random simulation of 4,096 vectors, 64 at
-once (fewer on the largest netlists), finds most differences; then the SAT solver CaDiCaL tries
+once (fewer on large netlists), finds most differences; then the SAT solver CaDiCaL tries
 each output pair with a small budget, proves equal, one by one, the inner signals that simulation
 cannot tell apart (each counterexample is simulated to tell more of them apart) and merges them,
 and proves what is left of the outputs.

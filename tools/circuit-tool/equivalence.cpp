@@ -632,8 +632,9 @@ EquivalenceResult check_equivalence(const LogicFunction& a, const LogicFunction&
 
   progress("simulating", 0, 1);
   // Random simulation, with a fixed seed so that answers repeat; few inputs are enumerated whole.
-  // Large graphs get fewer words a node, to bound the memory.
-  const size_t words = std::clamp<size_t>((size_t{1} << 23) / nodes, 8, 64);
+  // Large graphs get fewer words a node (at most 16 MB in all): filling more costs more than the
+  // classes it splits save.
+  const size_t words = std::clamp<size_t>((size_t{1} << 21) / nodes, 8, 64);
   std::vector<std::uint64_t> words_in(static_cast<size_t>(inputs) * words);
   std::mt19937_64 rng(0x5eed);
   for (int i = 0; i < inputs; ++i)
