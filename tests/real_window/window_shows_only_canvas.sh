@@ -45,14 +45,25 @@ if [ "$w" -le 1398 ] || [ "$h" -le 758 ]; then
 fi
 
 # The picture: points past the canvas's right and lower edges, and one on the canvas, show the
-# canvas colour (#444444); the rails and the toolbar lie elsewhere.
-import -window "$window" "$work/shot.png"
-for point in "$((w - 1)),$((h - 1))" "$((w - 1)),300" "700,$((h - 1))" "1450,900" "1200,200"; do
-  colour=$(convert "$work/shot.png" -format "%[hex:u.p{$point}]" info: 2>/dev/null | cut -c1-6)
-  if [ "$colour" != 444444 ]; then
-    echo "FAIL: the window shows #$colour at ($point), not the canvas colour #444444"
-    status=1
-  fi
+# canvas colour (#444444); the rails and the toolbar lie elsewhere. The newly exposed part is
+# black until the program has painted it, which on a busy machine can come after the new size:
+# shots are taken until the picture holds, and the last one is judged.
+points=("$((w - 1)),$((h - 1))" "$((w - 1)),300" "700,$((h - 1))" "1450,900" "1200,200")
+for _ in $(seq 100); do
+  import -window "$window" "$work/shot.png"
+  wrong=""
+  for point in "${points[@]}"; do
+    colour=$(convert "$work/shot.png" -format "%[hex:u.p{$point}]" info: 2>/dev/null | cut -c1-6)
+    [ "$colour" = 444444 ] ||
+      wrong="$wrong
+FAIL: the window shows #$colour at ($point), not the canvas colour #444444"
+  done
+  [ -z "$wrong" ] && break
+  sleep 0.1
 done
+if [ -n "$wrong" ]; then
+  echo "${wrong#?}"
+  status=1
+fi
 [ $status -eq 0 ] && echo "PASS: only the canvas is seen"
 exit $status
