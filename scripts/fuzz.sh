@@ -8,14 +8,8 @@ scripts/install-deps.sh --test
 seconds=${1:-60}
 # LCS_WERROR=ON (or OFF) in the environment turns compiler warnings into errors (or back), as CI
 # does for this clang build; unset, the build keeps its setting.
-werror=()
-if [ -n "${LCS_WERROR:-}" ]; then
-  werror=(-DLCS_WERROR="$LCS_WERROR")
-fi
-if [ ! -f build-fuzz/build.ninja ] ||
-  { [ -n "${LCS_WERROR:-}" ] && ! grep -qx "LCS_WERROR:BOOL=$LCS_WERROR" build-fuzz/CMakeCache.txt; }; then
-  cmake --preset fuzz "${werror[@]}" >/dev/null
-fi
+. scripts/lib/preset.sh
+configure_preset fuzz build-fuzz
 cmake --build --preset fuzz
 
 seed() {  # target -> seed folder, filled from the test fixtures and data files
