@@ -112,7 +112,7 @@ void RecoveryKeeper::start_write() {
     report({false, err});
     return;
   }
-  under_way_ = std::async(std::launch::async, [file = own_file_, m = app_.model] {
+  under_way_ = std::async(std::launch::async, [file = own_file_, m = copy_for_reader(app_.model)] {
     const Written w = write_text(file, m);
     return Outcome{w.ok, w.err};
   });

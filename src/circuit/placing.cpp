@@ -87,13 +87,13 @@ ButtonHandle set::make_lamp_button(int m, int x, int y) {
 void set::open_set(GateList& list, int n, int x, int y, int flag) {
   if (flag == 0) {
     if (n < 0 || static_cast<size_t>(n) >= list.size()) return;
-    CanvasButton* b = button(list[n].button);
+    CanvasButton* b = button(std::as_const(list)[n].button);
     if (!b) return;
     GateList* l = &list;
     b->set_command([this, l, n, x, y] { but1(*l, n, x, y); });
   } else if (flag == 1) {
     if (n < 0 || static_cast<size_t>(n) >= model.butH.size()) return;
-    CanvasButton* b = button(model.butH[n].button);
+    CanvasButton* b = button(std::as_const(model.butH)[n].button);
     if (!b) return;
     b->set_command([this, n, x, y] { Rh(n, x, y); });
   }
