@@ -188,9 +188,6 @@ size_t state_bytes(const CircuitModel& m, const ButtonColours& c) {
 // An item in a list; its colour text is short enough to live inside it.
 size_t canvas_bytes(const CanvasChanges& c) { return c.size() * sizeof(CanvasItem); }
 
-// A circuit opened over itself, or over a revision of itself, has lists equal to those the
-// history already holds for the circuit before: the model takes those instead of keeping a second
-// copy of them beside the history's.
 void share_equal_lists(CircuitModel& m, const CircuitModel& held) {
   auto share = [](auto& list, const auto& other) {
     if (!list.shares_with(other) && list == other) list = other;
@@ -230,6 +227,8 @@ size_t UndoHistory::step_bytes(const Step& s) {
            state_bytes(s.after->model, s.after->colours);
   return canvas + delta_bytes(s.model);
 }
+
+void UndoHistory::share_held_lists(CircuitModel& m) const { share_equal_lists(m, base_->model); }
 
 ColourIndex UndoHistory::colour_index(const QString& text) {
   // Buttons of one colour mostly share one text, so the last one found is tried first.

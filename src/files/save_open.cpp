@@ -260,6 +260,9 @@ bool set::save_to(const QString& path) {
 }
 
 void set::apply_circuit(CircuitModel read) {
+  // A circuit opened over itself or over a revision of itself: what it shares with the one on
+  // screen is kept once, in the undo history, not twice.
+  history().share_held_lists(read);
   clear_circuit(*this, read.line);
   install_circuit(*this, std::move(read));
   // Files written by this program end with "<end>" whenever they hold lines; a file that
