@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -91,15 +92,6 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colou
   return h;
 }
 
-void CanvasItemStore::reserve(std::size_t more) {
-  permanent_by_rect_.reserve(permanent_by_rect_.size() + more);
-  // By half as much again at least: reserving exactly at each drawing would copy the items whole
-  // every time.
-  const std::size_t need = slots_.size() + more;
-  if (need > slots_.capacity())
-    slots_.reserve(std::max(need, slots_.capacity() + slots_.capacity() / 2));
-}
-
 void CanvasItemStore::remove(ItemHandle h) {
   const std::size_t at = find(h);
   if (at == npos) return;
@@ -122,25 +114,25 @@ std::size_t CanvasItemStore::find(ItemHandle h) const {
   return at < slots_.size() && slots_[at].handle == h ? at : npos;
 }
 
-void CanvasItemStore::items_from(ItemHandle first, std::size_t count,
-                                 std::vector<const CanvasItem*>* out) const {
-  out->assign(count, nullptr);
-  for (std::size_t at = lower_place(first); at < slots_.size(); ++at) {
-    const CanvasItem& i = slots_[at];
-    const ItemHandle h = i.handle < 0 ? -i.handle : i.handle;
-    if (h - first >= static_cast<ItemHandle>(count)) break;
-    if (i.handle > 0) (*out)[static_cast<std::size_t>(h - first)] = &i;
-  }
+std::span<const CanvasItem> CanvasItemStore::places_from(ItemHandle first) const {
+  const std::size_t at = lower_place(first);
+  return std::span<const CanvasItem>(slots_.data() + at, slots_.size() - at);
 }
 
-void CanvasItemStore::compact(bool always) {
-  if (dead_ == 0 || (!always && (dead_ < 1024 || dead_ * 2 < slots_.size()))) return;
-  // Each live item's new place; the index only ever holds live ones.
-  std::vector<std::uint32_t> moved(slots_.size());
+std::uint32_t CanvasItemStore::PlaceMap::operator()(std::uint32_t p) const {
+  const std::uint64_t below = (std::uint64_t{1} << (p % 64)) - 1;
+  return before[p / 64] + static_cast<std::uint32_t>(std::popcount(live[p / 64] & below));
+}
+
+std::size_t CanvasItemStore::squeeze(PlaceMap* map) {
+  const std::size_t words = (slots_.size() + 63) / 64;
+  map->live.assign(words, 0);
+  map->before.assign(words, 0);
   std::size_t to = 0;
   for (std::size_t from = 0; from < slots_.size(); ++from) {
+    if (from % 64 == 0) map->before[from / 64] = static_cast<std::uint32_t>(to);
     if (slots_[from].handle < 0) continue;
-    moved[from] = static_cast<std::uint32_t>(to);
+    map->live[from / 64] |= std::uint64_t{1} << (from % 64);
     if (to != from) slots_[to] = slots_[from];
     ++to;
   }
@@ -148,9 +140,17 @@ void CanvasItemStore::compact(bool always) {
   dead_ = 0;
   // The picture is the same, but the items moved: whoever kept them must look again.
   ++revision_;
+  return to;
+}
+
+void CanvasItemStore::compact(bool always) {
+  if (dead_ == 0 || (!always && (dead_ < 1024 || dead_ * 2 < slots_.size()))) return;
+  // The index only ever holds live items.
+  PlaceMap moved;
+  const std::size_t to = squeeze(&moved);
   if (permanent_by_rect_.bucket_count() <= 4 * to + 1024) {
     for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
-      repoint(it, moved[*it]);
+      repoint(it, moved(*it));
     return;
   }
   // An index far larger than the items (a drawing that made room for a million items of a few
@@ -167,6 +167,89 @@ void CanvasItemStore::compact(bool always) {
     auto [entry, fresh] = permanent_by_rect_.insert(static_cast<std::uint32_t>(at));
     if (!fresh) repoint(entry, static_cast<std::uint32_t>(at));
   }
+}
+
+const CanvasItem* CanvasItemStore::newest_permanent(int x1, int y1, int x2, int y2) const {
+  auto f = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
+  return f == permanent_by_rect_.end() ? nullptr : &slots_[*f];
+}
+
+ItemHandle CanvasItemStore::add_lines(const std::vector<Line>& lines,
+                                      const std::vector<ItemColour>& colours,
+                                      std::vector<bool>* superseded) {
+  const ItemHandle first = next_handle_;
+  std::size_t count = 0;
+  for (const Line& l : lines) count += l.size() / 4;
+  if (superseded) superseded->assign(count, false);
+  if (count == 0) return first;
+  if (slots_.size() + count >= kPending) throw std::length_error("too many canvas items");
+  // The older item of each segment's rectangle goes now; its index entry is held for the
+  // segment, which will take its rectangle. A later segment of the same rectangle finds no entry
+  // (a held one matches nothing) and is added below like a new rectangle, superseding the
+  // earlier segment.
+  std::vector<bool> holds(count, false);
+  std::size_t held = 0, seg = 0;
+  for (const Line& l : lines)
+    for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
+      auto f = permanent_by_rect_.find(RectKey{l[i], l[i + 1], l[i + 2], l[i + 3]});
+      if (f == permanent_by_rect_.end()) continue;
+      drop(*f);
+      repoint(f, kPending | static_cast<std::uint32_t>(seg));
+      holds[seg] = true;
+      ++held;
+    }
+  // The items left keep their order in the first places; the drawing comes after them.
+  std::size_t base = slots_.size();
+  if (dead_ > 0) {
+    PlaceMap moved;
+    base = squeeze(&moved);
+    for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
+      if ((*it & kPending) == 0) repoint(it, moved(*it));
+  }
+  if (held > 0)
+    for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
+      if (*it & kPending) repoint(it, static_cast<std::uint32_t>(base + (*it & ~kPending)));
+  // As many places as the drawing needs, and a little for what is drawn after it (the rails, a
+  // line on its own): growing by doubling would copy the million items to twice their room.
+  if (base + count > slots_.capacity()) slots_.reserve(base + count + (base + count) / 16);
+  permanent_by_rect_.reserve(permanent_by_rect_.size() + (count - held));
+  int l = 0, t = 0, r = 0, b = 0;  // what changed
+  std::size_t k = 0;
+  for (const Line& line : lines) {
+    const ItemColour c = k < colours.size() ? colours[k] : ItemColour();
+    ++k;
+    for (std::size_t i = 0; i + 4 <= line.size(); i += 4) {
+      const int x1 = line[i], y1 = line[i + 1], x2 = line[i + 2], y2 = line[i + 3];
+      slots_.push_back(CanvasItem{next_handle_++, x1, y1, x2, y2, c, false});
+      if (slots_.size() == base + 1) l = r = x1, t = b = y1;
+      l = std::min({l, x1, x2}), r = std::max({r, x1, x2});
+      t = std::min({t, y1, y2}), b = std::max({b, y1, y2});
+    }
+  }
+  added_ += count;
+  // Every item is in place before the index looks at any: an entry held above points to its own.
+  for (std::size_t s = 0; s < count; ++s) {
+    if (holds[s]) continue;
+    const auto at = static_cast<std::uint32_t>(base + s);
+    auto [entry, fresh] = permanent_by_rect_.insert(at);
+    if (!fresh) {
+      // Every older item of the drawing's rectangles went above: this is one of the drawing.
+      if (superseded) (*superseded)[*entry - base] = true;
+      drop(*entry);
+      repoint(entry, at);
+    }
+  }
+  if (count <= 256) {
+    for (std::size_t s = 0; s < count; ++s) {
+      const CanvasItem& item = slots_[base + s];
+      changed(item.x1, item.y1, item.x2, item.y2);
+    }
+  } else {
+    // The older items gone had the rectangles of new ones.
+    changed(l, t, r, b);
+  }
+  compact();
+  return first;
 }
 
 bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, ItemColour colour) {
