@@ -158,7 +158,7 @@ void CanvasItemStore::compact(bool always) {
   // was quadratic. Every state of the store has at most one live permanent item per rectangle
   // (a new one supersedes the old, and undo only returns to earlier states), so the index is
   // exactly the newest permanent item of each rectangle.
-  permanent_by_rect_ = RectIndex(0, SlotHash{&slots_}, SlotEqual{&slots_});
+  permanent_by_rect_ = RectIndex(0, SlotHash{this}, SlotEqual{this});
   std::size_t permanent = 0;
   for (const CanvasItem& i : slots_) permanent += !i.deletable;
   permanent_by_rect_.reserve(permanent);
@@ -174,81 +174,107 @@ const CanvasItem* CanvasItemStore::newest_permanent(int x1, int y1, int x2, int 
   return f == permanent_by_rect_.end() ? nullptr : &slots_[*f];
 }
 
+CanvasItemStore::RectKey CanvasItemStore::Drawing::rect(std::size_t seg) const {
+  if (seg == current) return current_rect;
+  const auto after = std::upper_bound(first_seg.begin(), first_seg.end(), seg);
+  const auto k = static_cast<std::size_t>(after - first_seg.begin()) - 1;
+  const Line& l = (*lines)[k];
+  const std::size_t i = 4 * (seg - first_seg[k]);
+  return RectKey{l[i], l[i + 1], l[i + 2], l[i + 3]};
+}
+
+void CanvasItemStore::map_of(const std::vector<bool>& goes, PlaceMap* map) {
+  const std::size_t words = (goes.size() + 63) / 64;
+  map->live.assign(words, 0);
+  map->before.assign(words, 0);
+  std::uint32_t live = 0;
+  for (std::size_t p = 0; p < goes.size(); ++p) {
+    if (p % 64 == 0) map->before[p / 64] = live;
+    if (goes[p]) continue;
+    map->live[p / 64] |= std::uint64_t{1} << (p % 64);
+    ++live;
+  }
+}
+
 ItemHandle CanvasItemStore::add_lines(const std::vector<Line>& lines,
                                       const std::vector<ItemColour>& colours,
                                       std::vector<bool>* superseded) {
   const ItemHandle first = next_handle_;
   std::size_t count = 0;
-  for (const Line& l : lines) count += l.size() / 4;
-  if (superseded) superseded->assign(count, false);
-  if (count == 0) return first;
-  if (slots_.size() + count >= kPending) throw std::length_error("too many canvas items");
-  // The older item of each segment's rectangle goes now; its index entry is held for the
-  // segment, which will take its rectangle. A later segment of the same rectangle finds no entry
-  // (a held one matches nothing) and is added below like a new rectangle, superseding the
-  // earlier segment.
-  std::vector<bool> holds(count, false);
-  std::size_t held = 0, seg = 0;
+  drawing_.first_seg.assign(lines.size(), 0);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    drawing_.first_seg[k] = count;
+    count += lines[k].size() / 4;
+  }
+  std::vector<bool> goes(count, false);  // superseded by a later segment of the drawing
+  if (count == 0 || slots_.size() + count >= kPending) {
+    drawing_.first_seg = std::vector<std::size_t>();
+    if (count != 0) throw std::length_error("too many canvas items");
+    if (superseded) superseded->clear();
+    return first;
+  }
+  // Each segment takes the index entry of its rectangle, holding its number: the older item
+  // there goes now, before anything is added, so the store never holds both; an earlier segment
+  // there is superseded, and is never added at all (a drawing of a million segments over a
+  // thousand rectangles adds a thousand items).
+  drawing_.lines = &lines;
+  std::size_t seg = 0;
   for (const Line& l : lines)
     for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
-      auto f = permanent_by_rect_.find(RectKey{l[i], l[i + 1], l[i + 2], l[i + 3]});
-      if (f == permanent_by_rect_.end()) continue;
-      drop(*f);
-      repoint(f, kPending | static_cast<std::uint32_t>(seg));
-      holds[seg] = true;
-      ++held;
+      const RectKey key{l[i], l[i + 1], l[i + 2], l[i + 3]};
+      drawing_.current = seg;
+      drawing_.current_rect = key;
+      const auto held = kPending | static_cast<std::uint32_t>(seg);
+      auto f = permanent_by_rect_.find(key);
+      if (f == permanent_by_rect_.end()) {
+        permanent_by_rect_.insert(held);
+        continue;
+      }
+      if (*f & kPending)
+        goes[*f & ~kPending] = true;
+      else
+        drop(*f);
+      repoint(f, held);
     }
-  // The items left keep their order in the first places; the drawing comes after them.
+  // The items left keep their order in the first places; the drawing's come after them, and
+  // every entry is pointed at its item's place.
   std::size_t base = slots_.size();
-  if (dead_ > 0) {
-    PlaceMap moved;
-    base = squeeze(&moved);
-    for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
-      if ((*it & kPending) == 0) repoint(it, moved(*it));
-  }
-  if (held > 0)
-    for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
-      if (*it & kPending) repoint(it, static_cast<std::uint32_t>(base + (*it & ~kPending)));
+  PlaceMap moved, drawn;
+  if (dead_ > 0) base = squeeze(&moved);
+  map_of(goes, &drawn);
+  for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
+    if (*it & kPending)
+      repoint(it, static_cast<std::uint32_t>(base + drawn(*it & ~kPending)));
+    else if (!moved.live.empty())
+      repoint(it, moved(*it));
+  drawing_.lines = nullptr;
+  drawing_.current = static_cast<std::size_t>(-1);
+  drawing_.first_seg = std::vector<std::size_t>();
+  const std::size_t kept =
+      count - static_cast<std::size_t>(std::count(goes.begin(), goes.end(), true));
   // As many places as the drawing needs, and a little for what is drawn after it (the rails, a
   // line on its own): growing by doubling would copy the million items to twice their room.
-  if (base + count > slots_.capacity()) slots_.reserve(base + count + (base + count) / 16);
-  permanent_by_rect_.reserve(permanent_by_rect_.size() + (count - held));
-  int l = 0, t = 0, r = 0, b = 0;  // what changed
-  std::size_t k = 0;
-  for (const Line& line : lines) {
+  const std::size_t need = base + kept;
+  if (need > slots_.capacity()) slots_.reserve(need + need / 16);
+  int l = 0, t = 0, r = 0, b = 0;  // what changed: the older items gone had the same rectangles
+  seg = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
     const ItemColour c = k < colours.size() ? colours[k] : ItemColour();
-    ++k;
-    for (std::size_t i = 0; i + 4 <= line.size(); i += 4) {
+    const Line& line = lines[k];
+    for (std::size_t i = 0; i + 4 <= line.size(); i += 4, ++seg) {
       const int x1 = line[i], y1 = line[i + 1], x2 = line[i + 2], y2 = line[i + 3];
-      slots_.push_back(CanvasItem{next_handle_++, x1, y1, x2, y2, c, false});
-      if (slots_.size() == base + 1) l = r = x1, t = b = y1;
+      if (seg == 0) l = r = x1, t = b = y1;
       l = std::min({l, x1, x2}), r = std::max({r, x1, x2});
       t = std::min({t, y1, y2}), b = std::max({b, y1, y2});
+      const ItemHandle h = next_handle_++;
+      if (goes[seg]) continue;
+      slots_.push_back(CanvasItem{h, x1, y1, x2, y2, c, false});
+      if (kept <= 256) changed(x1, y1, x2, y2);
     }
   }
   added_ += count;
-  // Every item is in place before the index looks at any: an entry held above points to its own.
-  for (std::size_t s = 0; s < count; ++s) {
-    if (holds[s]) continue;
-    const auto at = static_cast<std::uint32_t>(base + s);
-    auto [entry, fresh] = permanent_by_rect_.insert(at);
-    if (!fresh) {
-      // Every older item of the drawing's rectangles went above: this is one of the drawing.
-      if (superseded) (*superseded)[*entry - base] = true;
-      drop(*entry);
-      repoint(entry, at);
-    }
-  }
-  if (count <= 256) {
-    for (std::size_t s = 0; s < count; ++s) {
-      const CanvasItem& item = slots_[base + s];
-      changed(item.x1, item.y1, item.x2, item.y2);
-    }
-  } else {
-    // The older items gone had the rectangles of new ones.
-    changed(l, t, r, b);
-  }
-  compact();
+  if (kept > 256) changed(l, t, r, b);
+  if (superseded) *superseded = std::move(goes);
   return first;
 }
 

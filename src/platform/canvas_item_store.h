@@ -230,27 +230,35 @@ class CanvasItemStore final {
   static RectKey key_of(const CanvasItem& i) { return RectKey{i.x1, i.y1, i.x2, i.y2}; }
   static std::size_t hash_of(const RectKey& k);
   // The rectangle index holds places in slots_ and hashes and compares the rectangles there, so
-  // an entry is a place and a stored hash (12 bytes) rather than a copy of the rectangle.
+  // an entry is a place and a stored hash (12 bytes) rather than a copy of the rectangle. While
+  // add_lines() works, an entry may hold the number of one of its segments instead (kPending).
+  RectKey key_at(std::uint32_t at) const {
+    return (at & kPending) ? drawing_.rect(at & ~kPending) : key_of(slots_[at]);
+  }
   struct SlotHash {
     using is_transparent = void;
-    const std::vector<CanvasItem>* in;
-    std::size_t operator()(std::uint32_t at) const { return hash_of(key_of((*in)[at])); }
+    const CanvasItemStore* store;
+    std::size_t operator()(std::uint32_t at) const { return hash_of(store->key_at(at)); }
     std::size_t operator()(const RectKey& k) const { return hash_of(k); }
   };
   struct SlotEqual {
     using is_transparent = void;
-    const std::vector<CanvasItem>* in;
+    const CanvasItemStore* store;
     bool operator()(std::uint32_t a, std::uint32_t b) const {
-      return key_of((*in)[a]) == key_of((*in)[b]);
+      return store->key_at(a) == store->key_at(b);
     }
-    // An entry held for a segment not added yet (see add_lines) matches nothing.
-    bool operator()(std::uint32_t a, const RectKey& b) const {
-      return (a & kPending) == 0 && key_of((*in)[a]) == b;
-    }
-    bool operator()(const RectKey& a, std::uint32_t b) const { return (*this)(b, a); }
+    bool operator()(std::uint32_t a, const RectKey& b) const { return store->key_at(a) == b; }
+    bool operator()(const RectKey& a, std::uint32_t b) const { return a == store->key_at(b); }
   };
-  // Marks an index entry that add_lines() holds for its segment of this number.
   static constexpr std::uint32_t kPending = std::uint32_t{1} << 31;
+  // The segments of the drawing under way in add_lines(), by number.
+  struct Drawing {
+    const std::vector<Line>* lines = nullptr;
+    std::vector<std::size_t> first_seg;  // per line, the number of its first segment
+    std::size_t current = static_cast<std::size_t>(-1);  // the segment being drawn, and its
+    RectKey current_rect{};                              // rectangle, asked for most
+    RectKey rect(std::size_t seg) const;
+  };
   using RectIndex =
       tsl::robin_set<std::uint32_t, SlotHash, SlotEqual, std::allocator<std::uint32_t>, true>;
 
@@ -283,6 +291,8 @@ class CanvasItemStore final {
   // Drops the removed places, keeping the order; returns the number of live items, which now
   // fill the first places, the item of place p at map(p). The index is left alone.
   std::size_t squeeze(PlaceMap* map);
+  // The map of the places that stay, from a flag per place that says it goes.
+  static void map_of(const std::vector<bool>& goes, PlaceMap* map);
 
   // Every item in handle order, which is the stacking order; a removed item keeps its place with
   // its handle negated until the next compaction. Handles only grow, so an added item goes at the
@@ -290,7 +300,8 @@ class CanvasItemStore final {
   std::vector<CanvasItem> slots_;
   std::size_t dead_ = 0;
   // The newest live permanent item of each rectangle, by its place.
-  RectIndex permanent_by_rect_{0, SlotHash{&slots_}, SlotEqual{&slots_}};
+  RectIndex permanent_by_rect_{0, SlotHash{this}, SlotEqual{this}};
+  Drawing drawing_;
   ItemHandle next_handle_ = 1;
   std::uint64_t added_ = 0;
   std::uint64_t revision_ = 0;
