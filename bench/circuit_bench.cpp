@@ -48,6 +48,8 @@ constexpr int kToggles = 10'000;
 struct Prepared {
   Workload w;
   std::filesystem::path file;
+  // Why the program refuses to open the circuit (past the reader's limits); empty when it opens.
+  std::string refused;
 };
 
 std::unique_ptr<testing::TempWorkDir> g_dir;
@@ -98,7 +100,7 @@ void show(const Prepared& p, bool running) {
   }
 }
 
-void register_workload(const Prepared& p) {
+void register_workload(Prepared& p) {
   const std::string name = label(p.w);
   const CircuitModel& model = p.w.model;
   const bool literal_eval = literal_evaluation_items(model) <= kLiteralItemCap;
@@ -106,7 +108,9 @@ void register_workload(const Prepared& p) {
   constexpr int input = 1;  // the first input line (a constant: the lambdas need not capture it)
   // Beyond the reader's limits the program cannot open the circuit: only the evaluation itself
   // is measured.
-  const bool openable = parse_circuit_file(p.w.file).ok;
+  const CircuitFileReadResult read = parse_circuit_file(p.w.file);
+  const bool openable = read.ok;
+  if (!openable) p.refused = read.problems.empty() ? "refused" : read.problems.front().message;
 
   if (openable)
     benchmark::RegisterBenchmark(("toggle/ours/" + name).c_str(),
@@ -479,6 +483,13 @@ void print_table(const std::vector<Prepared>& all) {
       std::printf("| %s | %d | %d | %d | %s | %s | %s | %s |\n", name.c_str(), p.w.gates, p.w.lines,
                   p.w.segments, figure, fmt_ms(ours->second).c_str(), lit_s.c_str(), ratio.c_str());
     }
+    // Only the evaluation is measured of a circuit the program does not open: say why the rest
+    // is missing rather than leave it out unexplained.
+    if (!p.refused.empty())
+      std::printf(
+          "| %s | %d | %d | %d | open, toggle, save | not measured: the program does not "
+          "open it (%s) | - | - |\n",
+          name.c_str(), p.w.gates, p.w.lines, p.w.segments, p.refused.c_str());
   }
   auto st = g_ms.find("startup/ours");
   if (st != g_ms.end())
@@ -588,7 +599,7 @@ int main(int argc, char** argv) {
                                })
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  for (const Prepared& p : all) register_workload(p);
+  for (Prepared& p : all) register_workload(p);
 
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

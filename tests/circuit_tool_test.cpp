@@ -418,6 +418,41 @@ TEST(CircuitToolTest, EveryCommandGivesItsExitStatusForEveryFailure) {
 
 // Text a file sends to the terminal through a message is escaped; garbage stops at 100 problems;
 // netlists read alike whatever their line ends.
+// A command that ends early by an exception (memory ran out, an internal fault) gives a message
+// and the status of a failure, never an abort and never a yes/no command's answer.
+TEST(CircuitToolTest, ACommandEndedByAnExceptionFailsWithAMessage) {
+  struct Case {
+    std::string command;
+    std::function<int()> body;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"equiv", []() -> int { throw std::bad_alloc(); }, 2, "circuit-tool: out of memory\n"},
+      {"grade", []() -> int { throw std::logic_error("no \x1b[2J"); }, 2,
+       "circuit-tool: internal error: no \\x1b[2J\n"},
+      {"check", []() -> int { throw std::bad_alloc(); }, 1, "circuit-tool: out of memory\n"},
+      {"eval", []() -> int { throw std::runtime_error("lost"); }, 1,
+       "circuit-tool: internal error: lost\n"},
+      {"equiv", [] { return 1; }, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.err);
+    std::ostringstream err;
+    EXPECT_EQ(tool::run_guarded({c.command, "a.txt", "b.txt"}, err, c.body), c.status);
+    EXPECT_EQ(err.str(), c.err);
+  }
+  // The same through the command line: memory runs out while eval reads its input vectors.
+  class FailingBuffer : public std::streambuf {
+   protected:
+    int_type underflow() override { throw std::bad_alloc(); }
+  } failing;
+  std::istream in(&failing);
+  in.exceptions(std::ios::badbit);
+  std::ostringstream out, err;
+  EXPECT_EQ(tool::run_tool({"eval", fixture("not.txt")}, in, out, err), 1);
+  EXPECT_EQ(err.str(), "circuit-tool: out of memory\n");
+}
+
 TEST(CircuitToolTest, MessagesEscapeWhatTheyEchoAndStayFew) {
   TempWorkDir work;
   std::string bad = read(kFixtures / "bad_row.txt");

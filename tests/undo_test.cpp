@@ -424,6 +424,33 @@ TEST_F(UndoTest, WhatIsNoStepIsKeptOnBothSidesOfAnOpen) {
   EXPECT_EQ(snap(), opened);
 }
 
+// A colour is given back as the very text the button held, whatever it is: texts the program
+// never sets, texts that differ only in case, the empty text.
+TEST_F(UndoTest, EveryColourTextComesBackExactly) {
+  not_to_lamp();
+  place_lamp(450, 300);
+  auto lamp = [&](int k) { return app->button(m().butH[k].button); };
+  auto line_button = [&] { return app->button(m().line_B[0].button); };
+  ASSERT_NE(lamp(1), nullptr);
+  ASSERT_NE(line_button(), nullptr);
+  lamp(0)->set_background("#aaaa00");  // the lit line button's colour, in lower case
+  lamp(1)->set_background(kLineButtonOn);
+  line_button()->set_background("no colour at all");
+  place(GateKind::Not, 300, 400);
+  lamp(0)->set_background("#AAAA00");
+  lamp(1)->set_background("#AAAA00 ");
+  line_button()->set_background("");
+  const Snapshot after = snap();
+  app->undo();
+  EXPECT_EQ(lamp(0)->background(), "#aaaa00");
+  EXPECT_EQ(lamp(1)->background(), kLineButtonOn);
+  EXPECT_EQ(line_button()->background(), "no colour at all");
+  app->redo();
+  EXPECT_EQ(snap(), after);
+  EXPECT_EQ(lamp(0)->background(), "#AAAA00");
+  EXPECT_EQ(line_button()->background(), "");
+}
+
 // The history's size, which bounds it, counts an Open's two circuits: a circuit of a line of
 // many segments opened over itself weighs at least both copies of its numbers.
 TEST_F(UndoTest, AnOpenWeighsBothItsCircuits) {

@@ -80,11 +80,6 @@ RecoveryKeeper::RecoveryKeeper(set& app, std::filesystem::path folder)
   timer_.setSingleShot(true);
   timer_.setInterval(kGatherMs);
   QObject::connect(&timer_, &QTimer::timeout, [this] { start_write(); });
-  poll_.setInterval(5);
-  QObject::connect(&poll_, &QTimer::timeout, [this] {
-    bool ok = true;
-    collect(false, &ok);
-  });
 }
 
 // Not a normal end (a test or a caller dropping the object): the file stays for the next start,
@@ -118,11 +113,21 @@ void RecoveryKeeper::start_write() {
     report({false, err});
     return;
   }
-  under_way_ = std::async(std::launch::async, [file = own_file_, m = app_.model] {
+  const std::uint64_t id = ++writes_;
+  under_way_ = std::async(std::launch::async, [this, id, file = own_file_, m = app_.model] {
     const Written w = write_text(file, m);
+    // The word is queued to the event loop; it is dropped with done_ if the keeper goes first
+    // (its destructor waits for this task, so the word is always queued before that).
+    QMetaObject::invokeMethod(
+        &done_,
+        [this, id] {
+          bool ok = true;
+          // The task returns right after queueing the word, so the wait is at most that long.
+          if (id == writes_) collect(true, &ok);
+        },
+        Qt::QueuedConnection);
     return Outcome{w.ok, w.err};
   });
-  poll_.start();
 }
 
 bool RecoveryKeeper::collect(bool wait, bool* ok) {
@@ -130,7 +135,6 @@ bool RecoveryKeeper::collect(bool wait, bool* ok) {
   if (!under_way_.valid()) return true;
   if (!wait && under_way_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     return false;
-  poll_.stop();
   *ok = report(under_way_.get());
   return true;
 }
@@ -194,7 +198,6 @@ bool RecoveryKeeper::prepare(std::string* err) {
 
 void RecoveryKeeper::finish() {
   timer_.stop();
-  poll_.stop();
   // A write under way ends first, or it could leave the file behind after the normal end.
   if (under_way_.valid()) under_way_.get();
   finished_ = true;

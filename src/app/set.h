@@ -88,7 +88,10 @@ class set final {
   // ---- Gate and lamp clicks (circuit/connecting.cpp, circuit/erasing.cpp).
   void but1(GateList& list, int n, int x, int y);
   void Rh(int m, int x, int y);
-  void open_set(GateList& list, int n, int x, int y, int flag);
+  // A click on a gate or lamp button and a press on a line button, told apart by the button's
+  // tag (app/buttons.cpp).
+  void click_canvas_button(CanvasButton& b);
+  void press_canvas_button(CanvasButton& b);
 
   // ---- Erasing, rendering, evaluation, run mode.
   void line_syou(int n);

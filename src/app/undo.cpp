@@ -166,14 +166,15 @@ size_t delta_bytes(const ModelDelta& d) {
   size_t n = sizeof(ModelDelta) + list_bytes(d.lamps) + list_bytes(d.line) + list_bytes(d.line_z) +
              list_bytes(d.line_B);
   for (const auto& g : d.gates) n += list_bytes(g);
-  n += (d.colours.before.size() + d.colours.after.size()) * 48;
+  n += (d.colours.before.size() + d.colours.after.size()) * sizeof(ButtonColours::value_type);
   return n;
 }
 
 size_t state_bytes(const CircuitModel& m, const ButtonColours& c) {
   size_t n = sizeof(CircuitModel) + m.butH.size() * sizeof(LampRecord) +
              m.line.size() * sizeof(Line) + m.line_z.size() * sizeof(int) +
-             m.line_B.size() * sizeof(LineButtonRecord) + c.size() * 48;
+             m.line_B.size() * sizeof(LineButtonRecord) +
+             c.size() * sizeof(ButtonColours::value_type);
   for (GateKind k : kAllGateKinds) n += m.gates(k).size() * sizeof(GateRecord);
   for (const Line& l : m.line) n += l.size() * sizeof(int);
   return n;
@@ -211,12 +212,30 @@ size_t UndoHistory::step_bytes(const Step& s) {
   return canvas + delta_bytes(s.model);
 }
 
-ButtonColours UndoHistory::colours() const {
+ColourIndex UndoHistory::colour_index(const QString& text) {
+  // Buttons of one colour mostly share one text, so the last one found is tried first.
+  if (!colour_texts_.empty()) {
+    const QString& last = colour_texts_[last_colour_];
+    if (last.constData() == text.constData() && last.size() == text.size()) return last_colour_;
+  }
+  auto it = colour_indices_.constFind(text);
+  if (it == colour_indices_.constEnd()) {
+    it = colour_indices_.insert(text, static_cast<ColourIndex>(colour_texts_.size()));
+    colour_texts_.push_back(text);
+  }
+  last_colour_ = *it;
+  return last_colour_;
+}
+
+ButtonColours UndoHistory::colours() {
   ButtonColours c;
+  c.reserve(s_.model.butH.size() + s_.model.line_B.size());
   for (const LampRecord& l : s_.model.butH)
-    if (const CanvasButton* b = s_.button(l.button)) c.emplace_back(l.button, b->background());
+    if (const CanvasButton* b = s_.button(l.button))
+      c.emplace_back(l.button, colour_index(b->background()));
   for (const LineButtonRecord& r : s_.model.line_B)
-    if (const CanvasButton* b = s_.button(r.button)) c.emplace_back(r.button, b->background());
+    if (const CanvasButton* b = s_.button(r.button))
+      c.emplace_back(r.button, colour_index(b->background()));
   // Usually made in this order already; a handle names one button, so there are no repeats.
   if (!std::is_sorted(c.begin(), c.end(), by_handle)) std::sort(c.begin(), c.end(), by_handle);
   return c;
@@ -397,22 +416,22 @@ void UndoHistory::install(const State& to) {
       const GateRecord& g = list[i];
       if (g.button == kNoButton || s_.button(g.button)) continue;
       adopt(s_.make_gate_button(k, static_cast<int>(i), g.x, g.y), g.button);
-      s_.open_set(list, static_cast<int>(i), g.x, g.y, 0);
     }
   }
   for (size_t i = 0; i < m.butH.size(); ++i) {
     const LampRecord& l = m.butH[i];
     if (l.button == kNoButton || s_.button(l.button)) continue;
     adopt(s_.make_lamp_button(static_cast<int>(i), l.x, l.y), l.button);
-    s_.open_set(m.butA, static_cast<int>(i), l.x, l.y, 1);
   }
   for (const LineButtonRecord& r : m.line_B) {
     if (r.empty() || s_.button(r.button)) continue;
     adopt(s_.make_line_button(r.label, r.y), r.button);
   }
 
-  for (const auto& [h, colour] : to.colours)
+  for (const auto& [h, index] : to.colours) {
+    const QString& colour = colour_texts_[index];
     if (CanvasButton* b = s_.button(h); b && b->background() != colour) b->set_background(colour);
+  }
 }
 
 // ---- Step scopes.

@@ -22,8 +22,10 @@
 // the state they go to lacks and make again those it has, under the same handles, with their
 // commands bound as a circuit file's buttons are.
 
+#include <QHash>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -38,10 +40,14 @@ namespace lcs {
 
 class set;
 
+// A colour text's place in the history's table of the texts it has met. The program sets a
+// handful of fixed colours, so a button's colour costs a few bytes per state, not a string.
+using ColourIndex = std::uint32_t;
+
 // Backgrounds of the buttons whose colour changes with the circuit's values: lamps and line
 // buttons, in handle order, a handle at most once. A list, not a map: a large circuit has tens of
 // thousands of them, taken at both ends of every step.
-using ButtonColours = std::vector<std::pair<ButtonHandle, QString>>;
+using ButtonColours = std::vector<std::pair<ButtonHandle, ColourIndex>>;
 
 // The entries of a list that differ between two versions of it, with both sizes.
 template <class T>
@@ -51,7 +57,7 @@ struct ListDelta {
 };
 
 struct ColourDelta {
-  std::vector<std::pair<ButtonHandle, QString>> before, after;
+  ButtonColours before, after;
 };
 
 struct ModelDelta {
@@ -118,7 +124,9 @@ class UndoHistory final {
   static constexpr size_t kReleasedAside = size_t{1} << 20;
   void release(std::vector<Step> going);
   void end(bool forced, bool from_gesture);
-  ButtonColours colours() const;
+  // The colours of the lamps and line buttons now, as indices into colour_texts_.
+  ButtonColours colours();
+  ColourIndex colour_index(const QString& text);
   static size_t step_bytes(const Step& s);
   // Takes the drift since the last point into the state at the current position.
   void capture();
@@ -137,6 +145,11 @@ class UndoHistory final {
   bool gesture_open_ = false;
   bool replaces_ = false;  // the step being made replaces the whole circuit
   std::thread releaser_;   // freeing the last steps dropped, if any
+  // Every colour text a state has held, each once; an index names the same text for the whole
+  // life of the history, so a state's colours need no strings of their own.
+  std::vector<QString> colour_texts_;
+  QHash<QString, ColourIndex> colour_indices_;
+  ColourIndex last_colour_ = 0;
 };
 
 // Marks the editing step a handler is making, from construction to destruction. Only the

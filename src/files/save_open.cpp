@@ -125,7 +125,6 @@ void install_circuit(set& s, CircuitModel&& read) {
       GateRecord r = g;
       if (r.button == kPendingButton) r.button = s.make_gate_button(k, n, r.x, r.y);
       list.push_back(r);
-      if (r.button != kNoButton) s.open_set(list, n, r.x, r.y, 0);
     }
     m.counter(k) = read.counter(k);
   }
@@ -134,8 +133,6 @@ void install_circuit(set& s, CircuitModel&& read) {
     LampRecord r = l;
     if (r.button == kPendingButton) r.button = s.make_lamp_button(n, r.x, r.y);
     m.butH.push_back(r);
-    // The list argument is not used for lamps.
-    if (r.button != kNoButton) s.open_set(m.butA, n, r.x, r.y, 1);
   }
   m.Rh = read.Rh;
   m.line = std::move(read.line);

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 
 #include "app/program_help.h"
 #include "help_text.h"
@@ -59,10 +61,30 @@ int dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
 
 }  // namespace
 
+int run_guarded(const std::vector<std::string>& args, std::ostream& err,
+                const std::function<int()>& body) {
+  // Whatever ends a command early must not end circuit-tool with "terminate called" and a core
+  // dump: a script reads an exit status, and a yes/no command must never pass for an answer.
+  const auto failed = [&](const char* what, const char* detail) {
+    err << "circuit-tool: " << what;
+    if (detail && *detail) err << ": " << escape_for_terminal(detail);
+    err << '\n';
+    const ToolCommand* c = command_of(args);
+    return c && c->answers ? kCannotAnswer : kProblem;
+  };
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return failed("out of memory", nullptr);
+  } catch (const std::exception& e) {
+    return failed("internal error", e.what());
+  }
+}
+
 int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err) {
   errno = 0;
-  int status = dispatch(args, in, out, err);
+  int status = run_guarded(args, err, [&] { return dispatch(args, in, out, err); });
   // As coreutils do: output that did not reach its file is a failure, whatever came before (a
   // full disk, a closed standard output, a file size limit).
   out.flush();

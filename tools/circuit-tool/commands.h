@@ -3,6 +3,7 @@
 // a problem, 2 the command line is wrong. Messages go to `err` as "FILE:ROW: what is wrong".
 
 #include <array>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ namespace lcs::tool {
 // args: the arguments after the program name (COMMAND ...).
 int run_tool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);
+// Runs `body`, the command of `args`: an exception that escapes it (memory ran out, or an
+// internal fault) becomes a message and the status of a failure, 2 for a command that answers
+// yes or no (never that answer), 1 for the others.
+int run_guarded(const std::vector<std::string>& args, std::ostream& err,
+                const std::function<int()>& body);
 
 struct RenderOptions {
   std::string circuit;                // the circuit file, as given
