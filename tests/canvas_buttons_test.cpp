@@ -217,11 +217,14 @@ TEST_F(CanvasButtonsTest, TextButtonLooksExactlyLikeARealPushButton) {
     SCOPED_TRACE(label);
     Button real(&window);
     CanvasButton* light = canvas.add_button(1);
-    for (ButtonFace* f : {static_cast<ButtonFace*>(&real), static_cast<ButtonFace*>(light)}) {
-      f->set_font_size(8);
-      f->set_label(QString::fromUtf8(label));
-      f->set_background("#d3d3d3");
-    }
+    auto dress = [&](auto& f) {
+      f.set_font_size(8);
+      f.set_label(QString::fromUtf8(label));
+      f.set_background("#d3d3d3");
+      f.set_foreground("#00008b");
+    };
+    dress(real);
+    dress(*light);
     light->place_top_left(50, 50);
     const QImage want = real.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage got = canvas.grab(light->geometry().translated(-canvas.pos()))

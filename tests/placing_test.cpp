@@ -144,22 +144,22 @@ TEST_F(PlacingTest, NumbersAreNotReusedAfterAnErase) {
   EXPECT_EQ((GateRecord{kNoButton, 0, 0, 0, 300, 200}), m().butA[0]);
 }
 
-TEST_F(PlacingTest, OpenSetBindsByFlag) {
+// A click on a gate or lamp button reaches its record by the button's tag, however the button
+// was made; a tag naming no record does nothing.
+TEST_F(PlacingTest, ButtonClicksReachTheirRecordsByTag) {
   place(GateKind::Or, 300, 200);
   place_lamp(400, 200);
-  CanvasButton* gate = app->button(m().butB[0].button);
-  CanvasButton* lamp = app->button(m().butH[0].button);
-  gate->set_command({});
-  lamp->set_command({});
-  app->open_set(m().butB, 0, 300, 200, 2);  // no such flag: nothing bound
-  app->open_set(m().butB, 0, 300, 200, 1);  // a lamp: the list is not used
-  app->open_set(m().butB, 0, 300, 200, 0);
-  app->open_set(m().butB, 7, 300, 200, 0);  // no such record: nothing happens
+  const ButtonHandle stray_gate = app->make_gate_button(GateKind::Or, 7, 500, 200);
+  const ButtonHandle stray_lamp = app->make_lamp_button(3, 600, 200);
   erase_mode();
+  dialogs.take();
+  app->button(stray_gate)->invoke();
+  app->button(stray_lamp)->invoke();
+  EXPECT_TRUE(dialogs.take().empty()) << "a tag naming no record asks nothing";
   dialogs.answer_yes();
   dialogs.answer_yes();
-  gate->invoke();
-  lamp->invoke();
+  app->button(m().butB[0].button)->invoke();
+  app->button(m().butH[0].button)->invoke();
   EXPECT_EQ(m().butB[0].button, kNoButton);
   EXPECT_EQ(m().butH[0].button, kNoButton);
 }

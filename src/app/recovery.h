@@ -14,7 +14,9 @@
 // end (the window closed after its question) removes the program's own file and lock.
 
 #include <QLockFile>
+#include <QObject>
 #include <QTimer>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -81,7 +83,10 @@ class RecoveryKeeper final {
   std::filesystem::path own_file_;
   std::unique_ptr<QLockFile> own_lock_;
   QTimer timer_;
-  QTimer poll_;  // looks for the end of the write under way
+  // Told by the worker when its write is done, in this thread: the program sleeps while the
+  // disk is slow (a write that waits seconds for its flush) rather than looking every few ms.
+  QObject done_;
+  std::uint64_t writes_ = 0;  // writes started, so that a late word of an older one is ignored
   std::future<Outcome> under_way_;
   bool dirty_ = false;
   bool failing_ = false;  // the last write failed and the user was told: tell once

@@ -88,7 +88,10 @@ class set final {
   // ---- Gate and lamp clicks (circuit/connecting.cpp, circuit/erasing.cpp).
   void but1(GateList& list, int n, int x, int y);
   void Rh(int m, int x, int y);
-  void open_set(GateList& list, int n, int x, int y, int flag);
+  // A click on a gate or lamp button and a press on a line button, told apart by the button's
+  // tag (app/buttons.cpp).
+  void click_canvas_button(CanvasButton& b);
+  void press_canvas_button(CanvasButton& b);
 
   // ---- Erasing, rendering, evaluation, run mode.
   void line_syou(int n);
@@ -257,8 +260,9 @@ class set final {
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;
   std::shared_ptr<UndoHistory> history_;
-  // The structure of the circuit as last saved, opened or started with (see circuit_changed).
-  CircuitModel saved_circuit_;
+  // A hash of the structure of the circuit as last saved, opened or started with (see
+  // circuit_changed).
+  StructureDigest saved_structure_;
   std::optional<QString> current_file_;
   std::unique_ptr<RecoveryKeeper> recovery_;
 };

@@ -119,6 +119,8 @@ bool set::run_startup() {
   can1->on_left_drag = [this](int x, int y) { can1_clicknow(x, y); };
   can1->on_left_release = [this](int x, int y) { can1_clickend(x, y); };
   can1->on_right_press = [this](int x, int y) { line_seisaku(x, y); };
+  can1->on_button_press = [this](CanvasButton& b) { press_canvas_button(b); };
+  can1->on_button_click = [this](CanvasButton& b) { click_canvas_button(b); };
 
   // 5. Initial values.
   model.reset();

@@ -438,14 +438,12 @@ void UndoHistory::install(const State& to) {
       const GateRecord& g = list[i];
       if (g.button == kNoButton || s_.button(g.button)) continue;
       adopt(s_.make_gate_button(k, static_cast<int>(i), g.x, g.y), g.button);
-      s_.open_set(s_.model.gates(k), static_cast<int>(i), g.x, g.y, 0);
     }
   }
   for (size_t i = 0; i < m.butH.size(); ++i) {
     const LampRecord& l = m.butH[i];
     if (l.button == kNoButton || s_.button(l.button)) continue;
     adopt(s_.make_lamp_button(static_cast<int>(i), l.x, l.y), l.button);
-    s_.open_set(s_.model.butA, static_cast<int>(i), l.x, l.y, 1);
   }
   for (const LineButtonRecord& r : m.line_B) {
     if (r.empty() || s_.button(r.button)) continue;

@@ -100,7 +100,6 @@ ButtonHandle set::make_line_button(int label, int centre_y) {
   b->set_background(kLineButtonOff);
   b->set_foreground(kLineButtonText);
   b->place_centre(kLineButtonX, centre_y);
-  b->set_press_handler([this](CanvasButton* pressed) { line_zikkou(pressed); });
   b->set_tag(kLineButtonTag, label);
   // The entry's text around its one number, split once per language and shared; an entry with
   // another form is filled in as it stands.
@@ -118,7 +117,7 @@ ButtonHandle set::make_line_button(int label, int centre_y) {
   if (split)
     b->set_name_around_label(before, after);
   else
-    b->set_name(entry.arg(label));
+    b->set_name_from_pattern(entry);
   return h;
 }
 

@@ -14,25 +14,18 @@ namespace {
 
 // The gate number of a new gate: the kind's counter, increased. The record is appended, so it
 // lands at that index as long as the counter tracks the list (it always does when the program
-// made both).
+// made both). A click on the button reaches the gate by that number, the button's tag.
 void place_gate(set& s, GateKind k, int x, int y) {
   int& counter = s.model.counter(k);
   const int n = ++counter;
   ButtonHandle h = s.make_gate_button(k, n, x, y);
-  GateList& list = s.model.gates(k);
-  list.push_back(GateRecord{h, 0, 0, 0, x, y});
-  // The command carries the number held in the button's text.
-  const int number = s.button(h) ? s.button(h)->label().toInt() : n;
-  GateList* l = &list;
-  if (CanvasButton* b = s.button(h))
-    b->set_command([&s, l, number, x, y] { s.but1(*l, number, x, y); });
+  s.model.gates(k).push_back(GateRecord{h, 0, 0, 0, x, y});
 }
 
 void place_lamp(set& s, int x, int y) {
   const int m = ++s.model.Rh;
   ButtonHandle h = s.make_lamp_button(m, x, y);
   s.model.butH.push_back(LampRecord{h, 0, x, y});
-  if (CanvasButton* b = s.button(h)) b->set_command([&s, m, x, y] { s.Rh(m, x, y); });
 }
 
 }  // namespace
@@ -82,21 +75,6 @@ ButtonHandle set::make_lamp_button(int m, int x, int y) {
   b->set_name(text(Text::LampTip));  // as the lamp's palette button
   b->set_tag(kLampButtonTag, m);
   return h;
-}
-
-void set::open_set(GateList& list, int n, int x, int y, int flag) {
-  if (flag == 0) {
-    if (n < 0 || static_cast<size_t>(n) >= list.size()) return;
-    CanvasButton* b = button(std::as_const(list)[n].button);
-    if (!b) return;
-    GateList* l = &list;
-    b->set_command([this, l, n, x, y] { but1(*l, n, x, y); });
-  } else if (flag == 1) {
-    if (n < 0 || static_cast<size_t>(n) >= model.butH.size()) return;
-    CanvasButton* b = button(std::as_const(model.butH)[n].button);
-    if (!b) return;
-    b->set_command([this, n, x, y] { Rh(n, x, y); });
-  }
 }
 
 }  // namespace lcs

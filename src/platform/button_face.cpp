@@ -121,17 +121,27 @@ QSize measure(const QFont& font, const QString& label, int width_chars) {
 // Painted by hand rather than through a style sheet: a style sheet per button costs a restyle on
 // every colour change, which made opening a circuit with thousands of buttons slow.
 void ButtonFace::paint_face(QPainter& p, const QRect& r, bool down) const {
-  QColor bg(background_);
+  paint_face(p, r, down, background_, foreground_, label_font(), pixmap_, label_);
+}
+
+void ButtonFace::paint_face(QPainter& p, const QRect& r, bool down, const QString& background,
+                            const QString& foreground, const QFont& font, const QPixmap& image,
+                            const QString& label) {
+  QColor bg(background);
   if (down) bg = bg.darker(125);
   p.fillRect(r, bg);
-  if (!pixmap_.isNull()) {
-    p.drawPixmap(r.left() + (r.width() - pixmap_.width()) / 2,
-                 r.top() + (r.height() - pixmap_.height()) / 2, pixmap_);
+  if (!image.isNull()) {
+    p.drawPixmap(r.left() + (r.width() - image.width()) / 2,
+                 r.top() + (r.height() - image.height()) / 2, image);
     return;
   }
-  p.setPen(QColor(foreground_));
-  p.setFont(label_font());
-  p.drawText(r, Qt::AlignCenter, label_);
+  p.setPen(QColor(foreground));
+  p.setFont(font);
+  p.drawText(r, Qt::AlignCenter, label);
+}
+
+QSize ButtonFace::content_size(const QFont& font, const QString& label, int width_chars) {
+  return measure(font, label, width_chars);
 }
 
 void ButtonFace::set_background(const QString& colour) {
@@ -146,7 +156,7 @@ void ButtonFace::set_foreground(const QString& colour) {
   face_changed();
 }
 
-void ButtonFace::set_font_size(int points) {
+QFont ButtonFace::sized_font(const QFont& base, int points) {
   // Thousands of line and lamp buttons are given the same size of the same font: they share one
   // font rather than each making its own copy, which also makes comparing them in the measure
   // cache a pointer comparison.
@@ -157,14 +167,16 @@ void ButtonFace::set_font_size(int points) {
   };
   static std::vector<Sized> sized;
   auto known = std::find_if(sized.begin(), sized.end(),
-                            [&](const Sized& s) { return s.points == points && s.base == font_; });
-  if (known != sized.end()) {
-    font_ = known->font;
-  } else {
-    QFont base = font_;
-    font_.setPointSize(points);
-    if (sized.size() < 16) sized.push_back({base, points, font_});
-  }
+                            [&](const Sized& s) { return s.points == points && s.base == base; });
+  if (known != sized.end()) return known->font;
+  QFont font = base;
+  font.setPointSize(points);
+  if (sized.size() < 16) sized.push_back({base, points, font});
+  return font;
+}
+
+void ButtonFace::set_font_size(int points) {
+  font_ = sized_font(font_, points);
   font_changed();
   resize_to_content();
   face_changed();

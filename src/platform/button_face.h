@@ -50,6 +50,15 @@ class ButtonFace {
 
   // Paints the face into `r`; a button held down shows its background darker.
   void paint_face(QPainter& p, const QRect& r, bool down) const;
+  // The same for a face given by its parts, the label drawn in `font`: the canvas's light buttons
+  // keep their looks in shared tables rather than as a face each.
+  static void paint_face(QPainter& p, const QRect& r, bool down, const QString& background,
+                         const QString& foreground, const QFont& font, const QPixmap& image,
+                         const QString& label);
+  // The size a text face asks for: `label` in `font`, or `width_chars` '0' widths wide.
+  static QSize content_size(const QFont& font, const QString& label, int width_chars);
+  // `base` at this many points; the buttons given one size of one font share one copy.
+  static QFont sized_font(const QFont& base, int points);
   // The mark of the button with the keyboard focus, inside `r`: a white ring and a black one
   // within it, so that it shows on every face, light or dark.
   static void paint_focus_mark(QPainter& p, const QRect& r);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QFocusEvent>
+#include <QHashFunctions>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -11,6 +12,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "platform/button_face.h"
 #include "platform/canvas_accessible.h"
 #include "platform/plain_text.h"
 
@@ -22,6 +24,9 @@ CanvasWidget::CanvasWidget(QWidget* parent, int width, int height, const QString
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::TabFocus);
   install_canvas_accessibility();
+  // Keys are handles given out in turn, which fill the table evenly: it may be kept fuller than
+  // the default half, which at hundreds of thousands of buttons is megabytes of empty slots.
+  buttons_.max_load_factor(0.85f);
   store_.set_change_listener(
       [this](int x1, int y1, int x2, int y2) { note_dirty(x1, y1, x2, y2); });
 }
@@ -233,24 +238,24 @@ const std::vector<const CanvasButton*>& CanvasWidget::seen_buttons(const QRect& 
 void CanvasWidget::paint_button(QPainter& p, const CanvasButton& b) const {
   const QRect r = b.geometry().translated(-pos());
   if (!b.image().isNull()) {
-    b.paint_face(p, r, b.is_down());
+    b.paint_face(p, r);
     return;
   }
-  const QString key = QStringLiteral("%1|%2|%3|%4|%5x%6|%7")
-                          .arg(b.label(), b.background(), b.foreground(), b.face_font().key())
-                          .arg(r.width())
-                          .arg(r.height())
-                          .arg(b.is_down());
+  const FaceKey key{b.label_index(), b.look_index(), r.width(), r.height(), b.is_down()};
   auto it = faces_.find(key);
   if (it == faces_.end()) {
     if (faces_.size() >= kMaxFaces) faces_.clear();
     QImage face(r.size(), QImage::Format_RGB32);
     QPainter fp(&face);
-    b.paint_face(fp, QRect(QPoint(0, 0), r.size()), b.is_down());
+    b.paint_face(fp, QRect(QPoint(0, 0), r.size()));
     fp.end();
     it = faces_.emplace(key, std::move(face)).first;
   }
   p.drawImage(r.topLeft(), it->second);
+}
+
+size_t CanvasWidget::FaceKeyHash::operator()(const FaceKey& k) const {
+  return qHashMulti(0, k.label, k.look, k.width, k.height, k.down);
 }
 
 void CanvasWidget::paintEvent(QPaintEvent* e) {

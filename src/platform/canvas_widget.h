@@ -61,6 +61,11 @@ class CanvasWidget final : public QWidget {
   std::function<void(int, int)> on_right_press;
 
   // ---- Buttons.
+  // What a press of the left mouse button on a button, and a completed click, do, for every
+  // button without handlers of its own (see CanvasButton::set_command): the program tells its
+  // buttons apart by their tags, and one handler for all of them keeps a button small.
+  std::function<void(CanvasButton&)> on_button_press;
+  std::function<void(CanvasButton&)> on_button_click;
   // A new button with this key (unused), in the canvas's font, shown at once.
   CanvasButton* add_button(int key);
   CanvasButton* button(int key) const;
@@ -176,8 +181,19 @@ class CanvasWidget final : public QWidget {
   bool flush_posted_ = false;
   // By the one copy of each colour name.
   mutable std::unordered_map<const std::string*, QColor> colours_;
+  // Text faces painted once, by label, look, size and whether held down.
+  struct FaceKey {
+    std::int32_t label;
+    std::uint32_t look;
+    int width, height;
+    bool down;
+    bool operator==(const FaceKey&) const = default;
+  };
+  struct FaceKeyHash {
+    size_t operator()(const FaceKey& k) const;
+  };
   static constexpr size_t kMaxFaces = 4096;
-  mutable std::unordered_map<QString, QImage> faces_;
+  mutable std::unordered_map<FaceKey, QImage, FaceKeyHash> faces_;
   // Scratch of seen_buttons(), kept between paints: per button row (top and bottom), the spans
   // covered by the buttons above, disjoint and in order.
   mutable tsl::robin_map<std::uint64_t, std::vector<std::pair<int, int>>> covered_;

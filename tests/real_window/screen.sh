@@ -28,13 +28,19 @@ runnable() {
 # quiet: waits until the program and the X server have handled everything sent to them: no thread
 # of either runnable, and no processor time used by them across 30 ms.
 quiet() {
-  local before
+  local before after seen=""
   for _ in $(seq 600); do
     before=$(cpu_ns "$program_pid" "$xvfb_pid")
     sleep 0.03
-    runnable "$program_pid" "$xvfb_pid" || [ "$(cpu_ns "$program_pid" "$xvfb_pid")" != "$before" ] ||
-      return 0
+    if runnable "$program_pid" "$xvfb_pid"; then
+      seen="${seen: -60} runnable"
+      continue
+    fi
+    after=$(cpu_ns "$program_pid" "$xvfb_pid")
+    [ "$after" = "$before" ] && return 0
+    seen="${seen: -60} +$(((after - before) / 1000))us"
   done
+  echo "the last samples (a thread runnable, or processor time used across the sample):$seen"
   local p
   for p in "$program_pid" "$xvfb_pid"; do
     echo "threads of $p (state, name, processor time in ns):"
