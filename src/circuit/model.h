@@ -98,8 +98,8 @@ struct CircuitModel {
 // A copy for another thread to read while this one goes on editing `m`. A list that another copy
 // (the undo history's) holds too is never written in place, so it is shared; one that only `m`
 // holds may still be written through a reference a handler took before a modal question let this
-// copy be made, so it is copied.
-CircuitModel copy_for_reader(const CircuitModel& m);
+// copy be made, so it is copied. Without `lines`, the copy has none (the caller takes them apart).
+CircuitModel copy_for_reader(const CircuitModel& m, bool lines = true);
 
 // Complete segments of a line, in order.
 std::vector<Segment> segments_of(const Line& l);
