@@ -131,8 +131,9 @@ TEST(CanvasItemStore, ChangesOfManyItemsPlayBackAndForthExactly) {
 // The store against the rules done literally on a plain list: every item kept in creation order,
 // a new permanent item taking out the older permanent one of its rectangle by a search of the
 // whole list, a removal or a recolouring found the same way. Hundreds of thousands of steps, so the
-// store grows, compacts and keeps its rectangle index through many rounds of both, and a caller's
-// items from items_from() stay the ones it drew.
+// store grows, compacts and keeps its rectangle index through many rounds of both, a drawing of
+// all lines at once supersedes exactly what drawing its items one by one would, and the items a
+// caller finds from its first handle on are the ones it drew.
 TEST(CanvasItemStore, ManyStepsKeepExactlyTheItemsOfTheRulesDoneLiterally) {
   CanvasItemStore s;
   std::vector<CanvasItem> literal;
@@ -147,35 +148,64 @@ TEST(CanvasItemStore, ManyStepsKeepExactlyTheItemsOfTheRulesDoneLiterally) {
   std::vector<ItemHandle> handles;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
-    // A drawing in a row, as the lines are painted, kept to recolour in place.
+    // A drawing in a row, as the lines are painted, kept to recolour in place: item by item, or
+    // all lines at once (over the items of the last rounds, and repeating its own rectangles).
+    const bool at_once = round % 2 == 1;
     const int run = static_cast<int>(rng() % 3000);
+    std::vector<Line> lines(1 + rng() % 40);
+    std::vector<ItemColour> line_colours;
+    for (std::size_t k = 0; k < lines.size(); ++k) line_colours.emplace_back(colours[rng() % 4]);
+    // Now and then recorded, as undo does, and played back and forth.
+    const bool recorded = round % 4 == 1;
+    const CanvasItemList before(s.items());
+    s.set_recording(recorded);
     ItemHandle first = 0;
     for (int i = 0; i < run; ++i) {
       const int r = static_cast<int>(rng() % 2000);
-      const char* c = colours[rng() % 4];
+      const std::size_t k =
+          static_cast<std::size_t>(i) * lines.size() / static_cast<std::size_t>(run);
+      const std::string c = at_once ? line_colours[k].name() : colours[rng() % 4];
       auto older = newest_permanent(r, 2, r + 3, 2);
       if (older != literal.end()) literal.erase(older);
-      const ItemHandle h = s.add(r, 2, r + 3, 2, c);
-      if (i == 0) first = h;
+      // At once, the handles are known only afterwards: segment i stands in as -(i + 1).
+      const ItemHandle h = at_once ? -(i + 1) : s.add(r, 2, r + 3, 2, c);
+      if (i == 0 && !at_once) first = h;
+      lines[k].insert(lines[k].end(), {r, 2, r + 3, 2});
       literal.push_back({h, r, 2, r + 3, 2, c, false});
     }
-    std::vector<const CanvasItem*> drawn;
-    s.items_from(first, static_cast<std::size_t>(run), &drawn);
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-      const bool kept = std::any_of(literal.begin(), literal.end(), [&](const CanvasItem& it) {
-        return it.handle == first + static_cast<ItemHandle>(i);
-      });
-      ASSERT_EQ(drawn[i] != nullptr, kept) << i;
-      if (drawn[i]) {
-        ASSERT_EQ(drawn[i]->handle, first + static_cast<ItemHandle>(i));
+    if (at_once) {
+      for (Line& l : lines)
+        if (rng() % 4 == 0) l.push_back(7);  // a trailing number draws nothing
+      std::vector<bool> superseded;
+      first = s.add_lines(lines, line_colours, &superseded);
+      ASSERT_EQ(superseded.size(), static_cast<std::size_t>(run));
+      std::vector<bool> kept(static_cast<std::size_t>(run), false);
+      for (CanvasItem& it : literal)
+        if (it.handle < 0) {
+          kept[static_cast<std::size_t>(-it.handle - 1)] = true;
+          it.handle = first - it.handle - 1;
+        }
+      for (int i = 0; i < run; ++i) ASSERT_EQ(superseded[i], !kept[i]) << i;
+      ASSERT_TRUE(s.items() == literal);
+      if (recorded) {
+        const CanvasChanges step = s.take_changes();
+        s.apply(step, false);
+        ASSERT_EQ(s.items(), before);
+        s.apply(step, true);
+        ASSERT_TRUE(s.items() == literal);
       }
+      s.set_recording(false);
     }
-    // A part of the run gives the same items, and nothing beyond the part.
-    std::vector<const CanvasItem*> part;
-    s.items_from(first, drawn.size() / 2, &part);
-    ASSERT_EQ(part, std::vector<const CanvasItem*>(drawn.begin(), drawn.begin() + part.size()));
+    // The live places from the first handle on are the run's items that stay, in order.
+    std::vector<const CanvasItem*> drawn;
+    for (const CanvasItem& it : s.places_from(first))
+      if (it.handle > 0) drawn.push_back(&it);
+    std::vector<ItemHandle> stayed;
+    for (const CanvasItem& it : literal)
+      if (it.handle >= first) stayed.push_back(it.handle);
+    ASSERT_EQ(drawn.size(), stayed.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) ASSERT_EQ(drawn[i]->handle, stayed[i]);
     for (std::size_t i = 0; i < drawn.size(); i += 7) {
-      if (!drawn[i]) continue;
       for (CanvasItem& it : literal) {
         if (it.handle == drawn[i]->handle) it.colour = "white";
       }

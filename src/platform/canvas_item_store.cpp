@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -91,15 +92,6 @@ ItemHandle CanvasItemStore::add(int x1, int y1, int x2, int y2, ItemColour colou
   return h;
 }
 
-void CanvasItemStore::reserve(std::size_t more) {
-  permanent_by_rect_.reserve(permanent_by_rect_.size() + more);
-  // By half as much again at least: reserving exactly at each drawing would copy the items whole
-  // every time.
-  const std::size_t need = slots_.size() + more;
-  if (need > slots_.capacity())
-    slots_.reserve(std::max(need, slots_.capacity() + slots_.capacity() / 2));
-}
-
 void CanvasItemStore::remove(ItemHandle h) {
   const std::size_t at = find(h);
   if (at == npos) return;
@@ -122,25 +114,25 @@ std::size_t CanvasItemStore::find(ItemHandle h) const {
   return at < slots_.size() && slots_[at].handle == h ? at : npos;
 }
 
-void CanvasItemStore::items_from(ItemHandle first, std::size_t count,
-                                 std::vector<const CanvasItem*>* out) const {
-  out->assign(count, nullptr);
-  for (std::size_t at = lower_place(first); at < slots_.size(); ++at) {
-    const CanvasItem& i = slots_[at];
-    const ItemHandle h = i.handle < 0 ? -i.handle : i.handle;
-    if (h - first >= static_cast<ItemHandle>(count)) break;
-    if (i.handle > 0) (*out)[static_cast<std::size_t>(h - first)] = &i;
-  }
+std::span<const CanvasItem> CanvasItemStore::places_from(ItemHandle first) const {
+  const std::size_t at = lower_place(first);
+  return std::span<const CanvasItem>(slots_.data() + at, slots_.size() - at);
 }
 
-void CanvasItemStore::compact(bool always) {
-  if (dead_ == 0 || (!always && (dead_ < 1024 || dead_ * 2 < slots_.size()))) return;
-  // Each live item's new place; the index only ever holds live ones.
-  std::vector<std::uint32_t> moved(slots_.size());
+std::uint32_t CanvasItemStore::PlaceMap::operator()(std::uint32_t p) const {
+  const std::uint64_t below = (std::uint64_t{1} << (p % 64)) - 1;
+  return before[p / 64] + static_cast<std::uint32_t>(std::popcount(live[p / 64] & below));
+}
+
+std::size_t CanvasItemStore::squeeze(PlaceMap* map) {
+  const std::size_t words = (slots_.size() + 63) / 64;
+  map->live.assign(words, 0);
+  map->before.assign(words, 0);
   std::size_t to = 0;
   for (std::size_t from = 0; from < slots_.size(); ++from) {
+    if (from % 64 == 0) map->before[from / 64] = static_cast<std::uint32_t>(to);
     if (slots_[from].handle < 0) continue;
-    moved[from] = static_cast<std::uint32_t>(to);
+    map->live[from / 64] |= std::uint64_t{1} << (from % 64);
     if (to != from) slots_[to] = slots_[from];
     ++to;
   }
@@ -148,9 +140,17 @@ void CanvasItemStore::compact(bool always) {
   dead_ = 0;
   // The picture is the same, but the items moved: whoever kept them must look again.
   ++revision_;
+  return to;
+}
+
+void CanvasItemStore::compact(bool always) {
+  if (dead_ == 0 || (!always && (dead_ < 1024 || dead_ * 2 < slots_.size()))) return;
+  // The index only ever holds live items.
+  PlaceMap moved;
+  const std::size_t to = squeeze(&moved);
   if (permanent_by_rect_.bucket_count() <= 4 * to + 1024) {
     for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
-      repoint(it, moved[*it]);
+      repoint(it, moved(*it));
     return;
   }
   // An index far larger than the items (a drawing that made room for a million items of a few
@@ -158,7 +158,7 @@ void CanvasItemStore::compact(bool always) {
   // was quadratic. Every state of the store has at most one live permanent item per rectangle
   // (a new one supersedes the old, and undo only returns to earlier states), so the index is
   // exactly the newest permanent item of each rectangle.
-  permanent_by_rect_ = RectIndex(0, SlotHash{&slots_}, SlotEqual{&slots_});
+  permanent_by_rect_ = RectIndex(0, SlotHash{this}, SlotEqual{this});
   std::size_t permanent = 0;
   for (const CanvasItem& i : slots_) permanent += !i.deletable;
   permanent_by_rect_.reserve(permanent);
@@ -167,6 +167,115 @@ void CanvasItemStore::compact(bool always) {
     auto [entry, fresh] = permanent_by_rect_.insert(static_cast<std::uint32_t>(at));
     if (!fresh) repoint(entry, static_cast<std::uint32_t>(at));
   }
+}
+
+const CanvasItem* CanvasItemStore::newest_permanent(int x1, int y1, int x2, int y2) const {
+  auto f = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
+  return f == permanent_by_rect_.end() ? nullptr : &slots_[*f];
+}
+
+CanvasItemStore::RectKey CanvasItemStore::Drawing::rect(std::size_t seg) const {
+  if (seg == current) return current_rect;
+  const auto after = std::upper_bound(first_seg.begin(), first_seg.end(), seg);
+  const auto k = static_cast<std::size_t>(after - first_seg.begin()) - 1;
+  const Line& l = (*lines)[k];
+  const std::size_t i = 4 * (seg - first_seg[k]);
+  return RectKey{l[i], l[i + 1], l[i + 2], l[i + 3]};
+}
+
+void CanvasItemStore::map_of(const std::vector<bool>& goes, PlaceMap* map) {
+  const std::size_t words = (goes.size() + 63) / 64;
+  map->live.assign(words, 0);
+  map->before.assign(words, 0);
+  std::uint32_t live = 0;
+  for (std::size_t p = 0; p < goes.size(); ++p) {
+    if (p % 64 == 0) map->before[p / 64] = live;
+    if (goes[p]) continue;
+    map->live[p / 64] |= std::uint64_t{1} << (p % 64);
+    ++live;
+  }
+}
+
+ItemHandle CanvasItemStore::add_lines(const std::vector<Line>& lines,
+                                      const std::vector<ItemColour>& colours,
+                                      std::vector<bool>* superseded) {
+  const ItemHandle first = next_handle_;
+  std::size_t count = 0;
+  drawing_.first_seg.assign(lines.size(), 0);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    drawing_.first_seg[k] = count;
+    count += lines[k].size() / 4;
+  }
+  std::vector<bool> goes(count, false);  // superseded by a later segment of the drawing
+  if (count == 0 || slots_.size() + count >= kPending) {
+    drawing_.first_seg = std::vector<std::size_t>();
+    if (count != 0) throw std::length_error("too many canvas items");
+    if (superseded) superseded->clear();
+    return first;
+  }
+  // Each segment takes the index entry of its rectangle, holding its number: the older item
+  // there goes now, before anything is added, so the store never holds both; an earlier segment
+  // there is superseded, and is never added at all (a drawing of a million segments over a
+  // thousand rectangles adds a thousand items).
+  drawing_.lines = &lines;
+  std::size_t seg = 0;
+  for (const Line& l : lines)
+    for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
+      const RectKey key{l[i], l[i + 1], l[i + 2], l[i + 3]};
+      drawing_.current = seg;
+      drawing_.current_rect = key;
+      const auto held = kPending | static_cast<std::uint32_t>(seg);
+      auto f = permanent_by_rect_.find(key);
+      if (f == permanent_by_rect_.end()) {
+        permanent_by_rect_.insert(held);
+        continue;
+      }
+      if (*f & kPending)
+        goes[*f & ~kPending] = true;
+      else
+        drop(*f);
+      repoint(f, held);
+    }
+  // The items left keep their order in the first places; the drawing's come after them, and
+  // every entry is pointed at its item's place.
+  std::size_t base = slots_.size();
+  PlaceMap moved, drawn;
+  if (dead_ > 0) base = squeeze(&moved);
+  map_of(goes, &drawn);
+  for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
+    if (*it & kPending)
+      repoint(it, static_cast<std::uint32_t>(base + drawn(*it & ~kPending)));
+    else if (!moved.live.empty())
+      repoint(it, moved(*it));
+  drawing_.lines = nullptr;
+  drawing_.current = static_cast<std::size_t>(-1);
+  drawing_.first_seg = std::vector<std::size_t>();
+  const std::size_t kept =
+      count - static_cast<std::size_t>(std::count(goes.begin(), goes.end(), true));
+  // As many places as the drawing needs, and a little for what is drawn after it (the rails, a
+  // line on its own): growing by doubling would copy the million items to twice their room.
+  const std::size_t need = base + kept;
+  if (need > slots_.capacity()) slots_.reserve(need + need / 16);
+  int l = 0, t = 0, r = 0, b = 0;  // what changed: the older items gone had the same rectangles
+  seg = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ItemColour c = k < colours.size() ? colours[k] : ItemColour();
+    const Line& line = lines[k];
+    for (std::size_t i = 0; i + 4 <= line.size(); i += 4, ++seg) {
+      const int x1 = line[i], y1 = line[i + 1], x2 = line[i + 2], y2 = line[i + 3];
+      if (seg == 0) l = r = x1, t = b = y1;
+      l = std::min({l, x1, x2}), r = std::max({r, x1, x2});
+      t = std::min({t, y1, y2}), b = std::max({b, y1, y2});
+      const ItemHandle h = next_handle_++;
+      if (goes[seg]) continue;
+      slots_.push_back(CanvasItem{h, x1, y1, x2, y2, c, false});
+      if (kept <= 256) changed(x1, y1, x2, y2);
+    }
+  }
+  added_ += count;
+  if (kept > 256) changed(l, t, r, b);
+  if (superseded) *superseded = std::move(goes);
+  return first;
 }
 
 bool CanvasItemStore::recolour(int x1, int y1, int x2, int y2, ItemColour colour) {

@@ -29,6 +29,7 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -171,13 +172,22 @@ class CanvasItemStore final {
   // when there is none. Drawing the rectangle anew would put it on top instead: this is for a
   // caller that knows the item already is where a new one would go.
   bool recolour(int x1, int y1, int x2, int y2, ItemColour colour);
-  // The same for an item of this store, as items() or items_from() shows it, found without a
-  // lookup (a caller that drew thousands of items keeps them to recolour them later). Good only
-  // while the store has not changed otherwise since the item was shown.
+  // The same for an item of this store, as items() or places_from() shows it, found without a
+  // lookup (a caller that drew thousands of items finds them again to recolour them later). Good
+  // only while the store has not changed otherwise since the item was shown.
   void recolour(const CanvasItem& item, ItemColour colour);
-  // Makes room for this many more items at once, as a caller about to draw them knows (a map that
-  // grows as it goes moves every entry each time it doubles).
-  void reserve(std::size_t more);
+  // Adds every complete segment (four numbers) of lines 1, 2, 3 ... in order as a permanent
+  // item, line k in colours[k - 1]: the same items in the same order as add() for each in turn.
+  // Returns the handle of the first (the next handle when there is none); their handles are
+  // consecutive. The older items the drawing supersedes go before it is added, so the store never
+  // holds both at once (an Open draws a million segments over the same million). When
+  // `superseded` is given, it receives a flag per segment: a later segment of the same drawing
+  // superseded it.
+  ItemHandle add_lines(const std::vector<Line>& lines, const std::vector<ItemColour>& colours,
+                       std::vector<bool>* superseded = nullptr);
+  // The newest permanent item of this rectangle, the one a new item would supersede, or null.
+  // Good until the store next changes.
+  const CanvasItem* newest_permanent(int x1, int y1, int x2, int y2) const;
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
   void clear();
 
@@ -190,10 +200,10 @@ class CanvasItemStore final {
 
   // Items bottom to top.
   CanvasItemView items() const { return CanvasItemView(slots_, size()); }
-  // The items of the handles first, first + 1 ... first + count - 1, each where it is, or null for
-  // a handle whose item is gone: what a caller that drew them in a row keeps to recolour them.
-  // Good until the store next changes.
-  void items_from(ItemHandle first, std::size_t count, std::vector<const CanvasItem*>* out) const;
+  // The places from the item of handle `first` to the top, with the removed items not yet
+  // compacted away (their handle negated): the live ones among them are the items from `first`
+  // on, bottom to top. Good until the store next changes.
+  std::span<const CanvasItem> places_from(ItemHandle first) const;
   // Bumped on every change, and when the items move (so that items shown before are stale), so a
   // widget can tell whether it must repaint.
   std::uint64_t revision() const { return revision_; }
@@ -220,21 +230,34 @@ class CanvasItemStore final {
   static RectKey key_of(const CanvasItem& i) { return RectKey{i.x1, i.y1, i.x2, i.y2}; }
   static std::size_t hash_of(const RectKey& k);
   // The rectangle index holds places in slots_ and hashes and compares the rectangles there, so
-  // an entry is a place and a stored hash (12 bytes) rather than a copy of the rectangle.
+  // an entry is a place and a stored hash (12 bytes) rather than a copy of the rectangle. While
+  // add_lines() works, an entry may hold the number of one of its segments instead (kPending).
+  RectKey key_at(std::uint32_t at) const {
+    return (at & kPending) ? drawing_.rect(at & ~kPending) : key_of(slots_[at]);
+  }
   struct SlotHash {
     using is_transparent = void;
-    const std::vector<CanvasItem>* in;
-    std::size_t operator()(std::uint32_t at) const { return hash_of(key_of((*in)[at])); }
+    const CanvasItemStore* store;
+    std::size_t operator()(std::uint32_t at) const { return hash_of(store->key_at(at)); }
     std::size_t operator()(const RectKey& k) const { return hash_of(k); }
   };
   struct SlotEqual {
     using is_transparent = void;
-    const std::vector<CanvasItem>* in;
+    const CanvasItemStore* store;
     bool operator()(std::uint32_t a, std::uint32_t b) const {
-      return key_of((*in)[a]) == key_of((*in)[b]);
+      return store->key_at(a) == store->key_at(b);
     }
-    bool operator()(std::uint32_t a, const RectKey& b) const { return key_of((*in)[a]) == b; }
-    bool operator()(const RectKey& a, std::uint32_t b) const { return a == key_of((*in)[b]); }
+    bool operator()(std::uint32_t a, const RectKey& b) const { return store->key_at(a) == b; }
+    bool operator()(const RectKey& a, std::uint32_t b) const { return a == store->key_at(b); }
+  };
+  static constexpr std::uint32_t kPending = std::uint32_t{1} << 31;
+  // The segments of the drawing under way in add_lines(), by number.
+  struct Drawing {
+    const std::vector<Line>* lines = nullptr;
+    std::vector<std::size_t> first_seg;  // per line, the number of its first segment
+    std::size_t current = static_cast<std::size_t>(-1);  // the segment being drawn, and its
+    RectKey current_rect{};                              // rectangle, asked for most
+    RectKey rect(std::size_t seg) const;
   };
   using RectIndex =
       tsl::robin_set<std::uint32_t, SlotHash, SlotEqual, std::allocator<std::uint32_t>, true>;
@@ -258,6 +281,18 @@ class CanvasItemStore final {
   // Drops the removed places once they outnumber the live ones (or whenever there are any, with
   // `always`), moving the index entries with their items.
   void compact(bool always = false);
+  // Where each item goes when the removed places are dropped: a bit per place and a count per 64
+  // places, rather than a new place per item (4 bytes an item, at a million items).
+  struct PlaceMap {
+    std::vector<std::uint64_t> live;    // bit p % 64 of word p / 64: place p holds a live item
+    std::vector<std::uint32_t> before;  // live items before word w
+    std::uint32_t operator()(std::uint32_t p) const;
+  };
+  // Drops the removed places, keeping the order; returns the number of live items, which now
+  // fill the first places, the item of place p at map(p). The index is left alone.
+  std::size_t squeeze(PlaceMap* map);
+  // The map of the places that stay, from a flag per place that says it goes.
+  static void map_of(const std::vector<bool>& goes, PlaceMap* map);
 
   // Every item in handle order, which is the stacking order; a removed item keeps its place with
   // its handle negated until the next compaction. Handles only grow, so an added item goes at the
@@ -265,7 +300,8 @@ class CanvasItemStore final {
   std::vector<CanvasItem> slots_;
   std::size_t dead_ = 0;
   // The newest live permanent item of each rectangle, by its place.
-  RectIndex permanent_by_rect_{0, SlotHash{&slots_}, SlotEqual{&slots_}};
+  RectIndex permanent_by_rect_{0, SlotHash{this}, SlotEqual{this}};
+  Drawing drawing_;
   ItemHandle next_handle_ = 1;
   std::uint64_t added_ = 0;
   std::uint64_t revision_ = 0;

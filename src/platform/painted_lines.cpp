@@ -1,14 +1,14 @@
 #include "platform/painted_lines.h"
 
 #include <algorithm>
-#include <array>
+#include <span>
 
 namespace lcs {
 
 void PaintedLines::paint(CanvasItemStore& store, const std::vector<Line>& lines,
                          const std::function<const std::string&(std::size_t)>& colour_of) {
   last_recoloured_ = 0;
-  last_in_place_ = valid_ && store.revision() == revision_ && same_lines(lines) &&
+  last_in_place_ = valid_ && store.revision() == revision_ && same_lines(store, lines) &&
                    paint_in_place(store, colour_of);
   if (!last_in_place_) paint_full(store, lines, colour_of);
   revision_ = store.revision();
@@ -17,32 +17,39 @@ void PaintedLines::paint(CanvasItemStore& store, const std::vector<Line>& lines,
 
 // The lines as last painted are read back from the items that painting made, which stay where
 // they are until the store changes otherwise (and the revision says so): a copy of the lines, as
-// large as the circuit's segments, is not kept beside them.
-bool PaintedLines::same_lines(const std::vector<Line>& lines) const {
+// large as the circuit's segments, is not kept beside them. A segment superseded within the
+// drawing left no item of its own: it is the same drawing as long as its rectangle is one that a
+// later segment drew (the newest item of that rectangle is of the drawing, and later), since that
+// item then takes it out in a full drawing too.
+bool PaintedLines::same_lines(const CanvasItemStore& store, const std::vector<Line>& lines) const {
   if (lines.size() != groups_.size()) return false;
-  std::size_t seg = 0, twice = 0;
+  const std::span<const CanvasItem> places = store.places_from(first_);
+  std::size_t seg = 0, at = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const Line& l = lines[k];
     if (l.size() != groups_[k]) return false;
     for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
-      const CanvasItem* item = items_[seg];
-      if (item == nullptr) {
-        // Superseded by a later segment of the same drawing: its rectangle is kept aside.
-        if (twice == superseded_.size()) return false;
-        const auto& [at, r] = superseded_[twice++];
-        if (at != seg || r != SegmentRect{l[i], l[i + 1], l[i + 2], l[i + 3]}) return false;
-      } else if (item->x1 != l[i] || item->y1 != l[i + 1] || item->x2 != l[i + 2] ||
-                 item->y2 != l[i + 3]) {
-        return false;
+      if (superseded_[seg]) {
+        const CanvasItem* later = store.newest_permanent(l[i], l[i + 1], l[i + 2], l[i + 3]);
+        if (later == nullptr || later->handle <= first_ + static_cast<ItemHandle>(seg))
+          return false;
+        continue;
       }
+      while (at < places.size() && places[at].handle < 0) ++at;
+      if (at == places.size()) return false;
+      const CanvasItem& item = places[at++];
+      if (item.x1 != l[i] || item.y1 != l[i + 1] || item.x2 != l[i + 2] || item.y2 != l[i + 3])
+        return false;
     }
   }
-  return true;
+  while (at < places.size() && places[at].handle < 0) ++at;
+  return at == places.size();
 }
 
 bool PaintedLines::paint_in_place(CanvasItemStore& store,
                                   const std::function<const std::string&(std::size_t)>& colour_of) {
-  std::size_t seg = 0;
+  const std::span<const CanvasItem> places = store.places_from(first_);
+  std::size_t seg = 0, at = 0;
   for (std::size_t k = 0; k < groups_.size(); ++k) {
     const std::size_t groups = groups_[k] / 4;
     const std::string& c = colour_of(k);
@@ -51,10 +58,12 @@ bool PaintedLines::paint_in_place(CanvasItemStore& store,
       continue;
     }
     const ItemColour colour(c);
+    at = starts_[k];
     for (std::size_t j = 0; j < groups; ++j, ++seg) {
-      if (items_[seg] == nullptr) continue;
+      if (superseded_[seg]) continue;
+      while (places[at].handle < 0) ++at;
       // The item is there, where it was drawn: only this class changed the store since.
-      store.recolour(*items_[seg], colour);
+      store.recolour(places[at++], colour);
       ++last_recoloured_;
     }
     colours_[k] = colour;
@@ -66,39 +75,23 @@ void PaintedLines::paint_full(CanvasItemStore& store, const std::vector<Line>& l
                               const std::function<const std::string&(std::size_t)>& colour_of) {
   groups_.resize(lines.size());
   colours_.resize(lines.size());
-  superseded_.clear();
-  std::size_t segments = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     groups_[k] = static_cast<std::uint32_t>(lines[k].size());
-    segments += lines[k].size() / 4;
+    colours_[k] = ItemColour(colour_of(k));
   }
-  store.reserve(segments);
-  // A segment is the last drawing of its rectangle unless a later one of this drawing supersedes
-  // it. Nothing else adds items meanwhile, so the segments' handles are consecutive.
-  std::vector<bool> last_of_rect(segments, true);
-  ItemHandle first = 0;
-  std::size_t seg = 0;
+  first_ = store.add_lines(lines, colours_, &superseded_);
+  starts_.resize(lines.size());
+  const std::span<const CanvasItem> places = store.places_from(first_);
+  std::size_t seg = 0, at = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const Line& l = lines[k];
-    const ItemColour c(colour_of(k));
-    colours_[k] = c;
-    for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
-      ItemHandle gone = 0;
-      const ItemHandle h = store.add(l[i], l[i + 1], l[i + 2], l[i + 3], c, false, &gone);
-      if (seg == 0) first = h;
-      if (gone != 0 && gone >= first) last_of_rect[static_cast<std::size_t>(gone - first)] = false;
+    while (at < places.size() && places[at].handle < 0) ++at;
+    starts_[k] = static_cast<std::uint32_t>(at);
+    for (std::size_t j = 0; j < lines[k].size() / 4; ++j, ++seg) {
+      if (superseded_[seg]) continue;
+      while (places[at].handle < 0) ++at;
+      ++at;
     }
   }
-  // Where the items of this drawing lie now that it is done: the store moves its items as it
-  // grows and compacts. A superseded one is gone from the store (null); its rectangle is kept.
-  store.items_from(first, segments, &items_);
-  seg = 0;
-  for (const Line& l : lines)
-    for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg)
-      if (!last_of_rect[seg]) {
-        items_[seg] = nullptr;
-        superseded_.emplace_back(seg, SegmentRect{l[i], l[i + 1], l[i + 2], l[i + 3]});
-      }
 }
 
 }  // namespace lcs

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "circuit/model.h"
@@ -43,21 +42,19 @@ class PaintedLines final {
   void paint_full(CanvasItemStore& store, const std::vector<Line>& lines,
                   const std::function<const std::string&(std::size_t)>& colour_of);
 
-  bool same_lines(const std::vector<Line>& lines) const;
+  bool same_lines(const CanvasItemStore& store, const std::vector<Line>& lines) const;
 
-  struct SegmentRect {
-    int x1, y1, x2, y2;
-    bool operator==(const SegmentRect&) const = default;
-  };
   bool valid_ = false;
   std::uint64_t revision_ = 0;         // the store's revision right after the last paint
   std::vector<std::uint32_t> groups_;  // per line, its size (four numbers a segment) as painted
   std::vector<ItemColour> colours_;    // per line, its colour as last painted
-  // Per complete segment, in drawing order, the item its drawing made, which stays in the store,
-  // where it is, until the store changes otherwise; null for one that a later segment of the same
-  // drawing superseded (the same rectangle drawn twice), whose rectangle is kept here instead.
-  std::vector<const CanvasItem*> items_;
-  std::vector<std::pair<std::size_t, SegmentRect>> superseded_;  // in segment order
+  // The handle of the first item of the last full drawing: its segments' items are the live
+  // items from there on, in segment order, but for the segments superseded by a later one of the
+  // same drawing (the same rectangle drawn twice), flagged here. They stay where they are until
+  // the store changes otherwise, so nothing else per segment is kept here.
+  ItemHandle first_ = 0;
+  std::vector<bool> superseded_;
+  std::vector<std::uint32_t> starts_;  // per line, the place of its first item from first_'s
   bool last_in_place_ = false;
   std::size_t last_recoloured_ = 0;
 };
