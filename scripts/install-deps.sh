@@ -9,12 +9,13 @@
 set -euo pipefail
 
 # Building and running: compilers, Qt, the SAT solver circuit-tool is built with, the hash map
-# the canvas indexes its items with, the fonts the program draws with, Qt's translations of its
+# the canvas indexes its items with, the hash the close question keeps of the saved circuit
+# (xxHash, used from its header), the fonts the program draws with, Qt's translations of its
 # standard dialogs and xdg-open for the Web button.
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
-  libcadical-dev robin-map-dev
+  libcadical-dev robin-map-dev libxxhash-dev
   fonts-noto-color-emoji fonts-dejavu-core
   # Glyphs of every shipped language: DejaVu for Latin and Cyrillic, Noto CJK for Chinese,
   # Japanese and Korean (Droid's fallback font as a second source of CJK glyphs).

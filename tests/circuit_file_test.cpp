@@ -434,5 +434,66 @@ TEST(CircuitFileTest, RandomCircuitsSurviveWriteReadWrite) {
   }
 }
 
+// Save and the recovery file give the text to the file piece by piece, never holding it whole.
+TEST(CircuitFileTest, StreamedTextComesInBoundedPiecesAndStopsWhenRefused) {
+  // 4,000 lines of 25 segments, about 2 MB of text; every 50th line button erased.
+  CircuitModel m;
+  for (int k = 1; k <= 4000; ++k) {
+    Line l;
+    for (int s = 0; s < 25; ++s) l.insert(l.end(), {-k, 10 * s, 999999, -10 * s - 1});
+    m.line.push_back(l);
+    m.line_z.push_back(0);
+    m.line_B.push_back(k % 50 ? LineButtonRecord{k + 10, k, 85, k} : LineButtonRecord{});
+  }
+  m.line_N = 4000;
+  m.butE = {{1, 1, 2, 0, 300, 200}, {kNoButton, 0, 0, 0, 310, 210}};
+  m.and1 = 1;
+  const std::string long_id(70000, 'x');  // longer than a piece
+  const struct {
+    const char* name;
+    std::function<std::string(ButtonHandle)> id;
+    size_t longest;  // no piece is longer
+  } cases[] = {
+      {"short identifiers", [](ButtonHandle h) { return "button" + std::to_string(h); }, 65536},
+      {"an identifier longer than a piece",
+       [&](ButtonHandle h) { return h == 1 ? long_id : "b" + std::to_string(h); }, long_id.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> pieces;
+    ASSERT_TRUE(write_circuit_file(m, c.id, "\r\n", [&](std::string_view p) {
+      pieces.emplace_back(p);
+      return true;
+    }));
+    std::string text;
+    size_t longest = 0;
+    for (const std::string& p : pieces) {
+      text += p;
+      longest = std::max(longest, p.size());
+    }
+    EXPECT_GT(pieces.size(), 20u);
+    EXPECT_LE(longest, c.longest);
+    EXPECT_EQ(text, write_circuit_file(m, c.id, "\r\n"));
+    CircuitFileReadResult r = parse_circuit_file(text);
+    ASSERT_TRUE(r.ok) << format_file_problems("f", r.problems);
+    EXPECT_EQ(r.model, pending(m));
+    EXPECT_EQ(text.substr(text.size() - 13), "\r\n4000\r\n<end>");
+
+    // A sink that refuses its third piece (a full disk) is given nothing after it.
+    int calls = 0;
+    EXPECT_FALSE(write_circuit_file(m, c.id, "\n", [&](std::string_view) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+  }
+  // The example, streamed, is the fixture byte for byte.
+  std::string example;
+  ASSERT_TRUE(write_circuit_file(
+      example_model(1, 2, 3), [](ButtonHandle h) { return "id" + std::to_string(h); }, "\n",
+      [&](std::string_view p) {
+        example += p;
+        return true;
+      }));
+  EXPECT_EQ(example, fixture("example.txt"));
+}
+
 }  // namespace
 }  // namespace lcs

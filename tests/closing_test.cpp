@@ -226,6 +226,81 @@ TEST_F(ClosingTest, YesWritesTheCircuitThatIsOnScreen) {
   EXPECT_EQ(r.model.butH.size(), 1u);
 }
 
+// The question compares the circuit with a hash of the one saved, not a copy of it: whatever the
+// file keeps counts, to the last number and every list's length, and nothing else does.
+TEST_F(ClosingTest, TheQuestionSeesExactlyWhatTheFileKeeps) {
+  draw_input_line(200);
+  place(GateKind::Not, 600, 200);
+  choose(app->butg);
+  click_gate(GateKind::Not, 0);
+  draw_input_line(300);
+  place(GateKind::Or, 700, 300);
+  place_lamp(900, 400);
+  save_as("saved.txt");
+  ASSERT_EQ(m().line.size(), 2u);
+  ASSERT_GE(m().line[0].size(), 8u);
+  ASSERT_FALSE(m().line_B[1].empty());
+  const struct {
+    const char* name;
+    std::function<void(CircuitModel&)> change;
+    bool asks;
+  } cases[] = {
+      {"nothing", [](CircuitModel&) {}, false},
+      {"a gate moved by one", [](CircuitModel& c) { c.butA[0].x += 1; }, true},
+      {"a gate disconnected", [](CircuitModel& c) { c.butA[0].in1 = 0; }, true},
+      {"a gate erased", [](CircuitModel& c) { c.butB[0].button = kNoButton; }, true},
+      {"a lamp moved", [](CircuitModel& c) { c.butH[0].y -= 1; }, true},
+      {"the last number of a line", [](CircuitModel& c) { c.line[1].back() += 1; }, true},
+      {"a segment moved to the line before",
+       [](CircuitModel& c) {
+         c.line[0].insert(c.line[0].end(), c.line[1].begin(), c.line[1].begin() + 4);
+         c.line[1].erase(c.line[1].begin(), c.line[1].begin() + 4);
+       },
+       true},
+      {"a line button moved", [](CircuitModel& c) { c.line_B[1].y += 1; }, true},
+      {"a line button removed", [](CircuitModel& c) { c.line_B[1] = {}; }, true},
+      {"an erased line added",
+       [](CircuitModel& c) {
+         c.line.emplace_back();
+         c.line_z.push_back(0);
+         c.line_B.emplace_back();
+         ++c.line_N;
+       },
+       true},
+      {"a counter", [](CircuitModel& c) { ++c.Rh; }, true},
+      {"the line count", [](CircuitModel& c) { ++c.line_N; }, true},
+      {"other button handles",
+       [](CircuitModel& c) {
+         c.butA[0].button += 100;
+         c.butH[0].button += 100;
+         c.line_B[0].button += 100;
+       },
+       false},
+      {"line values and run mode",
+       [](CircuitModel& c) {
+         c.line_z = {1, 1};
+         c.zikkou1 = 1;
+       },
+       false},
+      {"a line being drawn", [](CircuitModel& c) { c.line_x = 5, c.line_y = 6, c.kaku = 1; },
+       false},
+      {"a branch being drawn",
+       [](CircuitModel& c) {
+         c.line_N2 = c.line_N;
+         c.line_N = 1;
+       },
+       false},
+  };
+  const CircuitModel saved = m();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change(m());
+    EXPECT_EQ(app->circuit_changed(), c.asks);
+    m() = saved;
+  }
+  EXPECT_FALSE(app->circuit_changed());
+}
+
 TEST_F(ClosingTest, AfterCancelTheNextCloseAsksAgain) {
   place(GateKind::Xor, 400, 300);
   dialogs.take();

@@ -84,6 +84,15 @@ TEST(FirstRunFlags, WrittenAsTwoDigitsAndOneLineBreak) {
   EXPECT_EQ(format_flags({1, 1, 7}), "1\n1");  // later pieces are dropped
 }
 
+// Names in a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 class WholeFileTest : public ::testing::Test {
  protected:
   TempWorkDir work;
@@ -154,6 +163,70 @@ TEST_F(WholeFileTest, ReadingNeedsAnExistingRegularFile) {
       EXPECT_EQ(r.error.rfind(c.path, 0), 0u) << r.error;
     }
   }
+  EXPECT_EQ(read_regular_file("a.txt", 4).content, "x\r\ny");
+}
+
+// The text is sized once from the file's size; a file that holds more than its size says (it grew
+// since, or the kernel makes it as it is read) is still read whole, and refused past the limit.
+TEST_F(WholeFileTest, AFileLargerThanItsSizeIsReadWholeOrRefusedPastTheLimit) {
+  struct stat st;
+  ASSERT_EQ(stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);  // a regular file that says it is empty
+  FileReadResult r = read_regular_file("/proc/self/status", 1 << 20);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.content.rfind("Name:", 0), 0u);
+  EXPECT_EQ(r.content.back(), '\n');  // the last row whole
+  EXPECT_GT(r.content.size(), 200u);
+  r = read_regular_file("/proc/self/status", 100);
+  EXPECT_EQ(r.status, FileReadResult::Status::TooLarge);
+  EXPECT_TRUE(r.content.empty());
+  EXPECT_NE(r.error.find("grew past the limit of 100 bytes"), std::string::npos) << r.error;
+}
+
+// A text given piece by piece reaches the file whole, on every path a save takes (a new file, a
+// file replaced, a file with a second name written in place); a source that throws halfway
+// fails the save with its reason and leaves the old text and nothing else.
+TEST_F(WholeFileTest, AStreamedTextIsWrittenWholeOrNotAtAll) {
+  namespace fs = std::filesystem;
+  work.write("saves/replaced.txt", "old");
+  work.write("saves/shared.txt", "old");
+  fs::create_hard_link(work.path() / "saves/shared.txt", work.path() / "saves/other-name.txt");
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += "piece " + std::to_string(i) + "\n";
+  int runs = 0;
+  auto pieces = [&](int throw_at) {
+    return [&, throw_at](const TextSink& sink) {
+      ++runs;
+      for (int i = 0; i < 1000; ++i) {
+        if (i == throw_at) throw std::runtime_error("no memory for piece " + std::to_string(i));
+        if (!sink("piece " + std::to_string(i) + "\n")) return false;
+      }
+      return true;
+    };
+  };
+  for (const char* name : {"saves/new.txt", "saves/replaced.txt", "saves/other-name.txt"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> before = names_in(work.path() / "saves");
+    const bool existed = fs::exists(work.path() / name);
+    FileWriteResult r = write_file_safely(name, pieces(500));
+    EXPECT_EQ(r.status, FileWriteResult::Status::Failed);
+    EXPECT_EQ(r.error, "no memory for piece 500");
+    EXPECT_EQ(names_in(work.path() / "saves"), before) << "a temporary or backup was left";
+    if (existed) {
+      EXPECT_EQ(work.read(name), "old");
+      EXPECT_EQ(work.read("saves/shared.txt"), "old");
+    }
+
+    runs = 0;
+    r = write_file_safely(name, pieces(-1));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(work.read(name), expected);
+    EXPECT_GE(runs, 1);
+  }
+  // Both names still one file, holding the new text.
+  EXPECT_TRUE(
+      fs::equivalent(work.path() / "saves/shared.txt", work.path() / "saves/other-name.txt"));
+  EXPECT_EQ(work.read("saves/shared.txt"), expected);
 }
 
 TEST(QuoteForMessage, ControlCharactersAndInvalidBytesAreEscaped) {
@@ -229,15 +302,6 @@ TEST(LanguageNames, OnlyPlainNamesInsideTheFolder) {
         std::string("/etc/passwd"), std::string("a\\b"), std::string("English.txt\0x", 13),
         std::string("English\n")})
     EXPECT_FALSE(is_plain_language_name(bad)) << bad;
-}
-
-// Names in a folder, sorted.
-std::vector<std::string> names_in(const std::filesystem::path& dir) {
-  std::vector<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
 }
 
 TEST_F(WholeFileTest, SavingKeepsLinksHardLinksOwnerAndMode) {

@@ -13,9 +13,9 @@ void set::install_close_guard() {
   if (win) win->may_close = [this] { return may_close(); };
 }
 
-void set::mark_saved() { saved_circuit_ = structure_of(model); }
+void set::mark_saved() { saved_structure_ = structure_digest(model); }
 
-bool set::circuit_changed() const { return structure_of(model) != saved_circuit_; }
+bool set::circuit_changed() const { return structure_digest(model) != saved_structure_; }
 
 bool set::may_close() {
   bool close = false;

@@ -39,11 +39,17 @@ bool holds_nothing(const CircuitModel& m) {
 // A file the writer finished ends with "<end>": the writer leaves that row out of a circuit
 // without lines, where the format allows it, so it is added there. A file cut short anywhere
 // then lacks it, even where the rows before the cut would read as a smaller circuit.
-std::string complete(std::string text) {
-  const std::string end = kEndRow;
-  if (text.size() < end.size() || text.compare(text.size() - end.size(), end.size(), end) != 0)
-    text += end;
-  return text;
+bool write_complete(const CircuitModel& m, const TextSink& sink) {
+  const std::string_view end = kEndRow;
+  // The last bytes given, to see whether the text ended with the row.
+  std::string tail;
+  const bool ok = write_circuit_file(m, &button_file_id, "\n", [&](std::string_view piece) {
+    tail.append(piece.substr(piece.size() - std::min(piece.size(), end.size())));
+    if (tail.size() > end.size()) tail.erase(0, tail.size() - end.size());
+    return sink(piece);
+  });
+  if (!ok) return false;
+  return tail == end || sink(end);
 }
 
 // Turns a copy of the circuit into the file's text and writes it; runs on a worker thread, so it
@@ -56,8 +62,8 @@ struct Written {
 Written write_text(const std::filesystem::path& file, const CircuitModel& m) {
   Written w;
   try {
-    w.ok =
-        write_file_atomically(file, complete(write_circuit_file(m, &button_file_id, "\n")), &w.err);
+    w.ok = write_file_atomically(
+        file, [&m](const TextSink& sink) { return write_complete(m, sink); }, &w.err);
   } catch (const std::exception& e) {
     w = {false, e.what()};
   }
@@ -244,7 +250,10 @@ void RecoveryKeeper::offer_left_over() {
     auto content = read_whole_file(file);
     CircuitFileReadResult r;
     if (content) r = parse_circuit_file(*content);
-    if (!content || !r.ok || !r.has_end) {
+    // Read: the text goes before the circuit's buttons and lines are made.
+    const bool read = content.has_value();
+    content.reset();
+    if (!read || !r.ok || !r.has_end) {
       // Refused like a damaged circuit file, and kept for whoever wants to look at it.
       const bool kept = keep_aside(file);
       app_.dialogs().show_error(

@@ -260,8 +260,9 @@ class set final {
   // Undo makes buttons again under their old handles.
   friend class UndoHistory;
   std::shared_ptr<UndoHistory> history_;
-  // The structure of the circuit as last saved, opened or started with (see circuit_changed).
-  CircuitModel saved_circuit_;
+  // A hash of the structure of the circuit as last saved, opened or started with (see
+  // circuit_changed).
+  StructureDigest saved_structure_;
   std::optional<QString> current_file_;
   std::unique_ptr<RecoveryKeeper> recovery_;
 };

@@ -1,5 +1,9 @@
 #include "circuit/model.h"
 
+// The hash, from its header alone: nothing to link.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include <utility>
 #include <vector>
 
@@ -65,6 +69,60 @@ CircuitModel structure_of(const CircuitModel& m) {
   // While a branch is drawn, line_N names the line being extended and line_N2 the highest line.
   s.line_N = m.line_N2 != 0 ? m.line_N2 : m.line_N;
   return s;
+}
+
+StructureDigest structure_digest(const CircuitModel& m) {
+  // Everything structure_of keeps, as numbers in a fixed order with every list's length before
+  // its entries, the length of each line included; then the lines' numbers as they lie in
+  // memory. Read back in that order the numbers give the structure again, so two structures
+  // give the same numbers exactly when they are equal. XXH3: the numbers of a circuit at the
+  // limits are 20 MB, and a cryptographic hash took longer than the copy it replaces.
+  XXH3_state_t state;
+  XXH3_INITSTATE(&state);
+  XXH3_128bits_reset(&state);
+  constexpr size_t kPiece = 16384;
+  std::vector<std::int32_t> buf;
+  buf.reserve(kPiece + 2);
+  auto flush = [&] {
+    XXH3_128bits_update(&state, buf.data(), buf.size() * sizeof(std::int32_t));
+    buf.clear();
+  };
+  auto put = [&](int v) {
+    if (buf.size() >= kPiece) flush();
+    buf.push_back(v);
+  };
+  auto put_size = [&](size_t n) {
+    put(static_cast<std::int32_t>(n & 0xffffffffu));
+    put(static_cast<std::int32_t>(static_cast<std::uint64_t>(n) >> 32));
+  };
+  // Every live button is alike: Open and undo make new ones under other handles.
+  auto live = [](ButtonHandle h) { return h == kNoButton ? 0 : 1; };
+  for (GateKind k : kAllGateKinds) {
+    const GateList& list = m.gates(k);
+    put_size(list.size());
+    for (const GateRecord& g : list)
+      for (int v : {live(g.button), g.in1, g.in2, g.out, g.x, g.y}) put(v);
+  }
+  put_size(m.butH.size());
+  for (const LampRecord& l : m.butH)
+    for (int v : {live(l.button), l.line, l.x, l.y}) put(v);
+  put_size(m.line_B.size());
+  // An empty record is empty whatever else it holds.
+  for (const LineButtonRecord& b : m.line_B) {
+    if (b.empty())
+      put(0);
+    else
+      for (int v : {1, b.label, b.x, b.y}) put(v);
+  }
+  for (int v : {m.not1, m.or1, m.nor1, m.xor1, m.and1, m.nand1, m.Rh}) put(v);
+  put(m.line_N2 != 0 ? m.line_N2 : m.line_N);
+  put_size(m.line.size());
+  for (const Line& l : m.line) put_size(l.size());
+  flush();
+  for (const Line& l : m.line)
+    if (!l.empty()) XXH3_128bits_update(&state, l.data(), l.size() * sizeof(int));
+  const XXH128_hash_t h = XXH3_128bits_digest(&state);
+  return {h.low64, h.high64};
 }
 
 std::vector<Segment> segments_of(const Line& l) {

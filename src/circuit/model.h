@@ -100,6 +100,15 @@ std::vector<Segment> segments_of(const Line& l);
 // state of a line being drawn. Two models that a file cannot tell apart have equal structures.
 CircuitModel structure_of(const CircuitModel& m);
 
+// A 128-bit hash of structure_of(m), made without the copy: equal for two models exactly when
+// their structures are (but for a collision, about one chance in 2^128), so keeping it instead of
+// a structure costs 16 bytes rather than a second circuit.
+struct StructureDigest {
+  std::uint64_t low = 0, high = 0;
+  bool operator==(const StructureDigest&) const = default;
+};
+StructureDigest structure_digest(const CircuitModel& m);
+
 // Checks the structural invariants (parallel lists, valid line numbers, one output per line, no
 // input line that is a gate output). Returns false and fills *err with the first violation.
 bool check_invariants(const CircuitModel& m, std::string* err);

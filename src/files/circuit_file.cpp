@@ -526,13 +526,122 @@ std::size_t decimal_chars(int v) {
   return n;
 }
 
-void append_decimal(std::string& out, int v) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-  out.append(digits, end);
-}
+// Gathers the text into pieces of about kPiece bytes for the sink. After the sink refused one,
+// everything else is dropped.
+class PieceWriter {
+ public:
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+  explicit PieceWriter(const TextSink& sink) : sink_(sink) { buf_.reserve(kPiece + 64); }
+
+  bool ok() const { return ok_; }
+
+  void add(std::string_view s) {
+    if (buf_.size() + s.size() > kPiece) flush();
+    if (s.size() > kPiece) {
+      // A piece of its own (a button identifier of any length).
+      if (ok_) ok_ = sink_(s);
+      return;
+    }
+    buf_ += s;
+  }
+  void add(char c) {
+    if (buf_.size() >= kPiece) flush();
+    buf_ += c;
+  }
+  void add_decimal(int v) {
+    if (buf_.size() + 16 > kPiece) flush();
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    buf_.append(digits, end);
+  }
+  bool flush() {
+    if (ok_ && !buf_.empty()) ok_ = sink_(buf_);
+    buf_.clear();
+    return ok_;
+  }
+
+ private:
+  const TextSink& sink_;
+  std::string buf_;
+  bool ok_ = true;
+};
 
 }  // namespace
+
+bool write_circuit_file(const CircuitModel& m,
+                        const std::function<std::string(ButtonHandle)>& button_id,
+                        const std::string& row_break, const TextSink& sink) {
+  PieceWriter out(sink);
+  auto row = [&](std::string_view r) {
+    out.add(r);
+    out.add(row_break);
+  };
+  auto ints = [&](std::initializer_list<int> v) {
+    for (int k : v) {
+      out.add(',');
+      out.add_decimal(k);
+    }
+    out.add(row_break);
+  };
+  auto id = [&](ButtonHandle h) {
+    if (h == kNoButton)
+      out.add("None");
+    else
+      out.add(button_id(h));
+  };
+
+  row(kMarkers[0]);
+  row(kMarkers[1]);
+  if (m.line.empty()) row("not");
+  for (const Line& l : m.line) {
+    if (!out.ok()) return false;
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (i) out.add(',');
+      out.add_decimal(l[i]);
+    }
+    out.add(row_break);
+  }
+  for (GateKind k : kAllGateKinds) {
+    row(traits(k).file_marker);
+    const GateList& list = m.gates(k);
+    if (list.empty()) row("not");
+    for (const GateRecord& g : list) {
+      if (!out.ok()) return false;
+      id(g.button);
+      ints({g.in1, g.in2, g.out, g.x, g.y});
+    }
+  }
+  row(kMarkers[kStateLamps - 1]);
+  if (m.butH.empty()) row("not");
+  for (const LampRecord& l : m.butH) {
+    if (!out.ok()) return false;
+    id(l.button);
+    ints({l.line, l.x, l.y});
+  }
+  row(kMarkers[kStateLineButtons - 1]);
+  if (m.line_B.empty()) row("not");
+  for (const LineButtonRecord& b : m.line_B) {
+    if (!out.ok()) return false;
+    if (b.empty()) {
+      row("not");
+    } else {
+      out.add(button_id(b.button));
+      ints({b.label, b.x, b.y});
+    }
+  }
+  row(kMarkers[kStateCount - 1]);
+  // During a branch line_N names the line being extended; the count is the highest number issued.
+  const int count = m.line_N2 != 0 ? m.line_N2 : m.line_N;
+  if (count == 0) {
+    row("not");
+  } else {
+    out.add_decimal(count);
+    out.add(row_break);
+    out.add(kMarkers[kStateCount]);
+  }
+  return out.flush();
+}
 
 std::string write_circuit_file(const CircuitModel& m,
                                const std::function<std::string(ButtonHandle)>& button_id,
@@ -549,52 +658,10 @@ std::string write_circuit_file(const CircuitModel& m,
   size += records * (6 * 12 + 32 + row_break.size());
   std::string out;
   out.reserve(size);
-  auto row = [&](const std::string& r) {
-    out += r;
-    out += row_break;
-  };
-  auto ints = [](std::initializer_list<int> v) {
-    std::string s;
-    for (int k : v) {
-      s += ',';
-      s += std::to_string(k);
-    }
-    return s;
-  };
-  auto id = [&](ButtonHandle h) { return h == kNoButton ? std::string("None") : button_id(h); };
-
-  row(kMarkers[0]);
-  row(kMarkers[1]);
-  if (m.line.empty()) row("not");
-  for (const Line& l : m.line) {
-    for (size_t i = 0; i < l.size(); ++i) {
-      if (i) out += ',';
-      append_decimal(out, l[i]);
-    }
-    out += row_break;
-  }
-  for (GateKind k : kAllGateKinds) {
-    row(traits(k).file_marker);
-    const GateList& list = m.gates(k);
-    if (list.empty()) row("not");
-    for (const GateRecord& g : list) row(id(g.button) + ints({g.in1, g.in2, g.out, g.x, g.y}));
-  }
-  row(kMarkers[kStateLamps - 1]);
-  if (m.butH.empty()) row("not");
-  for (const LampRecord& l : m.butH) row(id(l.button) + ints({l.line, l.x, l.y}));
-  row(kMarkers[kStateLineButtons - 1]);
-  if (m.line_B.empty()) row("not");
-  for (const LineButtonRecord& b : m.line_B)
-    row(b.empty() ? std::string("not") : button_id(b.button) + ints({b.label, b.x, b.y}));
-  row(kMarkers[kStateCount - 1]);
-  // During a branch line_N names the line being extended; the count is the highest number issued.
-  const int count = m.line_N2 != 0 ? m.line_N2 : m.line_N;
-  if (count == 0) {
-    row("not");
-  } else {
-    row(std::to_string(count));
-    out += kMarkers[kStateCount];
-  }
+  write_circuit_file(m, button_id, row_break, [&out](std::string_view piece) {
+    out += piece;
+    return true;
+  });
   return out;
 }
 

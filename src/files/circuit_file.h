@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "circuit/model.h"
+#include "text/text_file.h"
 
 namespace lcs {
 
@@ -46,6 +47,13 @@ CircuitFileReadResult parse_circuit_file(const std::string& text);
 std::string write_circuit_file(const CircuitModel& m,
                                const std::function<std::string(ButtonHandle)>& button_id,
                                const std::string& row_break = "\n");
+
+// The same text given to sink in pieces of at most some tens of kilobytes (a button identifier
+// longer than that is a piece of its own), so that writing a circuit costs a piece's memory and
+// not the file's. False when the sink refused a piece; nothing more is given after that.
+bool write_circuit_file(const CircuitModel& m,
+                        const std::function<std::string(ButtonHandle)>& button_id,
+                        const std::string& row_break, const TextSink& sink);
 
 // The identifier the program's own files (Save, the recovery file) give a live button: it depends
 // on the handle alone.

@@ -221,10 +221,12 @@ bool set::save_to(const QString& path) {
   }
   FileWriteResult written;
   try {
-    const std::string content = circuit_file_text();
     // Through links to the file itself, keeping its owner, mode and other names; a failed or
-    // interrupted save never costs the previous copy.
-    written = write_file_safely(to_path(path), content);
+    // interrupted save never costs the previous copy. The text goes to the file as it is made,
+    // piece by piece: a circuit at the limits is tens of megabytes of text.
+    written = write_file_safely(to_path(path), [this](const TextSink& sink) {
+      return write_circuit_file(model, &button_file_id, kRowBreak, sink);
+    });
   } catch (const std::exception& e) {
     written.error = e.what();
   }
@@ -288,6 +290,9 @@ void set::open_f() {
       return;
     }
     CircuitFileReadResult r = parse_circuit_file(content.content);
+    // The text is not needed once it has been read, unless to show a damaged row: it goes
+    // before the circuit's buttons and lines are made.
+    if (r.ok) std::string().swap(content.content);
     if (!r.ok) {
       // The first problem, as circuit-tool check reports it: its row, what the row holds, why.
       const FileProblem& first = r.problems.front();

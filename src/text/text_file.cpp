@@ -96,7 +96,10 @@ FileReadResult read_regular_file(const std::filesystem::path& p, std::size_t max
     return fail(FileReadResult::Status::TooLarge, "the file has " + std::to_string(size) +
                                                       " bytes, more than the limit of " +
                                                       std::to_string(max_bytes));
-  r.content.resize(static_cast<size_t>(size));
+  // One allocation of the size the file has and one byte more, so that the read which finds the
+  // end (or a file that grew since) needs no second one: a text that grew by copying held the
+  // file twice, and three times at the copy.
+  r.content.resize(static_cast<size_t>(size) + 1);
   size_t have = 0;
   // The file may change while it is read: read what is there, up to the limit and one byte more
   // to see whether it grew past it.
@@ -116,8 +119,8 @@ FileReadResult read_regular_file(const std::filesystem::path& p, std::size_t max
   if (have > max_bytes)
     return fail(FileReadResult::Status::TooLarge,
                 "the file grew past the limit of " + std::to_string(max_bytes) + " bytes");
+  // Shortened in place: a copy to the exact size would hold the text twice for a moment.
   r.content.resize(have);
-  r.content.shrink_to_fit();
   r.status = FileReadResult::Status::Ok;
   return r;
 }
@@ -266,10 +269,68 @@ bool name_temporary(int dir_fd, int fd, const std::string& prefix, std::string* 
 
 // 64-bit FNV-1a: a save's backup is named after the text that the save puts in place, so that
 // whoever finds the backup later can tell a finished save from an interrupted one.
-std::uint64_t text_hash(const std::string& s) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kTextHashStart = 0xcbf29ce484222325ull;
+std::uint64_t text_hash(std::string_view s, std::uint64_t h = kTextHashStart) {
   for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
   return h;
+}
+
+// A whole text as a source of one piece.
+TextSource source_of(const std::string& content) {
+  return [&content](const TextSink& sink) { return sink(content); };
+}
+
+// What giving a source's text to a file came to.
+struct Streamed {
+  bool ok = false;
+  std::size_t bytes = 0;
+  int error = 0;       // errno of the write that failed
+  std::string thrown;  // what the source threw, if it did
+  // The reason of a failure: what the source threw, or "WHAT: " and the system's reason.
+  std::string why(const std::string& what) const {
+    return thrown.empty() ? what + ": " + errno_text(error) : thrown;
+  }
+};
+
+// Writes a source's text to fd where it stands. No exception of the source gets out: a half
+// written file must be cleaned up like one the disk refused.
+Streamed stream_to(int fd, const TextSource& text) {
+  Streamed s;
+  try {
+    s.ok = text([&](std::string_view piece) {
+      if (!write_all(fd, piece.data(), piece.size())) {
+        s.error = errno;
+        return false;
+      }
+      s.bytes += piece.size();
+      return true;
+    });
+  } catch (const std::exception& e) {
+    s.ok = false;
+    s.thrown = e.what();
+    if (s.thrown.empty()) s.thrown = "the text could not be made";
+  }
+  if (!s.ok && s.thrown.empty() && s.error == 0) s.error = EIO;
+  return s;
+}
+
+// The hash of a source's text; false with *thrown when the source threw.
+bool hash_of(const TextSource& text, std::uint64_t* hash, std::string* thrown) {
+  std::uint64_t h = kTextHashStart;
+  try {
+    if (!text([&](std::string_view piece) {
+          h = text_hash(piece, h);
+          return true;
+        })) {
+      *thrown = "the text could not be made";
+      return false;
+    }
+  } catch (const std::exception& e) {
+    *thrown = e.what();
+    return false;
+  }
+  *hash = h;
+  return true;
 }
 
 constexpr const char* kBackupInfix = ".backup-";
@@ -304,14 +365,24 @@ bool overwrite(int fd, const std::string& content) {
          ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
 }
 
+// overwrite for a source's text.
+Streamed overwrite(int fd, const TextSource& text) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return Streamed{false, 0, errno, {}};
+  Streamed s = stream_to(fd, text);
+  if (s.ok && (::ftruncate(fd, static_cast<off_t>(s.bytes)) != 0 || ::fsync(fd) != 0)) {
+    s.ok = false;
+    s.error = errno;
+  }
+  return s;
+}
+
 // Writes content into the existing file at `target` itself (its inode, so every hard link sees
 // it). No system call replaces a file's text in one step without a new inode, so the old text is
 // first put beside it, whole and on disk, under a name that records the inode and the new text's
 // hash, and locked for as long as the save runs. A save cut off while the file is being written
 // leaves that backup, and finish_interrupted_save (at the next save or Open of the file) puts
 // the old text back or, where the new text was already whole, just removes the backup.
-bool write_in_place(int dir_fd, const fs::path& target, const std::string& content,
-                    std::string* err) {
+bool write_in_place(int dir_fd, const fs::path& target, const TextSource& text, std::string* err) {
   const std::string base = target.filename().string();
   Fd fd(::openat(dir_fd, base.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.fd < 0) {
@@ -328,7 +399,9 @@ bool write_in_place(int dir_fd, const fs::path& target, const std::string& conte
     *err = old.error;
     return false;
   }
-  const std::string backup = backup_name(base, st.st_ino, text_hash(content));
+  std::uint64_t new_hash = 0;
+  if (!hash_of(text, &new_hash, err)) return false;
+  const std::string backup = backup_name(base, st.st_ino, new_hash);
   std::string temp;
   Fd b(create_temporary(dir_fd, temp_prefix(target), &temp));
   auto drop_temp = [&] {
@@ -355,12 +428,12 @@ bool write_in_place(int dir_fd, const fs::path& target, const std::string& conte
     return false;
   }
   ::fsync(dir_fd);
-  if (!overwrite(fd.fd, content)) {
-    const int e = errno;
+  const Streamed written = overwrite(fd.fd, text);
+  if (!written.ok) {
     // Put the old text back; the backup stays only if even that fails.
     const bool restored = overwrite(fd.fd, old.content);
     if (restored) ::unlinkat(dir_fd, backup.c_str(), 0);
-    *err = "cannot write " + target.string() + ": " + errno_text(e) +
+    *err = written.why("cannot write " + target.string()) +
            (restored ? std::string() : "; the previous text is in " + backup);
     return false;
   }
@@ -437,6 +510,10 @@ bool finish_in_folder(int dir_fd, const fs::path& target, std::string* err) {
 }  // namespace
 
 FileWriteResult write_file_safely(const std::filesystem::path& p, const std::string& content) {
+  return write_file_safely(p, source_of(content));
+}
+
+FileWriteResult write_file_safely(const std::filesystem::path& p, const TextSource& text) {
   FileWriteResult r = resolve_links(p);
   if (!r.ok()) return r;
   const fs::path target = r.target;
@@ -470,7 +547,7 @@ FileWriteResult write_file_safely(const std::filesystem::path& p, const std::str
   // back as "old" below is whole.
   if (exists && !finish_in_folder(dir_fd.fd, target, &err)) return fail(err);
   if (exists && old_st.st_nlink > 1) {
-    if (!write_in_place(dir_fd.fd, target, content, &err)) return fail(err);
+    if (!write_in_place(dir_fd.fd, target, text, &err)) return fail(err);
     r.status = FileWriteResult::Status::Ok;
     return r;
   }
@@ -484,14 +561,14 @@ FileWriteResult write_file_safely(const std::filesystem::path& p, const std::str
     if (!name.empty()) ::unlinkat(dir_fd.fd, name.c_str(), 0);
     return fail(why);
   };
-  if (!write_all(fd.fd, content.data(), content.size()))
-    return drop("cannot write " + target.string() + ": " + errno_text(errno));
+  const Streamed written = stream_to(fd.fd, text);
+  if (!written.ok) return drop(written.why("cannot write " + target.string()));
   if (exists) {
     // The owner first: changing it clears the set-id bits that the mode then restores.
     if (::fchown(fd.fd, old_st.st_uid, old_st.st_gid) != 0) {
       // Not allowed to give the file away: keep the owner by writing in place instead.
       if (!name.empty()) ::unlinkat(dir_fd.fd, name.c_str(), 0);
-      if (!write_in_place(dir_fd.fd, target, content, &err)) return fail(err);
+      if (!write_in_place(dir_fd.fd, target, text, &err)) return fail(err);
       r.status = FileWriteResult::Status::Ok;
       return r;
     }
@@ -533,7 +610,12 @@ bool finish_interrupted_save(const std::filesystem::path& p, std::string* err) {
 
 bool write_file_atomically(const std::filesystem::path& p, const std::string& content,
                            std::string* err) {
-  FileWriteResult r = write_file_safely(p, content);
+  return write_file_atomically(p, source_of(content), err);
+}
+
+bool write_file_atomically(const std::filesystem::path& p, const TextSource& text,
+                           std::string* err) {
+  FileWriteResult r = write_file_safely(p, text);
   if (!r.ok() && err) *err = r.error;
   return r.ok();
 }

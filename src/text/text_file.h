@@ -3,6 +3,7 @@
 // the language list, the first-run flags and circuit files share.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,17 @@ struct FileWriteResult {
 // On failure p is unchanged and nothing new is left in its folder.
 FileWriteResult write_file_safely(const std::filesystem::path& p, const std::string& content);
 
+// Takes the next piece of a text being written; false when it could not (the writing then stops).
+using TextSink = std::function<bool(std::string_view)>;
+// Gives a text to a sink piece by piece, in order; false when the sink refused a piece. Called
+// again, it gives the same text: a file written in place is hashed before it is written.
+using TextSource = std::function<bool(const TextSink&)>;
+
+// write_file_safely for a text that is never held whole: its pieces go to the file as they come,
+// so a large text costs a piece's memory, not its own. An exception from the source fails the
+// write like a full disk, its what() as the error, and p is unchanged.
+FileWriteResult write_file_safely(const std::filesystem::path& p, const TextSource& text);
+
 // Finishes a save of p that was cut off while p was written in place (a kill, a power cut): where
 // such a save left its backup, p gets its old text back, unless the new text had already gone in
 // whole; the backup is then removed. Backups of live saves, of other users, and of a file that
@@ -77,6 +89,8 @@ void remove_stale_temporaries(const std::filesystem::path& dir);
 
 // write_file_safely, reporting only success and, on failure, the reason in *err.
 bool write_file_atomically(const std::filesystem::path& p, const std::string& content,
+                           std::string* err);
+bool write_file_atomically(const std::filesystem::path& p, const TextSource& text,
                            std::string* err);
 
 // s for a message: in double quotes, at most max_chars characters (then "..."), with control
