@@ -11,6 +11,8 @@
 
 #include <QTest>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <regex>
 
 #include "app/undo.h"
@@ -130,6 +132,41 @@ TEST_F(RecoveryTest, ContinuousEditingIsWrittenWhileItGoesOn) {
   EXPECT_TRUE(std::is_sorted(written.begin(), written.end())) << "an older circuit came back";
   settle();
   EXPECT_EQ(read(keeper().own_file()), after.back());
+}
+
+// The writer's thread gets the lines packed, each number as a difference: every number comes back
+// as it was, the extremes of the integers, lines of any length and empty ones included, and the
+// file is written again from the start when it is read twice (a file with a second name).
+TEST_F(RecoveryTest, TheFileHoldsEveryNumberOfEveryLine) {
+  draw_circuit();
+  settle();
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  Line wide;
+  std::mt19937 rng(29);
+  for (int i = 0; i < 3001; ++i)
+    wide.push_back(std::uniform_int_distribution<int>(-1000000, 1000000)(rng));
+  const std::vector<Line> lines = {
+      {lo, hi, hi, lo, 0, -1, 1}, {}, {5}, wide, {-1000000, 1000000, 1000000, -1000000}, {}};
+  for (const Line& l : lines) {
+    m().line.push_back(l);
+    m().line_z.push_back(0);
+    m().line_B.emplace_back();
+  }
+  m().line_N = static_cast<int>(m().line.size());
+  m().line[0].insert(m().line[0].end(), {hi, hi, lo, lo});
+  for (bool second_name : {false, true}) {
+    SCOPED_TRACE(second_name ? "a file with a second name" : "a file of its own");
+    if (second_name) fs::create_hard_link(keeper().own_file(), folder() / "second-name.txt");
+    m().line.back().push_back(second_name ? 7 : 6);
+    ++m().line_N;
+    m().line.emplace_back();
+    m().line_z.push_back(0);
+    m().line_B.emplace_back();
+    keeper().step_recorded();
+    settle();
+    EXPECT_EQ(read(keeper().own_file()), expected_file());
+  }
+  EXPECT_EQ(read(folder() / "second-name.txt"), expected_file());
 }
 
 TEST_F(RecoveryTest, NothingToRecoverLeavesNoFileAndAsksNothing) {

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,38 +39,137 @@ bool holds_nothing(const CircuitModel& m) {
   return m.butH.empty() && m.line.empty() && m.line_B.empty();
 }
 
+// The lines of a circuit packed for the writer's thread, in one block of 16-bit words: each
+// line's length in two words, then each of its numbers as the difference from the number two
+// places before it (x from x, y from y; the first two from 0), or, where that does not fit in a
+// word, an escape word and the number itself in two. Segments are short, so nearly every number
+// takes one word: half the lines' own memory, one allocation instead of one per line, and made
+// faster than the copy of the lines it replaces.
+class PackedLines {
+ public:
+  explicit PackedLines(const std::vector<Line>& lines) : count_(lines.size()) {
+    // Sized once for a word per number; each escape, rare, makes room for its two words.
+    size_t size = 0;
+    for (const Line& l : lines) size += 2 + l.size();
+    words_.resize(size);
+    size_t at = 0;
+    for (const Line& l : lines) {
+      at = put32(at, static_cast<std::uint32_t>(l.size()));
+      for (size_t k = 0; k < l.size(); ++k) {
+        const std::int64_t d = std::int64_t{l[k]} - (k >= 2 ? l[k - 2] : 0);
+        if (d > kEscape && d <= std::numeric_limits<std::int16_t>::max()) {
+          words_[at++] = static_cast<std::int16_t>(d);
+        } else {
+          words_.resize(words_.size() + 2);
+          words_[at++] = kEscape;
+          at = put32(at, static_cast<std::uint32_t>(l[k]));
+        }
+      }
+    }
+  }
+  size_t size() const { return count_; }
+
+  // Unpacks the lines one after the other, each into the one buffer.
+  class Reader {
+   public:
+    explicit Reader(const PackedLines& p) : at_(p.words_.data()) {}
+    const Line& next() {
+      line_.resize(get32());
+      for (size_t k = 0; k < line_.size(); ++k) {
+        const std::int16_t w = *at_++;
+        line_[k] = w == kEscape ? static_cast<int>(get32())
+                                : static_cast<int>((k >= 2 ? line_[k - 2] : 0) + std::int64_t{w});
+      }
+      return line_;
+    }
+
+   private:
+    std::uint32_t get32() {
+      const auto lo = static_cast<std::uint16_t>(*at_++);
+      const auto hi = static_cast<std::uint16_t>(*at_++);
+      return lo | (std::uint32_t{hi} << 16);
+    }
+    const std::int16_t* at_;
+    Line line_;
+  };
+
+ private:
+  static constexpr std::int16_t kEscape = std::numeric_limits<std::int16_t>::min();
+  size_t put32(size_t at, std::uint32_t v) {
+    words_[at++] = static_cast<std::int16_t>(static_cast<std::uint16_t>(v & 0xffffu));
+    words_[at++] = static_cast<std::int16_t>(static_cast<std::uint16_t>(v >> 16));
+    return at;
+  }
+  size_t count_;
+  std::vector<std::int16_t> words_;
+};
+
+// What the writer's thread gets: the circuit without its lines, and the lines packed. Made on
+// the event loop's thread and then owned by the task alone.
+struct CircuitCopy {
+  CircuitModel records;
+  PackedLines lines;
+};
+
+CircuitCopy copy_for_writing(CircuitModel& m) {
+  // The model's own lines step aside while the rest is copied, and come back whatever happens.
+  struct Aside {
+    CircuitModel& m;
+    std::vector<Line> lines;
+    ~Aside() { m.line = std::move(lines); }
+  } aside{m, std::move(m.line)};
+  return CircuitCopy{m, PackedLines(aside.lines)};
+}
+
 // A file the writer finished ends with "<end>": the writer leaves that row out of a circuit
 // without lines, where the format allows it, so it is added there. A file cut short anywhere
 // then lacks it, even where the rows before the cut would read as a smaller circuit.
-bool write_complete(const CircuitModel& m, const TextSink& sink) {
+bool write_complete(const CircuitModel& m, size_t line_count, const LineSource& line,
+                    const TextSink& sink) {
   const std::string_view end = kEndRow;
   // The last bytes given, to see whether the text ended with the row.
   std::string tail;
-  const bool ok = write_circuit_file(m, &button_file_id, "\n", [&](std::string_view piece) {
-    tail.append(piece.substr(piece.size() - std::min(piece.size(), end.size())));
-    if (tail.size() > end.size()) tail.erase(0, tail.size() - end.size());
-    return sink(piece);
-  });
+  const bool ok =
+      write_circuit_file(m, line_count, line, &button_file_id, "\n", [&](std::string_view piece) {
+        tail.append(piece.substr(piece.size() - std::min(piece.size(), end.size())));
+        if (tail.size() > end.size()) tail.erase(0, tail.size() - end.size());
+        return sink(piece);
+      });
   if (!ok) return false;
   return tail == end || sink(end);
 }
 
-// Turns a copy of the circuit into the file's text and writes it; runs on a worker thread, so it
-// touches nothing but its arguments.
 struct Written {
   bool ok = true;
   std::string err;
 };
 
-Written write_text(const std::filesystem::path& file, const CircuitModel& m) {
+// Turns the circuit into the file's text and writes it, piece by piece.
+Written write_text(const std::filesystem::path& file, const CircuitModel& m, size_t line_count,
+                   const LineSource& line) {
   Written w;
   try {
     w.ok = write_file_atomically(
-        file, [&m](const TextSink& sink) { return write_complete(m, sink); }, &w.err);
+        file, [&](const TextSink& sink) { return write_complete(m, line_count, line, sink); },
+        &w.err);
   } catch (const std::exception& e) {
     w = {false, e.what()};
   }
   return w;
+}
+
+Written write_text(const std::filesystem::path& file, const CircuitModel& m) {
+  return write_text(file, m, m.line.size(), [&m](size_t k) -> const Line& { return m.line[k]; });
+}
+
+// The same from a copy; runs on a worker thread, so it touches nothing but the copy. A save
+// written in place reads the text twice (once for its hash), so each pass unpacks from the start.
+Written write_text(const std::filesystem::path& file, const CircuitCopy& c) {
+  std::optional<PackedLines::Reader> reader;
+  return write_text(file, c.records, c.lines.size(), [&](size_t k) -> const Line& {
+    if (k == 0) reader.emplace(c.lines);
+    return reader->next();
+  });
 }
 
 }  // namespace
@@ -114,20 +216,23 @@ void RecoveryKeeper::start_write() {
     return;
   }
   const std::uint64_t id = ++writes_;
-  under_way_ = std::async(std::launch::async, [this, id, file = own_file_, m = app_.model] {
-    const Written w = write_text(file, m);
-    // The word is queued to the event loop; it is dropped with done_ if the keeper goes first
-    // (its destructor waits for this task, so the word is always queued before that).
-    QMetaObject::invokeMethod(
-        &done_,
-        [this, id] {
-          bool ok = true;
-          // The task returns right after queueing the word, so the wait is at most that long.
-          if (id == writes_) collect(true, &ok);
-        },
-        Qt::QueuedConnection);
-    return Outcome{w.ok, w.err};
-  });
+  under_way_ = std::async(std::launch::async,
+                          [this, id, file = own_file_, copy = copy_for_writing(app_.model)] {
+                            const Written w = write_text(file, copy);
+                            // The word is queued to the event loop; it is dropped with done_ if the
+                            // keeper goes first (its destructor waits for this task, so the word is
+                            // always queued before that).
+                            QMetaObject::invokeMethod(
+                                &done_,
+                                [this, id] {
+                                  bool ok = true;
+                                  // The task returns right after queueing the word, so the wait is
+                                  // at most that long.
+                                  if (id == writes_) collect(true, &ok);
+                                },
+                                Qt::QueuedConnection);
+                            return Outcome{w.ok, w.err};
+                          });
 }
 
 bool RecoveryKeeper::collect(bool wait, bool* ok) {

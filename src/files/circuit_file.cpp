@@ -572,6 +572,14 @@ class PieceWriter {
 bool write_circuit_file(const CircuitModel& m,
                         const std::function<std::string(ButtonHandle)>& button_id,
                         const std::string& row_break, const TextSink& sink) {
+  return write_circuit_file(
+      m, m.line.size(), [&m](size_t k) -> const Line& { return m.line[k]; }, button_id, row_break,
+      sink);
+}
+
+bool write_circuit_file(const CircuitModel& m, size_t line_count, const LineSource& line,
+                        const std::function<std::string(ButtonHandle)>& button_id,
+                        const std::string& row_break, const TextSink& sink) {
   PieceWriter out(sink);
   auto row = [&](std::string_view r) {
     out.add(r);
@@ -593,9 +601,10 @@ bool write_circuit_file(const CircuitModel& m,
 
   row(kMarkers[0]);
   row(kMarkers[1]);
-  if (m.line.empty()) row("not");
-  for (const Line& l : m.line) {
+  if (line_count == 0) row("not");
+  for (size_t k = 0; k < line_count; ++k) {
     if (!out.ok()) return false;
+    const Line& l = line(k);
     for (size_t i = 0; i < l.size(); ++i) {
       if (i) out.add(',');
       out.add_decimal(l[i]);

@@ -55,6 +55,16 @@ bool write_circuit_file(const CircuitModel& m,
                         const std::function<std::string(ButtonHandle)>& button_id,
                         const std::string& row_break, const TextSink& sink);
 
+// Gives line k (0-based) of a circuit whose lines are kept apart from its model; the line it
+// returns is read before the next call.
+using LineSource = std::function<const Line&(size_t k)>;
+
+// The streamed writer for a model whose lines come from `line`, asked for k = 0 .. line_count - 1
+// in order, once each; m's own lines are not looked at.
+bool write_circuit_file(const CircuitModel& m, size_t line_count, const LineSource& line,
+                        const std::function<std::string(ButtonHandle)>& button_id,
+                        const std::string& row_break, const TextSink& sink);
+
 // The identifier the program's own files (Save, the recovery file) give a live button: it depends
 // on the handle alone.
 inline std::string button_file_id(ButtonHandle h) { return "button" + std::to_string(h); }
