@@ -124,6 +124,7 @@ TEST(ModelCopy, EveryWriteChangesOnlyTheCopyWritten) {
       {"lamps assigned", [](CircuitModel& m) { m.butH.assign(2, LampRecord{}); }},
       {"lamp taken off", [](CircuitModel& m) { m.butH.pop_back(); }},
       {"line button records grown", [](CircuitModel& m) { m.line_B.resize(9); }},
+      {"values cut short", [](CircuitModel& m) { m.line_z.resize(1); }},
       {"line button record emplaced", [](CircuitModel& m) { m.line_B.emplace_back(); }},
       {"line button record at()", [](CircuitModel& m) { m.line_B.at(1).label = 9; }},
       {"whole list given",
