@@ -176,17 +176,31 @@ TEST(CanvasItemStore, ManyStepsKeepExactlyTheItemsOfTheRulesDoneLiterally) {
     if (at_once) {
       for (Line& l : lines)
         if (rng() % 4 == 0) l.push_back(7);  // a trailing number draws nothing
-      std::vector<bool> superseded;
-      first = s.add_lines(lines, line_colours, &superseded);
-      ASSERT_EQ(superseded.size(), static_cast<std::size_t>(run));
-      std::vector<bool> kept(static_cast<std::size_t>(run), false);
+      CanvasItemStore::DrawnLines drawn;
+      first = s.add_lines(lines, line_colours, &drawn);
+      ASSERT_EQ(drawn.superseded.size(), static_cast<std::size_t>(run));
+      // The run's items that stay, by segment, and each one's number among them.
+      std::vector<int> number_of(static_cast<std::size_t>(run), -1);
+      std::vector<int> rect_of(2000, -1);  // by the rectangle's r: the number of its item
+      int stay = 0;
       for (CanvasItem& it : literal)
         if (it.handle < 0) {
-          kept[static_cast<std::size_t>(-it.handle - 1)] = true;
+          number_of[static_cast<std::size_t>(-it.handle - 1)] = stay;
+          rect_of[static_cast<std::size_t>(it.x1)] = stay++;
           it.handle = first - it.handle - 1;
         }
-      for (int i = 0; i < run; ++i) ASSERT_EQ(superseded[i], !kept[i]) << i;
       ASSERT_TRUE(s.items() == literal);
+      ASSERT_EQ(s.places_from(first).size(), static_cast<std::size_t>(stay));
+      // The segments in drawing order, from the lines as drawn.
+      std::size_t seg = 0, twice = 0;
+      for (const Line& l : lines)
+        for (std::size_t j = 0; j + 4 <= l.size(); j += 4, ++seg) {
+          ASSERT_EQ(drawn.superseded[seg], number_of[seg] < 0) << seg;
+          if (!drawn.superseded[seg]) continue;
+          ASSERT_LT(twice, drawn.by.size());
+          ASSERT_EQ(static_cast<int>(drawn.by[twice++]), rect_of[static_cast<std::size_t>(l[j])]);
+        }
+      ASSERT_EQ(twice, drawn.by.size());
       if (recorded) {
         const CanvasChanges step = s.take_changes();
         s.apply(step, false);

@@ -169,15 +169,15 @@ void CanvasItemStore::compact(bool always) {
   }
 }
 
-const CanvasItem* CanvasItemStore::newest_permanent(int x1, int y1, int x2, int y2) const {
-  auto f = permanent_by_rect_.find(RectKey{x1, y1, x2, y2});
-  return f == permanent_by_rect_.end() ? nullptr : &slots_[*f];
-}
-
 CanvasItemStore::RectKey CanvasItemStore::Drawing::rect(std::size_t seg) const {
   if (seg == current) return current_rect;
-  const auto after = std::upper_bound(first_seg.begin(), first_seg.end(), seg);
-  const auto k = static_cast<std::size_t>(after - first_seg.begin()) - 1;
+  std::size_t k = line_seen;
+  if (k >= first_seg.size() || seg < first_seg[k] ||
+      (k + 1 < first_seg.size() && seg >= first_seg[k + 1])) {
+    const auto after = std::upper_bound(first_seg.begin(), first_seg.end(), seg);
+    k = static_cast<std::size_t>(after - first_seg.begin()) - 1;
+    line_seen = k;
+  }
   const Line& l = (*lines)[k];
   const std::size_t i = 4 * (seg - first_seg[k]);
   return RectKey{l[i], l[i + 1], l[i + 2], l[i + 3]};
@@ -198,7 +198,7 @@ void CanvasItemStore::map_of(const std::vector<bool>& goes, PlaceMap* map) {
 
 ItemHandle CanvasItemStore::add_lines(const std::vector<Line>& lines,
                                       const std::vector<ItemColour>& colours,
-                                      std::vector<bool>* superseded) {
+                                      DrawnLines* drawn_lines) {
   const ItemHandle first = next_handle_;
   std::size_t count = 0;
   drawing_.first_seg.assign(lines.size(), 0);
@@ -210,7 +210,7 @@ ItemHandle CanvasItemStore::add_lines(const std::vector<Line>& lines,
   if (count == 0 || slots_.size() + count >= kPending) {
     drawing_.first_seg = std::vector<std::size_t>();
     if (count != 0) throw std::length_error("too many canvas items");
-    if (superseded) superseded->clear();
+    if (drawn_lines) *drawn_lines = DrawnLines();
     return first;
   }
   // Each segment takes the index entry of its rectangle, holding its number: the older item
@@ -218,6 +218,9 @@ ItemHandle CanvasItemStore::add_lines(const std::vector<Line>& lines,
   // there is superseded, and is never added at all (a drawing of a million segments over a
   // thousand rectangles adds a thousand items).
   drawing_.lines = &lines;
+  // Per segment, the next one of its rectangle, while the drawing is under way.
+  std::vector<std::uint32_t> by;
+  if (drawn_lines) by.assign(count, 0);
   std::size_t seg = 0;
   for (const Line& l : lines)
     for (std::size_t i = 0; i + 4 <= l.size(); i += 4, ++seg) {
@@ -230,18 +233,34 @@ ItemHandle CanvasItemStore::add_lines(const std::vector<Line>& lines,
         permanent_by_rect_.insert(held);
         continue;
       }
-      if (*f & kPending)
+      if (*f & kPending) {
         goes[*f & ~kPending] = true;
-      else
+        if (drawn_lines) by[*f & ~kPending] = static_cast<std::uint32_t>(seg);
+      } else {
         drop(*f);
+      }
       repoint(f, held);
     }
+  PlaceMap moved, drawn;
+  map_of(goes, &drawn);
+  if (drawn_lines) {
+    // The last segment of each rectangle is the one that stays: from the end, a superseded
+    // segment's next one either stays or already names the one that does. Then the list keeps
+    // only the superseded segments, in order, each with the number of its item among those that
+    // stay (in place: a segment's entry never lies after it).
+    for (std::size_t s = count; s-- > 0;)
+      if (goes[s] && goes[by[s]]) by[s] = by[by[s]];
+    std::size_t twice = 0;
+    for (std::size_t s = 0; s < count; ++s)
+      if (goes[s]) by[twice++] = drawn(by[s]);
+    by.resize(twice);
+    if (twice < by.capacity() / 2) by.shrink_to_fit();
+    drawn_lines->by = std::move(by);
+  }
   // The items left keep their order in the first places; the drawing's come after them, and
   // every entry is pointed at its item's place.
   std::size_t base = slots_.size();
-  PlaceMap moved, drawn;
   if (dead_ > 0) base = squeeze(&moved);
-  map_of(goes, &drawn);
   for (auto it = permanent_by_rect_.begin(); it != permanent_by_rect_.end(); ++it)
     if (*it & kPending)
       repoint(it, static_cast<std::uint32_t>(base + drawn(*it & ~kPending)));
@@ -274,7 +293,7 @@ ItemHandle CanvasItemStore::add_lines(const std::vector<Line>& lines,
   }
   added_ += count;
   if (kept > 256) changed(l, t, r, b);
-  if (superseded) *superseded = std::move(goes);
+  if (drawn_lines) drawn_lines->superseded = std::move(goes);
   return first;
 }
 

@@ -180,14 +180,17 @@ class CanvasItemStore final {
   // item, line k in colours[k - 1]: the same items in the same order as add() for each in turn.
   // Returns the handle of the first (the next handle when there is none); their handles are
   // consecutive. The older items the drawing supersedes go before it is added, so the store never
-  // holds both at once (an Open draws a million segments over the same million). When
-  // `superseded` is given, it receives a flag per segment: a later segment of the same drawing
-  // superseded it.
+  // holds both at once (an Open draws a million segments over the same million), and a segment
+  // that a later one of the same drawing supersedes is never added. The items that stay are the
+  // items from the first handle on, in drawing order, with no removed place among them.
+  struct DrawnLines {
+    std::vector<bool> superseded;  // per segment: a later segment of the drawing drew its rectangle
+    // Per superseded segment, in order: the number among the items that stay (0 for the first) of
+    // the one of its rectangle.
+    std::vector<std::uint32_t> by;
+  };
   ItemHandle add_lines(const std::vector<Line>& lines, const std::vector<ItemColour>& colours,
-                       std::vector<bool>* superseded = nullptr);
-  // The newest permanent item of this rectangle, the one a new item would supersede, or null.
-  // Good until the store next changes.
-  const CanvasItem* newest_permanent(int x1, int y1, int x2, int y2) const;
+                       DrawnLines* drawn = nullptr);
   // Removes everything (used only by tools that draw a fresh picture, never by the program).
   void clear();
 
@@ -257,6 +260,7 @@ class CanvasItemStore final {
     std::vector<std::size_t> first_seg;  // per line, the number of its first segment
     std::size_t current = static_cast<std::size_t>(-1);  // the segment being drawn, and its
     RectKey current_rect{};                              // rectangle, asked for most
+    mutable std::size_t line_seen = 0;  // the line of the last segment asked for: often the next
     RectKey rect(std::size_t seg) const;
   };
   using RectIndex =

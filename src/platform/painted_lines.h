@@ -39,7 +39,8 @@ class PaintedLines final {
  private:
   bool paint_in_place(CanvasItemStore& store,
                       const std::function<const std::string&(std::size_t)>& colour_of);
-  void paint_full(CanvasItemStore& store, const std::vector<Line>& lines,
+  // False when the store could not keep the drawing's items as it drew them.
+  bool paint_full(CanvasItemStore& store, const std::vector<Line>& lines,
                   const std::function<const std::string&(std::size_t)>& colour_of);
 
   bool same_lines(const CanvasItemStore& store, const std::vector<Line>& lines) const;
@@ -48,13 +49,14 @@ class PaintedLines final {
   std::uint64_t revision_ = 0;         // the store's revision right after the last paint
   std::vector<std::uint32_t> groups_;  // per line, its size (four numbers a segment) as painted
   std::vector<ItemColour> colours_;    // per line, its colour as last painted
-  // The handle of the first item of the last full drawing: its segments' items are the live
-  // items from there on, in segment order, but for the segments superseded by a later one of the
-  // same drawing (the same rectangle drawn twice), flagged here. They stay where they are until
-  // the store changes otherwise, so nothing else per segment is kept here.
+  // The handle of the first item of the last full drawing: the items that stay of its segments
+  // are the items from there on, in segment order, with no removed place among them
+  // (CanvasItemStore::add_lines), until the store changes otherwise. A segment that a later one
+  // of the same drawing superseded (the same rectangle drawn twice) is flagged, with the number
+  // of the item of its rectangle among them. So no rectangle is kept here.
   ItemHandle first_ = 0;
-  std::vector<bool> superseded_;
-  std::vector<std::uint32_t> starts_;  // per line, the place of its first item from first_'s
+  CanvasItemStore::DrawnLines drawn_;
+  std::vector<std::uint32_t> starts_;  // per line, the number of its first item that stays
   bool last_in_place_ = false;
   std::size_t last_recoloured_ = 0;
 };

@@ -12,10 +12,11 @@
 # until the program and the X server are both quiet, so that every event sent before has been
 # handled.
 
-# cpu_ns PID...: the processor time all threads of the processes have used, in nanoseconds.
+# cpu_ns PID...: the processor time all threads of the processes have used, in nanoseconds, every
+# digit of it (awk's print rounds a sum past 2^31 to six digits, and two busy samples then agree).
 cpu_ns() {
   local p
-  for p in "$@"; do cat /proc/"$p"/task/*/schedstat 2>/dev/null; done | awk '{ s += $1 } END { print s + 0 }'
+  for p in "$@"; do cat /proc/"$p"/task/*/schedstat 2>/dev/null; done | awk '{ s += $1 } END { printf "%.0f\n", s }'
 }
 
 # runnable PID...: some thread of the processes is running or waiting for a processor.
