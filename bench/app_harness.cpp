@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "app/recovery.h"
 #include "platform/button.h"
@@ -47,7 +48,7 @@ void RunningApp::run() {
 }
 
 void RunningApp::toggle(int k) {
-  CanvasButton* b = app->button(app->model.line_B[k - 1].button);
+  CanvasButton* b = app->button(std::as_const(app->model.line_B)[k - 1].button);
   b->invoke_press();
   settle();
 }

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <functional>
 #include <memory>
 
 #include "platform/button.h"
@@ -253,6 +255,158 @@ TEST_F(CanvasButtonsTest, NumberLabelsMeasureAsLaidOutText) {
       ASSERT_EQ(b->height(), fm.height() + 6);
     }
     canvas.remove_button(1);
+  }
+}
+
+// A button without handlers of its own is the canvas's to handle (the program tells its buttons
+// apart by their tags); one with a handler of its own is never the canvas's, even for the part it
+// has no handler for.
+TEST_F(CanvasButtonsTest, ButtonsWithoutHandlersOfTheirOwnAreTheCanvassToHandle) {
+  canvas.on_button_press = [this](CanvasButton& b) {
+    log += "canvas's press " + std::to_string(b.tag_index()) + ";";
+  };
+  canvas.on_button_click = [this](CanvasButton& b) {
+    log += "canvas's click " + std::to_string(b.tag_index()) + ";";
+  };
+  CanvasButton* plain = canvas.add_button(1);
+  plain->set_image(square("#ff0000"));
+  plain->place_top_left(100, 100);
+  plain->set_tag(0, 11);
+  CanvasButton* own = canvas.add_button(2);
+  own->set_image(square("#00ff00"));
+  own->place_top_left(200, 100);
+  own->set_tag(0, 22);
+  own->set_command([this] { log += "own click;"; });
+  const std::pair<QPoint, const char*> cases[] = {
+      {{105, 105}, "canvas's press 11;canvas's click 11;"}, {{205, 105}, "own click;"}};
+  for (const auto& [at, want] : cases) {
+    SCOPED_TRACE(want);
+    log.clear();
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(log, want);
+  }
+}
+
+// Buttons share their looks and names, but each shows exactly what it was given, whatever was
+// given to the others and in whatever order.
+TEST_F(CanvasButtonsTest, SharedLooksAndNamesKeepEachButtonsOwn) {
+  const QString x = QStringLiteral("#123456");
+  const QFont base = canvas.font();
+  struct Case {
+    const char* what;
+    std::function<void(CanvasButton&)> make;
+    QString background, foreground;
+    int points;  // 0: the canvas's font
+    std::string name;
+  } cases[] = {
+      {"background", [&](CanvasButton& b) { b.set_background(x); }, x, "#000000", 0, ""},
+      {"foreground", [&](CanvasButton& b) { b.set_foreground(x); }, "#d9d9d9", x, 0, ""},
+      {"background as the foreground",
+       [](CanvasButton& b) { b.set_background(QStringLiteral("#000000")); }, "#000000", "#000000",
+       0, ""},
+      {"background, then size",
+       [&](CanvasButton& b) {
+         b.set_background(x);
+         b.set_font_size(9);
+       },
+       x, "#000000", 9, ""},
+      {"size, then background",
+       [&](CanvasButton& b) {
+         b.set_font_size(9);
+         b.set_background(x);
+       },
+       x, "#000000", 9, ""},
+      {"named", [](CanvasButton& b) { b.set_name("Gate"); }, "#d9d9d9", "#000000", 0, "Gate"},
+      {"named around its label", [](CanvasButton& b) { b.set_name_around_label("Gate", ""); },
+       "#d9d9d9", "#000000", 0, "Gate7"},
+      {"named around its label, after it too",
+       [](CanvasButton& b) { b.set_name_around_label("Gate", "!"); }, "#d9d9d9", "#000000", 0,
+       "Gate7!"},
+      {"named by a pattern with the label",
+       [](CanvasButton& b) { b.set_name_from_pattern("Gate %1 (100%)"); }, "#d9d9d9", "#000000", 0,
+       "Gate 7 (100%)"},
+  };
+  // Made twice over: the second round finds what the first left in the tables.
+  for (int round = 0; round < 2; ++round) {
+    int key = 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (round ? ", again" : ""));
+      CanvasButton* b = canvas.add_button(key++);
+      b->set_label(QStringLiteral("7"));
+      c.make(*b);
+      EXPECT_EQ(b->background(), c.background);
+      EXPECT_EQ(b->foreground(), c.foreground);
+      EXPECT_EQ(b->face_font().pointSize(), c.points ? c.points : base.pointSize());
+      EXPECT_EQ(b->face_font().family(), base.family());
+      EXPECT_EQ(b->name().toStdString(), c.name);
+      EXPECT_EQ(b->label(), QStringLiteral("7"));
+    }
+    for (int k = 1; k < key; ++k) canvas.remove_button(k);
+  }
+}
+
+// Text faces are painted once and copied after; a button held down, or of another colour with the
+// same label and size, has a face of its own.
+TEST_F(CanvasButtonsTest, AHeldDownOrRecolouredTextButtonShowsItsOwnFace) {
+  CanvasButton* a = canvas.add_button(1);
+  CanvasButton* b = canvas.add_button(2);
+  for (CanvasButton* f : {a, b}) f->set_label(QStringLiteral("5"));
+  a->set_background("#d3d3d3");
+  b->set_background("#ff0000");
+  a->place_top_left(100, 100);
+  b->place_top_left(200, 100);
+  // Near the corner: no glyph there.
+  const QPoint in_a(a->x() + 1, a->y() + 1), in_b(b->x() + 1, b->y() + 1);
+  EXPECT_EQ(pixel(in_a), QColor("#d3d3d3").rgb());
+  EXPECT_EQ(pixel(in_b), QColor("#ff0000").rgb());
+  send(QEvent::MouseButtonPress, in_a, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(pixel(in_a), QColor("#d3d3d3").darker(125).rgb()) << "held down";
+  send(QEvent::MouseButtonRelease, in_a, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(pixel(in_a), QColor("#d3d3d3").rgb()) << "let go";
+}
+
+// Every change of a button's face asks for its rectangle to be painted again, also when its size
+// stays the same.
+TEST_F(CanvasButtonsTest, EveryChangeOfAFaceRepaintsTheButton) {
+  struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+      return false;
+    }
+  } paints;
+  canvas.installEventFilter(&paints);
+  window.resize(400, 300);
+  window.show();
+  CanvasButton* b = canvas.add_button(1);
+  b->set_label(QStringLiteral("7"));
+  b->place_top_left(100, 100);
+  auto painted_after = [&](const std::function<void()>& change) {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    paints.painted = QRegion();
+    change();
+    for (int i = 0; i < 20 && !paints.painted.contains(b->geometry().translated(-canvas.pos()));
+         ++i)
+      QCoreApplication::processEvents();
+    return paints.painted.contains(b->geometry().translated(-canvas.pos()));
+  };
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"label of the same width", [&] { b->set_label(QStringLiteral("8")); }},
+      {"background", [&] { b->set_background("#ff0000"); }},
+      {"foreground", [&] { b->set_foreground("#00ff00"); }},
+      {"held down",
+       [&] {
+         send(QEvent::MouseButtonPress, {102, 102}, Qt::LeftButton, Qt::LeftButton);
+       }},
+      {"let go",
+       [&] {
+         send(QEvent::MouseButtonRelease, {102, 102}, Qt::LeftButton, Qt::NoButton);
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(painted_after(change));
   }
 }
 

@@ -1,12 +1,16 @@
 // The model's invariant check: it accepts what the editor builds and refuses each kind of broken
 // model with a message naming what is wrong, since the reader and the tests trust its verdict.
+// Copies of a model share their lists until one is written: every way of writing changes only
+// the copy written, and a copy for another thread never sees a write made after it.
 
 #include "circuit/model.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "circuit_builder.h"
 
@@ -89,6 +93,87 @@ TEST(CheckInvariants, RefusesEveryKindOfBrokenModel) {
     // The verdict does not depend on asking for the message.
     EXPECT_FALSE(check_invariants(m, nullptr));
   }
+}
+
+// Every way the editor, the reader and the tools write a list: through an element, an iterator,
+// the list's own members or the whole list.
+TEST(ModelCopy, EveryWriteChangesOnlyTheCopyWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(CircuitModel&)> write;
+  };
+  const Case cases[] = {
+      {"segment added to a line", [](CircuitModel& m) { m.line[0].push_back(7); }},
+      {"line added",
+       [](CircuitModel& m) {
+         m.line.push_back({1, 2, 3, 4});
+       }},
+      {"line taken out", [](CircuitModel& m) { m.line.erase(m.line.begin()); }},
+      {"lines cleared", [](CircuitModel& m) { m.line.clear(); }},
+      {"value set by index", [](CircuitModel& m) { m.line_z[0] = 1; }},
+      {"values through the list", [](CircuitModel& m) { m.line_z.edit()[2] = 1; }},
+      {"values filled", [](CircuitModel& m) { std::fill(m.line_z.begin(), m.line_z.end(), 1); }},
+      {"gates through a loop",
+       [](CircuitModel& m) {
+         for (GateRecord& g : m.gates(GateKind::And)) g.x += 1;
+       }},
+      {"gate through data()", [](CircuitModel& m) { m.butA.data()[0].in1 = 0; }},
+      {"gate inserted", [](CircuitModel& m) { m.butA.insert(m.butA.begin(), GateRecord{}); }},
+      {"last lamp", [](CircuitModel& m) { m.butH.back().line = 3; }},
+      {"first lamp", [](CircuitModel& m) { m.butH.front().x = 1; }},
+      {"lamps assigned", [](CircuitModel& m) { m.butH.assign(2, LampRecord{}); }},
+      {"lamp taken off", [](CircuitModel& m) { m.butH.pop_back(); }},
+      {"line button records grown", [](CircuitModel& m) { m.line_B.resize(9); }},
+      {"line button record emplaced", [](CircuitModel& m) { m.line_B.emplace_back(); }},
+      {"line button record at()", [](CircuitModel& m) { m.line_B.at(1).label = 9; }},
+      {"whole list given",
+       [](CircuitModel& m) {
+         m.line = std::vector<Line>{{5, 5, 6, 5}};
+       }},
+  };
+  const CircuitModel reference = small_model();  // built apart, never copied from
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int written = 0; written < 3; ++written) {
+      CircuitModel a = small_model();
+      CircuitModel b = a;
+      CircuitModel d = b;
+      CircuitModel* copies[] = {&a, &b, &d};
+      c.write(*copies[written]);
+      EXPECT_NE(*copies[written], reference);
+      for (int other = 0; other < 3; ++other) {
+        if (other != written) {
+          EXPECT_EQ(*copies[other], reference) << "copy " << other;
+        }
+      }
+      // A copy of the written one keeps what it was given when that one is written again.
+      const CircuitModel again = *copies[written];
+      c.write(*copies[written]);
+      CircuitModel once = small_model();
+      c.write(once);
+      EXPECT_EQ(again, once);
+      EXPECT_EQ(*copies[(written + 1) % 3], reference);
+    }
+  }
+}
+
+// A list another copy holds (the undo history's) is never written in place, so the reader's copy
+// may share it; one that only the model holds may be written through a reference a handler
+// still has, so the reader's copy has its own.
+TEST(ModelCopy, CopyForAReaderNeverSeesALaterWrite) {
+  CircuitModel live = small_model();
+  const CircuitModel held = live;
+  LampRecord& lamp = live.butH[0];  // butH now only the live model's
+  GateRecord& gate = live.butE[0];
+  const CircuitModel reader = copy_for_reader(live);
+  lamp.line = 99;
+  gate.in2 = 0;
+  live.line_z[1] = 1;
+  const CircuitModel reference = small_model();
+  EXPECT_EQ(reader, reference);
+  EXPECT_EQ(held, reference);
+  EXPECT_EQ(live.butH[0].line, 99);
+  EXPECT_TRUE(reader.line.shares_with(held.line));
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ class RandomRun {
       case 7:
         if (m.butH.empty()) break;
         {
-          const LampRecord& l = one_of(m.butH);
+          const LampRecord& l = one_of(m.butH.get());
           return {l.x + pick(-3, 3), l.y + pick(-3, 3)};
         }
       default:  // level with, or above or below, the open end; sometimes on a diagonal

@@ -214,6 +214,30 @@ TEST_F(UndoTest, EachStepUndoneAndRedoneGivesBackBothSides) {
          dialogs.answer_file(example);
          app->open_f();
        }},
+      // The circuit opened again has the same lines as the one before it: drawing on them after
+      // the Open must change neither side of the Open.
+      {"open a file over itself, then draw on it",
+       [this, example] {
+         dialogs.answer_file(example);
+         app->open_f();
+       },
+       [this, example] {
+         dialogs.answer_file(example);
+         app->open_f();
+         open_line(400, 300);
+       },
+       3},
+      {"open a file over a revision of itself",
+       [this, example] {
+         dialogs.answer_file(example);
+         app->open_f();
+         open_line(400, 300);
+         place(GateKind::Xor, 500, 500);
+       },
+       [this, example] {
+         dialogs.answer_file(example);
+         app->open_f();
+       }},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -104,21 +104,18 @@ class PackedLines {
   std::vector<std::int16_t> words_;
 };
 
-// What the writer's thread gets: the circuit without its lines, and the lines packed. Made on
+// What the writer's thread gets: the circuit, its lines either shared or packed apart. Made on
 // the event loop's thread and then owned by the task alone.
 struct CircuitCopy {
   CircuitModel records;
-  PackedLines lines;
+  std::optional<PackedLines> lines;  // when the records hold no lines of their own
 };
 
-CircuitCopy copy_for_writing(CircuitModel& m) {
-  // The model's own lines step aside while the rest is copied, and come back whatever happens.
-  struct Aside {
-    CircuitModel& m;
-    std::vector<Line> lines;
-    ~Aside() { m.line = std::move(lines); }
-  } aside{m, std::move(m.line)};
-  return CircuitCopy{m, PackedLines(aside.lines)};
+CircuitCopy copy_for_writing(const CircuitModel& m) {
+  // Lines the undo history holds too are never written in place: the copy shares them. Lines
+  // only the model holds (changed since the last step) are packed.
+  if (m.line.holders() > 1) return CircuitCopy{copy_for_reader(m), std::nullopt};
+  return CircuitCopy{copy_for_reader(m, false), PackedLines(m.line)};
 }
 
 // A file the writer finished ends with "<end>": the writer leaves that row out of a circuit
@@ -165,9 +162,10 @@ Written write_text(const std::filesystem::path& file, const CircuitModel& m) {
 // The same from a copy; runs on a worker thread, so it touches nothing but the copy. A save
 // written in place reads the text twice (once for its hash), so each pass unpacks from the start.
 Written write_text(const std::filesystem::path& file, const CircuitCopy& c) {
+  if (!c.lines) return write_text(file, c.records);
   std::optional<PackedLines::Reader> reader;
-  return write_text(file, c.records, c.lines.size(), [&](size_t k) -> const Line& {
-    if (k == 0) reader.emplace(c.lines);
+  return write_text(file, c.records, c.lines->size(), [&](size_t k) -> const Line& {
+    if (k == 0) reader.emplace(*c.lines);
     return reader->next();
   });
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "app/recovery.h"
 #include "app/set.h"
@@ -22,10 +23,10 @@ namespace {
 // The lists of a model, moved out so that the rest can be copied cheaply.
 struct Lists {
   GateList gates[kGateKinds];
-  std::vector<LampRecord> butH;
-  std::vector<Line> line;
-  std::vector<int> line_z;
-  std::vector<LineButtonRecord> line_B;
+  SharedList<LampRecord> butH;
+  SharedList<Line> line;
+  SharedList<int> line_z;
+  SharedList<LineButtonRecord> line_B;
 };
 
 Lists take_lists(CircuitModel& m) {
@@ -61,10 +62,11 @@ void set_plain_fields(CircuitModel& m, const CircuitModel& plain) {
 }
 
 template <class T>
-ListDelta<T> diff_list(const std::vector<T>& a, const std::vector<T>& b) {
+ListDelta<T> diff_list(const SharedList<T>& a, const SharedList<T>& b) {
   ListDelta<T> d;
   d.before_size = a.size();
   d.after_size = b.size();
+  if (a.shares_with(b)) return d;
   for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     const bool in_a = i < a.size(), in_b = i < b.size();
     if (in_a && in_b && a[i] == b[i]) continue;
@@ -75,9 +77,12 @@ ListDelta<T> diff_list(const std::vector<T>& a, const std::vector<T>& b) {
 }
 
 template <class T>
-void apply_list(std::vector<T>& v, const ListDelta<T>& d, bool forward) {
+void apply_list(SharedList<T>& v, const ListDelta<T>& d, bool forward) {
   v.resize(forward ? d.after_size : d.before_size);
-  for (const auto& [i, x] : forward ? d.after : d.before) v[i] = x;
+  const auto& entries = forward ? d.after : d.before;
+  if (entries.empty()) return;
+  std::vector<T>& own = v.edit();
+  for (const auto& [i, x] : entries) own[i] = x;
 }
 
 bool by_handle(const ButtonColours::value_type& a, const ButtonColours::value_type& b) {
@@ -183,6 +188,17 @@ size_t state_bytes(const CircuitModel& m, const ButtonColours& c) {
 // An item in a list; its colour text is short enough to live inside it.
 size_t canvas_bytes(const CanvasChanges& c) { return c.size() * sizeof(CanvasItem); }
 
+void share_equal_lists(CircuitModel& m, const CircuitModel& held) {
+  auto share = [](auto& list, const auto& other) {
+    if (!list.shares_with(other) && list == other) list = other;
+  };
+  for (GateKind k : kAllGateKinds) share(m.gates(k), held.gates(k));
+  share(m.butH, held.butH);
+  share(m.line, held.line);
+  share(m.line_z, held.line_z);
+  share(m.line_B, held.line_B);
+}
+
 std::vector<ButtonHandle> button_handles(const CircuitModel& m) {
   std::vector<ButtonHandle> hs;
   for (GateKind k : kAllGateKinds)
@@ -212,6 +228,8 @@ size_t UndoHistory::step_bytes(const Step& s) {
   return canvas + delta_bytes(s.model);
 }
 
+void UndoHistory::share_held_lists(CircuitModel& m) const { share_equal_lists(m, base_->model); }
+
 ColourIndex UndoHistory::colour_index(const QString& text) {
   // Buttons of one colour mostly share one text, so the last one found is tried first.
   if (!colour_texts_.empty()) {
@@ -228,12 +246,13 @@ ColourIndex UndoHistory::colour_index(const QString& text) {
 }
 
 ButtonColours UndoHistory::colours() {
+  const CircuitModel& m = s_.model;  // read only: its lists may be shared with a state
   ButtonColours c;
-  c.reserve(s_.model.butH.size() + s_.model.line_B.size());
-  for (const LampRecord& l : s_.model.butH)
+  c.reserve(m.butH.size() + m.line_B.size());
+  for (const LampRecord& l : m.butH)
     if (const CanvasButton* b = s_.button(l.button))
       c.emplace_back(l.button, colour_index(b->background()));
-  for (const LineButtonRecord& r : s_.model.line_B)
+  for (const LineButtonRecord& r : m.line_B)
     if (const CanvasButton* b = s_.button(r.button))
       c.emplace_back(r.button, colour_index(b->background()));
   // Usually made in this order already; a handle names one button, so there are no repeats.
@@ -312,6 +331,7 @@ void UndoHistory::end(bool forced, bool from_gesture) {
     steps_.pop_back();
   }
   Step step;
+  if (replaces_) share_equal_lists(s_.model, base_->model);
   ButtonColours now_colours = colours();
   if (!replaces_) step.model = diff_models(base_->model, base_->colours, s_.model, now_colours);
   if (s_.can1) step.canvas = s_.can1->store().take_changes();
@@ -403,15 +423,17 @@ void UndoHistory::install(const State& to) {
   for (ButtonHandle h : old_handles)
     if (!wanted.count(h)) s_.destroy_button(h);
 
+  // The model takes the state's lists as they are, shared with the history until it next changes
+  // one of them; the widgets are made from them without writing to them.
   s_.model = to.model;
-  CircuitModel& m = s_.model;
+  const CircuitModel& m = s_.model;
   // A button made again takes its old handle, which the model and the history name it by. The
   // handle is its place in the canvas's stack, so it goes back right where it was.
   auto adopt = [&](ButtonHandle fresh, ButtonHandle old) {
     if (s_.can1) s_.can1->rekey_button(fresh, old);
   };
   for (GateKind k : kAllGateKinds) {
-    GateList& list = m.gates(k);
+    const GateList& list = m.gates(k);
     for (size_t i = 0; i < list.size(); ++i) {
       const GateRecord& g = list[i];
       if (g.button == kNoButton || s_.button(g.button)) continue;

@@ -92,6 +92,11 @@ class UndoHistory final {
   bool undo();
   bool redo();
 
+  // Lists of `m` equal to those of the state at the current position take the state's, which
+  // the history keeps anyway: a circuit opened over itself, or over a revision of itself, is then
+  // held once, not beside a copy of itself.
+  void share_held_lists(CircuitModel& m) const;
+
   size_t undo_count() const { return position_; }
   size_t redo_count() const { return steps_.size() - position_; }
   size_t bytes() const { return bytes_; }

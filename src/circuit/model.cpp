@@ -71,6 +71,21 @@ CircuitModel structure_of(const CircuitModel& m) {
   return s;
 }
 
+CircuitModel copy_for_reader(const CircuitModel& m, bool lines) {
+  CircuitModel c = m;
+  if (!lines) c.line.clear();
+  // Held by m and c alone: the history does not hold it.
+  auto own = [](auto& list, const auto& from) {
+    if (from.holders() <= 2) list = from.own_copy();
+  };
+  for (GateKind k : kAllGateKinds) own(c.gates(k), m.gates(k));
+  own(c.butH, m.butH);
+  if (lines) own(c.line, m.line);
+  own(c.line_z, m.line_z);
+  own(c.line_B, m.line_B);
+  return c;
+}
+
 StructureDigest structure_digest(const CircuitModel& m) {
   // Everything structure_of keeps, as numbers in a fixed order with every list's length before
   // its entries, the length of each line included; then the lines' numbers as they lie in

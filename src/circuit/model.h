@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "circuit/gate_kind.h"
+#include "circuit/shared_list.h"
 
 namespace lcs {
 
@@ -56,16 +57,18 @@ struct Segment {
   bool operator==(const Segment&) const = default;
 };
 
-using GateList = std::vector<GateRecord>;
+using GateList = SharedList<GateRecord>;
 
+// Its lists are shared between copies until a copy changes one (see SharedList): the undo history
+// and the recovery writer keep whole copies of large circuits.
 struct CircuitModel {
   // Gate records per kind, lamp records.
   GateList butA, butB, butC, butD, butE, butF;
-  std::vector<LampRecord> butH;
+  SharedList<LampRecord> butH;
   // Lines, their values and their line button records: parallel, entry k - 1 is line k.
-  std::vector<Line> line;
-  std::vector<int> line_z;
-  std::vector<LineButtonRecord> line_B;
+  SharedList<Line> line;
+  SharedList<int> line_z;
+  SharedList<LineButtonRecord> line_B;
   int line_N = 0;   // highest line number issued; during a branch, the line being extended
   int line_N2 = 0;  // during a branch, the saved highest line number; else 0
   // Per-kind counters: highest number issued, -1 when none.
@@ -91,6 +94,12 @@ struct CircuitModel {
 
   bool operator==(const CircuitModel&) const = default;
 };
+
+// A copy for another thread to read while this one goes on editing `m`. A list that another copy
+// (the undo history's) holds too is never written in place, so it is shared; one that only `m`
+// holds may still be written through a reference a handler took before a modal question let this
+// copy be made, so it is copied. Without `lines`, the copy has none (the caller takes them apart).
+CircuitModel copy_for_reader(const CircuitModel& m, bool lines = true);
 
 // Complete segments of a line, in order.
 std::vector<Segment> segments_of(const Line& l);

@@ -1,6 +1,8 @@
 // Painting lines on the canvas: every drawing adds items on top (paint-over); only the rubber band
 // is ever deleted.
 
+#include <utility>
+
 #include "app/set.h"
 #include "circuit/colours.h"
 #include "circuit/line_geometry.h"
@@ -15,7 +17,7 @@ void set::add_segment_item(int x1, int y1, int x2, int y2, const QString& colour
 void set::paint_line(int k, const QString& colour) {
   if (k < 1 || static_cast<size_t>(k) > model.line.size()) return;
   const ItemColour c(colour.toStdString());
-  const Line& l = model.line[k - 1];
+  const Line& l = std::as_const(model.line)[k - 1];
   for (size_t i = 0; i + 4 <= l.size(); i += 4)
     can1->store().add(l[i], l[i + 1], l[i + 2], l[i + 3], c);
 }

@@ -85,7 +85,8 @@ SegmentRects segment_rects(const std::vector<Line>& lines) {
 // no one ever sees. So those are left out: the store ends holding exactly the same items in the
 // same order, and opening a circuit over itself (or over a revision of it) paints half as much.
 void clear_circuit(set& s, const std::vector<Line>& next) {
-  CircuitModel& m = s.model;
+  // Read only: the lists may be shared with the undo history, and a write would copy them.
+  const CircuitModel& m = s.model;
   for (GateKind k : kAllGateKinds)
     for (const GateRecord& g : m.gates(k))
       if (g.button != kNoButton) s.destroy_button(g.button);
@@ -112,7 +113,7 @@ void clear_circuit(set& s, const std::vector<Line>& next) {
     if (!b.empty()) s.destroy_button(b.button);
   if (!m.line_z.empty()) s.draw_rails();
   // The rubber band item stays on the canvas; only its handle is forgotten.
-  m.reset();
+  s.model.reset();
 }
 
 // Builds the widgets of a circuit read from a file and makes it the current circuit.
@@ -258,6 +259,9 @@ bool set::save_to(const QString& path) {
 }
 
 void set::apply_circuit(CircuitModel read) {
+  // A circuit opened over itself or over a revision of itself: what it shares with the one on
+  // screen is kept once, in the undo history, not twice.
+  history().share_held_lists(read);
   clear_circuit(*this, read.line);
   install_circuit(*this, std::move(read));
   // Files written by this program end with "<end>" whenever they hold lines; a file that

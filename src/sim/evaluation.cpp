@@ -306,7 +306,7 @@ EvaluationReport evaluate(CircuitModel& m) {
   const Prepared& prepared = prepare(m);
   const std::vector<ActiveGate>& gates = prepared.gates;
   if (gates.empty()) return report;
-  std::vector<int>& z = m.line_z;
+  std::vector<int>& z = m.line_z.edit();
 
   // Without feedback every gate is final once the gates feeding it are, and the passes suffice
   // for the longest chain: one sweep in dependency order leaves the same values.

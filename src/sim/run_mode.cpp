@@ -1,5 +1,7 @@
 // Run mode, the reset of values and the input toggles; showing an evaluation.
 
+#include <algorithm>
+
 #include "app/set.h"
 #include "circuit/colours.h"
 #include "platform/button.h"
@@ -45,26 +47,31 @@ void set::zikkou() {
 // lines only recolours the segments of lines whose colour changed (painted_lines.h).
 void set::zikkou1() {
   evaluate(model);
+  // Read only from here: the lists may be shared with the undo history.
+  const CircuitModel& m = model;
   static const std::string one = kLineOne.toStdString(), zero = kLineIdle.toStdString();
-  can1->painted_lines().paint(can1->store(), model.line, [&](size_t i) -> const std::string& {
-    return i < model.line_z.size() && model.line_z[i] == 1 ? one : zero;
+  can1->painted_lines().paint(can1->store(), m.line, [&](size_t i) -> const std::string& {
+    return i < m.line_z.size() && m.line_z[i] == 1 ? one : zero;
   });
-  for (const LampRecord& lamp : model.butH) {
+  for (const LampRecord& lamp : m.butH) {
     if (lamp.button == kNoButton || lamp.line == 0) continue;
-    if (lamp.line < 0 || static_cast<size_t>(lamp.line) > model.line_z.size()) continue;
+    if (lamp.line < 0 || static_cast<size_t>(lamp.line) > m.line_z.size()) continue;
     set_background_if_changed(button(lamp.button),
-                              model.line_z[lamp.line - 1] == 1 ? kLampLit : kLampDark);
+                              m.line_z[lamp.line - 1] == 1 ? kLampLit : kLampDark);
   }
 }
 
 void set::Nzikkou() {
   paint_all_lines(kLineIdle);
-  for (size_t i = 0; i < model.line_z.size(); ++i) {
-    model.line_z[i] = 0;
-    if (i < model.line_B.size() && !model.line_B[i].empty())
-      set_background_if_changed(button(model.line_B[i].button), kLineButtonOff);
-  }
-  for (const LampRecord& lamp : model.butH)
+  // Only the values are written: the other lists may be shared with the undo history, and are
+  // read without copying them.
+  const CircuitModel& m = model;
+  if (std::any_of(m.line_z.begin(), m.line_z.end(), [](int z) { return z != 0; }))
+    std::fill(model.line_z.begin(), model.line_z.end(), 0);
+  for (size_t i = 0; i < m.line_z.size(); ++i)
+    if (i < m.line_B.size() && !m.line_B[i].empty())
+      set_background_if_changed(button(m.line_B[i].button), kLineButtonOff);
+  for (const LampRecord& lamp : m.butH)
     if (lamp.button != kNoButton) set_background_if_changed(button(lamp.button), kLampDark);
 }
 

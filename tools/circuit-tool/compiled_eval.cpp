@@ -115,7 +115,7 @@ void VectorRun::evaluate_once() {
     evaluate(m_);
     return;
   }
-  std::vector<int>& z = m_.line_z;
+  std::vector<int>& z = m_.line_z.edit();
   for (const CompiledCircuit::Op& op : c_.order)
     z[op.out] = gate_output(op.kind, z[op.in1], z[op.in2]);
 }
