@@ -478,6 +478,8 @@ TEST(CircuitFileTest, StreamedTextComesInBoundedPiecesAndStopsWhenRefused) {
     ASSERT_TRUE(r.ok) << format_file_problems("f", r.problems);
     EXPECT_EQ(r.model, pending(m));
     EXPECT_EQ(text.substr(text.size() - 13), "\r\n4000\r\n<end>");
+    const std::string gate = c.id(1) + ",1,2,0,300,200\r\n";
+    EXPECT_NE(text.find("<*butE_code*>\r\n" + gate + "None,0,0,0,310,210\r\n"), std::string::npos);
 
     // A sink that refuses its third piece (a full disk) is given nothing after it.
     int calls = 0;

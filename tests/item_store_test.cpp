@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -70,6 +71,37 @@ TEST(CanvasItemStore, DeletingTwiceOrAnUnknownHandleDoesNothing) {
   s.remove(0);
   EXPECT_EQ(s.size(), 1u);
   EXPECT_EQ(at(s, 0, 70), "green");
+}
+
+// The canvas repaints only what the listener is told: after drawing all lines at once, what it
+// was told covers every item the drawing added and every older item it took out, whether the
+// drawing is a few segments (told one by one) or many.
+TEST(CanvasItemStore, DrawingAllLinesTellsTheListenerAllThatChanged) {
+  for (int segments : {10, 300}) {
+    SCOPED_TRACE(segments);
+    CanvasItemStore s;
+    std::vector<Line> lines(3);
+    for (int i = 0; i < segments; ++i) {
+      const int x = 7 * i, y = 3 * (i % 50);
+      lines[static_cast<std::size_t>(i % 3)].insert(lines[static_cast<std::size_t>(i % 3)].end(),
+                                                    {x, y, x + 5, y});
+      if (i % 4 == 0) s.add(x, y, x + 5, y, "white");  // taken out by the drawing
+    }
+    s.add(-50, -50, -40, -50, "white");  // stays, far from the drawing
+    std::vector<std::array<int, 4>> told;
+    s.set_change_listener([&](int x1, int y1, int x2, int y2) {
+      told.push_back({x1, y1, x2, y2});
+    });
+    s.add_lines(lines, {"#444444", "crimson", "#87ceeb"});
+    ASSERT_EQ(s.size(), static_cast<std::size_t>(segments) + 1);
+    for (const CanvasItem& it : s.items()) {
+      if (it.x1 < 0) continue;
+      const bool covered = std::any_of(told.begin(), told.end(), [&](const std::array<int, 4>& r) {
+        return r[0] <= it.x1 && r[1] <= it.y1 && r[2] >= it.x2 && r[3] >= it.y2;
+      });
+      EXPECT_TRUE(covered) << it.x1 << "," << it.y1;
+    }
+  }
 }
 
 // Undo plays the net change of a step back and forth. Thousands of items superseded, deleted and

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,6 +104,36 @@ TEST(PaintedLines, InPlaceEqualsDrawingEverySegmentAnew) {
   }
   EXPECT_GT(in_place, 1000);
   EXPECT_GT(full, 300);
+}
+
+// A rectangle drawn twice in one drawing leaves only the later item. When the earlier segment
+// then moves (where nothing is drawn, or onto a rectangle drawn later), or the later one does,
+// the next drawing shows the lines as they are now.
+TEST(PaintedLines, ASegmentDrawnAgainLaterThatMovesIsDrawnWhereItIsNow) {
+  const std::string colours[] = {"#444444", "#dc143c"};
+  // Line 1's first segment is drawn again by line 2, twice.
+  const std::vector<Line> drawn = {{0, 0, 10, 0, 0, 5, 10, 5},
+                                   {0, 0, 10, 0, 20, 0, 20, 9, 0, 0, 10, 0}};
+  struct Case {
+    std::size_t line, at;  // the first number of the segment that moves
+    std::array<int, 4> to;
+  };
+  for (const Case& c : {Case{0, 0, {0, 0, 12, 0}}, Case{1, 0, {0, 3, 10, 0}},
+                        Case{0, 0, {20, 0, 20, 9}}, Case{1, 8, {0, 0, 10, 1}}}) {
+    SCOPED_TRACE(std::to_string(c.line) + "/" + std::to_string(c.at));
+    CanvasItemStore ours, literal;
+    PaintedLines painted;
+    std::vector<Line> lines = drawn;
+    for (int pass = 0; pass < 2; ++pass) {
+      auto colour_of = [&](size_t) -> const std::string& { return colours[pass]; };
+      painted.paint(ours, lines, colour_of);
+      for (const Line& l : lines)
+        for (size_t i = 0; i + 4 <= l.size(); i += 4)
+          literal.add(l[i], l[i + 1], l[i + 2], l[i + 3], colours[pass]);
+      ASSERT_EQ(items_of(ours), items_of(literal));
+      std::copy(c.to.begin(), c.to.end(), lines[c.line].begin() + static_cast<long>(c.at));
+    }
+  }
 }
 
 // Recording for undo: a change taken over in-place drawings, played backwards, gives back the

@@ -143,10 +143,18 @@ TEST_F(RecoveryTest, TheFileHoldsEveryNumberOfEveryLine) {
   const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
   Line wide;
   std::mt19937 rng(29);
-  for (int i = 0; i < 3001; ++i)
+  // Longer than a piece of the writer's text.
+  for (int i = 0; i < 20001; ++i)
     wide.push_back(std::uniform_int_distribution<int>(-1000000, 1000000)(rng));
-  const std::vector<Line> lines = {
-      {lo, hi, hi, lo, 0, -1, 1}, {}, {5}, wide, {-1000000, 1000000, 1000000, -1000000}, {}};
+  const std::vector<Line> lines = {{lo, hi, hi, lo, 0, -1, 1},
+                                   {},
+                                   {5},
+                                   wide,
+                                   {-1000000, 1000000, 1000000, -1000000},
+                                   // Differences at the edges of 16 bits: -32768 and 32768 do not
+                                   // fit, -32767 and 32767 do.
+                                   {0, 0, -32768, 32767, -65535, 65535},
+                                   {}};
   for (const Line& l : lines) {
     m().line.push_back(l);
     m().line_z.push_back(0);
@@ -167,6 +175,23 @@ TEST_F(RecoveryTest, TheFileHoldsEveryNumberOfEveryLine) {
     EXPECT_EQ(read(keeper().own_file()), expected_file());
   }
   EXPECT_EQ(read(folder() / "second-name.txt"), expected_file());
+}
+
+// A circuit without lines has no "<end>" of its own; the one added comes once, after the last
+// piece of the text however many there are.
+TEST_F(RecoveryTest, ACircuitWithoutLinesEndsWithOneEndRow) {
+  place(GateKind::Nand, 400, 300);
+  settle();
+  for (int i = 0; i < 4000; ++i) {
+    m().butF.push_back({kNoButton, 0, 0, 0, 1000 + i, -1000 - i});
+    ++m().nand1;
+  }
+  keeper().step_recorded();
+  settle();
+  const std::string text = read(keeper().own_file());
+  EXPECT_GT(text.size(), 65536u);  // more than a piece
+  EXPECT_EQ(text, expected_file());
+  EXPECT_TRUE(text.ends_with("<*line_N*>\nnot\n<end>")) << text.substr(text.size() - 40);
 }
 
 TEST_F(RecoveryTest, NothingToRecoverLeavesNoFileAndAsksNothing) {

@@ -194,21 +194,34 @@ TEST_F(WholeFileTest, AStreamedTextIsWrittenWholeOrNotAtAll) {
   std::string expected;
   for (int i = 0; i < 1000; ++i) expected += "piece " + std::to_string(i) + "\n";
   int runs = 0;
-  auto pieces = [&](int throw_at) {
-    return [&, throw_at](const TextSink& sink) {
+  // The text; on its run throw_on_run (counted from 1), an exception at piece 500.
+  auto pieces = [&](int throw_on_run) {
+    return [&, throw_on_run](const TextSink& sink) {
       ++runs;
       for (int i = 0; i < 1000; ++i) {
-        if (i == throw_at) throw std::runtime_error("no memory for piece " + std::to_string(i));
+        if (i == 500 && runs == throw_on_run)
+          throw std::runtime_error("no memory for piece " + std::to_string(i));
         if (!sink("piece " + std::to_string(i) + "\n")) return false;
       }
       return true;
     };
   };
-  for (const char* name : {"saves/new.txt", "saves/replaced.txt", "saves/other-name.txt"}) {
-    SCOPED_TRACE(name);
+  const struct {
+    const char* name;
+    int throw_on_run;
+  } cases[] = {
+      {"saves/new.txt", 1},
+      {"saves/replaced.txt", 1},
+      {"saves/other-name.txt", 1},  // while its hash is taken
+      {"saves/other-name.txt", 2},  // while it is written in place
+  };
+  for (const auto& [name, throw_on_run] : cases) {
+    SCOPED_TRACE(std::string(name) + ", run " + std::to_string(throw_on_run));
     const std::vector<std::string> before = names_in(work.path() / "saves");
     const bool existed = fs::exists(work.path() / name);
-    FileWriteResult r = write_file_safely(name, pieces(500));
+    runs = 0;
+    FileWriteResult r = write_file_safely(name, pieces(throw_on_run));
+    EXPECT_EQ(runs, throw_on_run);
     EXPECT_EQ(r.status, FileWriteResult::Status::Failed);
     EXPECT_EQ(r.error, "no memory for piece 500");
     EXPECT_EQ(names_in(work.path() / "saves"), before) << "a temporary or backup was left";
@@ -217,11 +230,17 @@ TEST_F(WholeFileTest, AStreamedTextIsWrittenWholeOrNotAtAll) {
       EXPECT_EQ(work.read("saves/shared.txt"), "old");
     }
 
+    if (throw_on_run == 1) continue;
     runs = 0;
-    r = write_file_safely(name, pieces(-1));
+    r = write_file_safely(name, pieces(0));
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(work.read(name), expected);
-    EXPECT_GE(runs, 1);
+  }
+  for (const char* name : {"saves/new.txt", "saves/replaced.txt"}) {
+    runs = 0;
+    ASSERT_TRUE(write_file_safely(name, pieces(0)).ok());
+    EXPECT_EQ(work.read(name), expected);
+    EXPECT_EQ(runs, 1);
   }
   // Both names still one file, holding the new text.
   EXPECT_TRUE(
